@@ -1,0 +1,55 @@
+# Helpers shared by every folder's CMakeLists.txt.
+#
+# ff_library(NAME DEPS ...):  one static library per source folder, built from
+#   every .cpp in that folder; `src/` is the include root for everyone.
+# ff_test(NAME SOURCES ... DEPS ...):  one GoogleTest program, registered with CTest.
+# ff_bench(NAME SOURCES ... DEPS ...):  one Google Benchmark program.
+
+set(FF_SOURCE_ROOT ${PROJECT_SOURCE_DIR}/src)
+set(FF_CONTENT_ROOT ${PROJECT_SOURCE_DIR}/content)
+
+set(FF_WARNINGS -Wall -Wextra)
+
+function(ff_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${FF_SOURCE_ROOT})
+  target_compile_options(${name} PRIVATE ${FF_WARNINGS})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+endfunction()
+
+# Adds every subfolder that has a CMakeLists.txt, so new folders need no edit here.
+function(ff_add_subfolders)
+  file(GLOB children LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT children)
+  foreach(child ${children})
+    if(IS_DIRECTORY ${child} AND EXISTS ${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()
+
+function(ff_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  if(FF_TEST_FILTER AND NOT name MATCHES "${FF_TEST_FILTER}")
+    return()
+  endif()
+  find_package(GTest REQUIRED)
+  add_executable(${name} ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE ${FF_WARNINGS})
+  target_include_directories(${name} PRIVATE ${FF_SOURCE_ROOT} ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE FF_TEST_CONTENT_DIR="${FF_CONTENT_ROOT}")
+  include(GoogleTest)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+endfunction()
+
+function(ff_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  find_package(benchmark REQUIRED)
+  add_executable(${name} ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE ${FF_WARNINGS})
+  target_include_directories(${name} PRIVATE ${FF_SOURCE_ROOT})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
+endfunction()

@@ -1,0 +1,47 @@
+#pragma once
+// The engine log: every message goes to standard error, to the log file when one is set,
+// and to the subscribers of `Debug::LogMessageReceived` (message, stack trace text, type).
+// Thread-safe: any thread may log; subscribers are called on the logging thread, one message
+// at a time.
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "Platform/Engine/Event.h"
+
+namespace ff {
+
+enum class LogType {
+    Error,      // a failure the program recovers from
+    Assert,     // a broken expectation in code
+    Warning,    // something unusual but handled
+    Log,        // information
+    Exception,  // an exception that was caught and reported
+};
+
+const char* LogTypeName(LogType type);
+
+class Debug {
+public:
+    using Listener = std::function<void(const std::string& message, const std::string& stackTrace,
+                                        LogType type)>;
+
+    static void Log(std::string_view message) { Write(LogType::Log, message); }
+    static void LogWarning(std::string_view message) { Write(LogType::Warning, message); }
+    static void LogError(std::string_view message) { Write(LogType::Error, message); }
+    static void LogException(std::string_view message, std::string_view stackTrace = {}) {
+        Write(LogType::Exception, message, stackTrace);
+    }
+    static void Write(LogType type, std::string_view message, std::string_view stackTrace = {});
+
+    // Subscribes to every message; keep the connection for as long as you listen.
+    [[nodiscard]] static Connection SubscribeLogMessages(Listener listener);
+
+    // Mirror of all messages into a file (appended); empty path closes it.
+    static void SetLogFile(const std::string& path);
+    // Standard error output can be silenced for noisy tests.
+    static void SetStandardErrorEnabled(bool enabled);
+};
+
+}  // namespace ff
