@@ -1,0 +1,77 @@
+#pragma once
+// Base of all behaviour attached to a game object.
+//
+// Life cycle (each call at most once unless noted):
+//   Awake      when the component is added to an active object, or when its object first
+//              becomes active in the hierarchy;
+//   OnEnable   each time it becomes enabled and its object active in the hierarchy;
+//   Start      before its first Update, in the first frame in which it is active;
+//   Update / LateUpdate / FixedUpdate   every frame (fixed step) while active;
+//   OnDisable  each time it stops being enabled or active (and before OnDestroy);
+//   OnDestroy  when its object or itself is destroyed (end of frame), if it was awake.
+
+#include <concepts>
+#include <functional>
+#include <vector>
+
+#include "Platform/Engine/Object.h"
+#include "Platform/Engine/Routine.h"
+
+namespace ff {
+
+class GameObject;
+class Transform;
+
+class Component : public Object {
+public:
+    ~Component() override;
+
+    GameObject* gameObject() const { return owner_; }  // never null while the component lives
+    Transform& transform() const;
+
+    bool enabled() const { return enabled_; }
+    void SetEnabled(bool value);
+    // Enabled and its object active in the hierarchy.
+    bool IsActiveAndEnabled() const;
+
+    template <class T>
+    T* GetComponent() const;
+    template <class T>
+    T* GetComponentInParent(bool includeInactive = false) const;
+    template <class T>
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+
+    // Runs `routine` at once up to its first wait; it ends with this component's object.
+    RoutineHandle StartRoutine(Routine routine);
+    void StopRoutine(RoutineHandle handle);
+    void StopAllRoutines();
+
+protected:
+    Component() = default;
+
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void LateUpdate() {}
+    virtual void FixedUpdate() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+
+private:
+    friend class GameObject;
+    friend class Scene;
+
+    void CallAwake();
+    void CallEnable();
+    void CallDisable();
+
+    GameObject* owner_ = nullptr;
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not yet
+    bool started_ = false;
+    bool destroyed_ = false;      // OnDestroy ran
+};
+
+}  // namespace ff

@@ -1,0 +1,79 @@
+#pragma once
+// Base of everything the scene owns (game objects and components), and the weak handles
+// that refer to them across frames.
+//
+// Every live object has a slot in one registry; a handle is (slot index, generation).
+// When an object is destroyed its slot's generation moves on, so every handle to it reads
+// as empty from then on, even when the slot is reused. Main thread only.
+
+#include <cstdint>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+namespace ff {
+
+class Object;
+
+struct ObjectId {
+    uint32_t index = 0;       // 0 = none
+    uint32_t generation = 0;
+    constexpr bool operator==(const ObjectId&) const = default;
+};
+
+namespace internal {
+class ObjectRegistry {
+public:
+    static ObjectId Register(Object* object);
+    static void Unregister(ObjectId id);
+    static Object* Find(ObjectId id);
+};
+}  // namespace internal
+
+class Object {
+public:
+    Object();
+    virtual ~Object();
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+
+    [[nodiscard]] ObjectId Id() const { return id_; }
+    // True until the end of the frame in which `Destroy` was called.
+    [[nodiscard]] bool IsDestroyRequested() const { return destroyRequested_; }
+
+protected:
+    friend class Scene;
+    bool destroyRequested_ = false;
+
+private:
+    ObjectId id_;
+};
+
+// Weak reference to a scene object or component. Reads as empty after the target is destroyed.
+template <class T>
+class Handle {
+public:
+    Handle() = default;
+    Handle(std::nullptr_t) {}
+    Handle(T* target) : id_(target ? static_cast<const Object*>(target)->Id() : ObjectId{}) {}
+    template <class U, class = std::enable_if_t<std::is_base_of_v<T, U>>>
+    Handle(const Handle<U>& other) : Handle(other.Get()) {}
+
+    [[nodiscard]] T* Get() const {
+        if (id_.index == 0) return nullptr;
+        return static_cast<T*>(internal::ObjectRegistry::Find(id_));
+    }
+    [[nodiscard]] bool IsValid() const { return Get() != nullptr; }
+    explicit operator bool() const { return IsValid(); }
+    T* operator->() const { return Get(); }
+    T& operator*() const { return *Get(); }
+    bool operator==(const Handle& o) const { return id_ == o.id_ || (!IsValid() && !o.IsValid()); }
+    bool operator==(const T* p) const { return Get() == p; }
+    void Reset() { id_ = {}; }
+    [[nodiscard]] ObjectId Id() const { return id_; }
+
+private:
+    ObjectId id_;
+};
+
+}  // namespace ff

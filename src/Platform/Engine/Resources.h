@@ -1,0 +1,19 @@
+#pragma once
+// Text resources by name from the content folder (`content/`).
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace ff {
+
+class Resources {
+public:
+    // "FakeUsernames" finds content/FakeUsernames, .txt or .json, in that order.
+    // Empty when there is no such file; logs nothing (callers know whether it is optional).
+    static std::optional<std::string> LoadText(std::string_view name);
+    static std::string ContentRoot();
+    static void SetContentRoot(std::string root);
+};
+
+}  // namespace ff

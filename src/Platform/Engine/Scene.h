@@ -1,0 +1,112 @@
+#pragma once
+// The scene: owns every game object and component, keeps components in creation order for
+// the update passes, runs routines, and applies destroys at the one point of the frame where
+// nothing is walking the tree.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Platform/Engine/GameObject.h"
+#include "Platform/Engine/Routine.h"
+
+namespace ff {
+
+class Scene {
+public:
+    Scene();
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    GameObject* CreateObject(std::string name, GameObject* parent = nullptr);
+
+    // Queues `object` (a game object with its subtree, or a component) for the end of frame.
+    void Destroy(Object* object);
+
+    // Root objects in creation order (persistent ones included).
+    std::vector<GameObject*> Roots() const;
+    // First active object with this name (depth-first from the roots), or null.
+    GameObject* Find(std::string_view name) const;
+    size_t ObjectCount() const { return objects_.size(); }
+
+    // Frame passes, called by the engine in its fixed order.
+    void RunStartAndUpdate();
+    void RunFixedUpdate();
+    void RunLateUpdate();
+    void ResumeRoutines(bool endOfFrame);
+    void ApplyDestroys();
+    // Destroys every object not marked persistent, with OnDisable/OnDestroy, immediately.
+    void ClearNonPersistent();
+    // Destroys everything now (engine shutdown).
+    void ClearAll();
+
+    // Routine scheduling (used through Component::StartRoutine).
+    RoutineHandle StartRoutine(Component* owner, Routine routine);
+    void StopRoutine(RoutineHandle handle);
+    void StopRoutinesOf(ObjectId owner);
+    RoutineState GetRoutineState(RoutineHandle handle) const;
+    size_t RunningRoutineCount() const;
+
+    // While building, components are attached without life-cycle calls; EndBuild then wakes
+    // (Awake, OnEnable) every active component in creation order, so that a recipe can set
+    // fields before Awake reads them.
+    void BeginBuild() { building_ = true; }
+    void EndBuild();
+    bool IsBuilding() const { return building_; }
+
+    // Hidden, inactive root under which prefab prototypes live.
+    GameObject* PrototypeRoot();
+
+private:
+    friend class GameObject;
+    friend class Component;
+
+    struct RoutineSlot {
+        Routine::Handle handle;
+        ObjectId owner;             // the owning component's object
+        uint32_t generation = 1;
+        RoutineState state = RoutineState::Cancelled;
+        RoutineState lastState = RoutineState::Cancelled;  // how the slot's previous routine ended
+    };
+
+    void Register(Component* component) { components_.push_back(component); }
+    void DestroyNow(GameObject* object);
+    void DestroyComponentNow(Component* component);
+    void Resume(uint32_t index);
+    bool IsReady(const WaitRequest& wait, bool endOfFrame) const;
+    void FinishRoutine(uint32_t index, RoutineState state);
+
+    std::vector<std::unique_ptr<GameObject>> objects_;  // creation order
+    std::vector<Component*> components_;                 // creation order; null once destroyed
+    std::vector<ObjectId> pendingIds_;
+    std::vector<ObjectId> destroying_;  // the batch being applied (kept for its capacity)
+    std::vector<RoutineSlot> routines_ = std::vector<RoutineSlot>(1);
+    std::vector<uint32_t> freeRoutines_;
+    bool componentsDirty_ = false;
+    bool building_ = false;
+    GameObject* prototypeRoot_ = nullptr;
+};
+
+// Named scene recipes and deferred scene loads.
+class SceneManager {
+public:
+    using Recipe = std::function<void(Scene&)>;
+
+    static void RegisterScene(const std::string& name, Recipe recipe);
+    static bool HasScene(const std::string& name);
+    // Tears the scene down at the end of this frame and builds it again from its recipe.
+    static void LoadScene(const std::string& name);
+    // Same, at once; for start-up and tests, never from inside a frame.
+    static bool LoadSceneNow(const std::string& name);
+    static const std::string& ActiveSceneName();
+    // Increases with each completed load; lets callers tell a reload happened.
+    static uint64_t LoadCount();
+    // Called by the engine at the end of the frame.
+    static void ApplyPendingLoad();
+    static void Reset();  // forget recipes (tests)
+};
+
+}  // namespace ff

@@ -1,0 +1,44 @@
+#pragma once
+// Private to Platform/Storage: the in-memory backend and the read-only snapshot of a file.
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <variant>
+
+#include "Platform/Storage/Settings.h"
+
+namespace ff {
+
+class MemorySettings final : public ISettingsBackend {
+  public:
+    int GetInt(std::string_view key, int defaultValue) override;
+    void SetInt(std::string_view key, int value) override;
+    float GetFloat(std::string_view key, float defaultValue) override;
+    void SetFloat(std::string_view key, float value) override;
+    std::string GetString(std::string_view key, std::string_view defaultValue) override;
+    void SetString(std::string_view key, std::string_view value) override;
+    bool HasKey(std::string_view key) override;
+    void DeleteKey(std::string_view key) override;
+    void DeleteAll() override;
+
+  private:
+    // Transparent hashing so that string_view keys are looked up without a copy.
+    struct KeyHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view key) const noexcept {
+            return std::hash<std::string_view>{}(key);
+        }
+    };
+    using Value = std::variant<int, float, std::string>;
+    template <class T>
+    const T* Find(std::string_view key) const;
+
+    std::unordered_map<std::string, Value, KeyHash, std::equal_to<>> values_;
+};
+
+// An in-memory copy of every value that can be read from the settings file at `path`,
+// opened read-only so that the file is not touched. Empty when nothing can be read.
+std::unique_ptr<ISettingsBackend> ReadSettingsSnapshot(const std::string& path);
+
+}  // namespace ff

@@ -1,0 +1,70 @@
+#pragma once
+// The key-value settings store: int, float and text values under string keys.
+//
+// Each value remembers its type: reading a key as another type gives the caller's default,
+// as does reading an absent key. Game flags are ints (1 = true).
+//
+// Backends:
+//   MakeMemorySettings()   in memory, for tests and as the fallback when the file is unusable
+//   OpenSqliteSettings()   an SQLite file; every write is committed before the call returns
+//
+// `Settings` is the static facade that game and framework code use from any thread. It starts
+// with an in-memory backend; the program calls `OpenDefault` once at start-up.
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "Platform/Storage/Directories.h"
+
+namespace ff {
+
+// One store. Implementations need not be thread-safe: `Settings` serialises every call.
+class ISettingsBackend {
+  public:
+    virtual ~ISettingsBackend() = default;
+
+    virtual int GetInt(std::string_view key, int defaultValue) = 0;
+    virtual void SetInt(std::string_view key, int value) = 0;
+    virtual float GetFloat(std::string_view key, float defaultValue) = 0;
+    virtual void SetFloat(std::string_view key, float value) = 0;
+    virtual std::string GetString(std::string_view key, std::string_view defaultValue) = 0;
+    virtual void SetString(std::string_view key, std::string_view value) = 0;
+    virtual bool HasKey(std::string_view key) = 0;
+    virtual void DeleteKey(std::string_view key) = 0;
+    virtual void DeleteAll() = 0;
+};
+
+class Settings {
+  public:
+    static int GetInt(std::string_view key, int defaultValue = 0);
+    static void SetInt(std::string_view key, int value);
+    static float GetFloat(std::string_view key, float defaultValue = 0.0f);
+    static void SetFloat(std::string_view key, float value);
+    static std::string GetString(std::string_view key, std::string_view defaultValue = "");
+    static void SetString(std::string_view key, std::string_view value);
+    static bool HasKey(std::string_view key);
+    static void DeleteKey(std::string_view key);
+    static void DeleteAll();
+
+    // Replaces the store (the old one is closed). Null installs a fresh in-memory store.
+    static void UseBackend(std::unique_ptr<ISettingsBackend> backend);
+
+    // Opens SettingsFilePath(). On failure logs why (naming the file and the fix) and goes on
+    // with an in-memory store that holds whatever could still be read from the file; the file
+    // itself is never modified then. Returns whether the file store is in use.
+    static bool OpenDefault();
+
+    // <PersistentData>/settings.db
+    static std::string SettingsFilePath();
+};
+
+[[nodiscard]] std::unique_ptr<ISettingsBackend> MakeMemorySettings();
+
+// Opens or creates an SQLite settings file. Returns null and sets *error (when given) to a
+// message that names the file and what to do if the file is locked, read-only, damaged or
+// not a settings file; such a file is left exactly as it was.
+[[nodiscard]] std::unique_ptr<ISettingsBackend> OpenSqliteSettings(const std::string& path,
+                                                                   std::string* error);
+
+}  // namespace ff
