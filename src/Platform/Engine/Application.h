@@ -4,7 +4,7 @@
 namespace ff {
 
 class Application {
-public:
+  public:
     static void SetTargetFrameRate(int framesPerSecond);  // -1 = platform default
     static int TargetFrameRate();
     static bool IsHeadless();
@@ -19,10 +19,10 @@ constexpr int SystemSetting = -2;
 }  // namespace SleepTimeout
 
 class Screen {
-public:
+  public:
     static void SetSleepTimeout(int timeout);  // SleepTimeout value
     static int GetSleepTimeout();
-    static int Width();   // pixels of the window (reference size when headless)
+    static int Width();  // pixels of the window (reference size when headless)
     static int Height();
     static void SetSize(int width, int height);  // set by the window backend
 };

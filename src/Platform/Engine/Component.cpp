@@ -11,7 +11,9 @@ namespace ff {
 
 Component::~Component() = default;
 
-Transform& Component::transform() const { return owner_->transform(); }
+Transform& Component::transform() const {
+    return owner_->transform();
+}
 
 bool Component::IsActiveAndEnabled() const {
     return enabled_ && !destroyed_ && owner_->activeInHierarchy();
@@ -49,9 +51,13 @@ RoutineHandle Component::StartRoutine(Routine routine) {
     return owner_->scene().StartRoutine(this, std::move(routine));
 }
 
-void Component::StopRoutine(RoutineHandle handle) { owner_->scene().StopRoutine(handle); }
+void Component::StopRoutine(RoutineHandle handle) {
+    owner_->scene().StopRoutine(handle);
+}
 
-void Component::StopAllRoutines() { owner_->scene().StopRoutinesOf(Id()); }
+void Component::StopAllRoutines() {
+    owner_->scene().StopRoutinesOf(Id());
+}
 
 void Routine::promise_type::unhandled_exception() {
     failed = true;

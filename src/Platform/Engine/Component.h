@@ -23,7 +23,7 @@ class GameObject;
 class Transform;
 
 class Component : public Object {
-public:
+  public:
     ~Component() override;
 
     GameObject* gameObject() const { return owner_; }  // never null while the component lives
@@ -46,7 +46,7 @@ public:
     void StopRoutine(RoutineHandle handle);
     void StopAllRoutines();
 
-protected:
+  protected:
     Component() = default;
 
     virtual void Awake() {}
@@ -58,7 +58,7 @@ protected:
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
 
-private:
+  private:
     friend class GameObject;
     friend class Scene;
 
@@ -71,7 +71,7 @@ private:
     bool awoken_ = false;
     bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not yet
     bool started_ = false;
-    bool destroyed_ = false;      // OnDestroy ran
+    bool destroyed_ = false;  // OnDestroy ran
 };
 
 }  // namespace ff

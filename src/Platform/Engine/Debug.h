@@ -23,7 +23,7 @@ enum class LogType {
 const char* LogTypeName(LogType type);
 
 class Debug {
-public:
+  public:
     using Listener = std::function<void(const std::string& message, const std::string& stackTrace,
                                         LogType type)>;
 

@@ -34,14 +34,14 @@ enum class FrameStage {
 };
 
 struct EngineConfig {
-    float fixedDeltaTime = 1.0f / 50.0f;    // seconds per physics step
-    float headlessDeltaTime = 1.0f / 60.0f; // seconds per frame of Step() without an argument
-    float maxDeltaTime = 1.0f / 3.0f;       // longer frames are clamped (a stall is no jump)
-    uint64_t seed = 0;                      // random source seed
+    float fixedDeltaTime = 1.0f / 50.0f;     // seconds per physics step
+    float headlessDeltaTime = 1.0f / 60.0f;  // seconds per frame of Step() without an argument
+    float maxDeltaTime = 1.0f / 3.0f;        // longer frames are clamped (a stall is no jump)
+    uint64_t seed = 0;                       // random source seed
 };
 
 class Engine {
-public:
+  public:
     explicit Engine(EngineConfig config = {});
     ~Engine();
     Engine(const Engine&) = delete;
@@ -62,13 +62,15 @@ public:
 
     const EngineConfig& config() const { return config_; }
 
-private:
-    friend class Time;
     struct Clock {
         float deltaTime = 0, unscaledDeltaTime = 0, timeScale = 1;
         double time = 0, realtime = 0, fixedAccumulator = 0;
         uint64_t frame = 0;
     };
+    const Clock& clock() const { return clock_; }
+
+  private:
+    friend class Time;
     struct System {
         uint64_t id;
         FrameStage stage;
@@ -76,6 +78,7 @@ private:
     };
     void RunStage(FrameStage stage);
     void AdvanceClock(float unscaledDeltaTime);
+    void RunFixedSteps();
 
     EngineConfig config_;
     Clock clock_;

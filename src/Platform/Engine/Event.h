@@ -15,7 +15,7 @@
 namespace ff {
 
 class Connection {
-public:
+  public:
     Connection() = default;
     explicit Connection(std::function<void()> disconnect) : disconnect_(std::move(disconnect)) {}
     Connection(Connection&& other) noexcept : disconnect_(std::exchange(other.disconnect_, {})) {}
@@ -37,13 +37,13 @@ public:
     void Release() { disconnect_ = {}; }
     [[nodiscard]] bool IsConnected() const { return static_cast<bool>(disconnect_); }
 
-private:
+  private:
     std::function<void()> disconnect_;
 };
 
 template <class... Args>
 class Event {
-public:
+  public:
     using Listener = std::function<void(Args...)>;
 
     Event() : state_(std::make_shared<State>()) {}
@@ -81,7 +81,7 @@ public:
 
     [[nodiscard]] size_t ListenerCount() const { return state_->slots.size(); }
 
-private:
+  private:
     struct Slot {
         uint64_t id;
         std::shared_ptr<Listener> listener;

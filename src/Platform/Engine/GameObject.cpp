@@ -16,9 +16,12 @@ int NameToLayer(std::string_view name) {
 }
 const char* LayerToName(int layer) {
     switch (layer) {
-        case Default: return "Default";
-        case FrontRender0: return "FrontRender0";
-        default: return "";
+        case Default:
+            return "Default";
+        case FrontRender0:
+            return "FrontRender0";
+        default:
+            return "";
     }
 }
 }  // namespace Layers
@@ -70,7 +73,8 @@ void GameObject::SetParent(GameObject* newParent, bool worldPositionStays) {
     if (newParent == parent_) return;
     for (GameObject* p = newParent; p; p = p->parent_) {
         if (p == this) {
-            Debug::LogError("SetParent: '" + name_ + "' cannot become a child of its own descendant");
+            Debug::LogError("SetParent: '" + name_ +
+                            "' cannot become a child of its own descendant");
             return;
         }
     }
@@ -129,7 +133,8 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
 
 void GameObject::DontDestroyOnLoad() {
     if (parent_) {
-        Debug::LogWarning("DontDestroyOnLoad: '" + name_ + "' is not a root object; its root is kept");
+        Debug::LogWarning("DontDestroyOnLoad: '" + name_ +
+                          "' is not a root object; its root is kept");
         GameObject* root = this;
         while (root->parent_) root = root->parent_;
         root->DontDestroyOnLoad();

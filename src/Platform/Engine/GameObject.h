@@ -20,13 +20,13 @@ class Scene;
 // Render layers by number; see `Layers` for names.
 namespace Layers {
 constexpr int Default = 0;
-constexpr int FrontRender0 = 8;  // drawn after everything on other layers, over them
+constexpr int FrontRender0 = 8;          // drawn after everything on other layers, over them
 int NameToLayer(std::string_view name);  // -1 for an unknown name
 const char* LayerToName(int layer);
 }  // namespace Layers
 
 class GameObject : public Object {
-public:
+  public:
     ~GameObject() override;
 
     // Creates an active object in the current engine's scene, under `parent` when given.
@@ -54,11 +54,13 @@ public:
     void SetParent(GameObject* newParent, bool worldPositionStays = true);
     const std::vector<GameObject*>& children() const { return children_; }
     size_t childCount() const { return children_.size(); }
-    GameObject* GetChild(size_t index) const { return index < children_.size() ? children_[index] : nullptr; }
+    GameObject* GetChild(size_t index) const {
+        return index < children_.size() ? children_[index] : nullptr;
+    }
     int GetSiblingIndex() const;
     void SetSiblingIndex(int index);
-    GameObject* FindChild(std::string_view name) const;          // direct children only
-    GameObject* FindDescendant(std::string_view name) const;     // depth-first, first match
+    GameObject* FindChild(std::string_view name) const;       // direct children only
+    GameObject* FindDescendant(std::string_view name) const;  // depth-first, first match
 
     template <class T, class... Args>
     T* AddComponent(Args&&... args) {
@@ -111,7 +113,7 @@ public:
     void DontDestroyOnLoad();
     bool IsPersistent() const { return persistent_; }
 
-private:
+  private:
     friend class Scene;
     friend class Component;
     GameObject(Scene* scene, std::string name);
@@ -142,10 +144,14 @@ private:
 
 // Destroys an object (with its subtree) or a component at the end of this frame.
 void Destroy(Object* object);
-inline void Destroy(GameObject* object) { Destroy(static_cast<Object*>(object)); }
+inline void Destroy(GameObject* object) {
+    Destroy(static_cast<Object*>(object));
+}
 
 template <class T>
-T* Component::GetComponent() const { return owner_->GetComponent<T>(); }
+T* Component::GetComponent() const {
+    return owner_->GetComponent<T>();
+}
 template <class T>
 T* Component::GetComponentInParent(bool includeInactive) const {
     return owner_->GetComponentInParent<T>(includeInactive);

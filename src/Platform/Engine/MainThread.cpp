@@ -58,7 +58,9 @@ size_t MainThread::PendingCount() {
     return q.pending.size();
 }
 
-bool MainThread::IsMainThread() { return std::this_thread::get_id() == Id(); }
+bool MainThread::IsMainThread() {
+    return std::this_thread::get_id() == Id();
+}
 
 void MainThread::BindToCurrentThread() {
     Queue& q = TheQueue();

@@ -11,7 +11,7 @@
 namespace ff {
 
 class MainThread {
-public:
+  public:
     using Job = std::function<void()>;
 
     // Thread-safe. Never runs the job inline, even when called on the main thread.

@@ -58,7 +58,8 @@ Object* ObjectRegistry::Find(ObjectId id) {
 
 Object::Object() : id_(internal::ObjectRegistry::Register(this)) {}
 
-Object::~Object() { internal::ObjectRegistry::Unregister(id_); }
+Object::~Object() {
+    internal::ObjectRegistry::Unregister(id_);
+}
 
 }  // namespace ff
-

@@ -16,14 +16,14 @@ namespace ff {
 class Object;
 
 struct ObjectId {
-    uint32_t index = 0;       // 0 = none
+    uint32_t index = 0;  // 0 = none
     uint32_t generation = 0;
     constexpr bool operator==(const ObjectId&) const = default;
 };
 
 namespace internal {
 class ObjectRegistry {
-public:
+  public:
     static ObjectId Register(Object* object);
     static void Unregister(ObjectId id);
     static Object* Find(ObjectId id);
@@ -31,7 +31,7 @@ public:
 }  // namespace internal
 
 class Object {
-public:
+  public:
     Object();
     virtual ~Object();
     Object(const Object&) = delete;
@@ -41,18 +41,18 @@ public:
     // True until the end of the frame in which `Destroy` was called.
     [[nodiscard]] bool IsDestroyRequested() const { return destroyRequested_; }
 
-protected:
+  protected:
     friend class Scene;
     bool destroyRequested_ = false;
 
-private:
+  private:
     ObjectId id_;
 };
 
 // Weak reference to a scene object or component. Reads as empty after the target is destroyed.
 template <class T>
 class Handle {
-public:
+  public:
     Handle() = default;
     Handle(std::nullptr_t) {}
     Handle(T* target) : id_(target ? static_cast<const Object*>(target)->Id() : ObjectId{}) {}
@@ -72,7 +72,7 @@ public:
     void Reset() { id_ = {}; }
     [[nodiscard]] ObjectId Id() const { return id_; }
 
-private:
+  private:
     ObjectId id_;
 };
 

@@ -12,7 +12,7 @@
 namespace ff {
 
 class Prefab {
-public:
+  public:
     // Builds the object's components and children under `root` (already created and named).
     using Recipe = std::function<void(GameObject& root)>;
 
@@ -32,7 +32,7 @@ public:
     GameObject* Instantiate(GameObject* parent = nullptr) const;
     GameObject* Instantiate(GameObject* parent, Vector3 position, Quaternion rotation) const;
 
-private:
+  private:
     GameObject* Build(GameObject* parent, bool active) const;
     std::string name_;
     Recipe recipe_;

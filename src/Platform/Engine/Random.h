@@ -7,7 +7,7 @@
 namespace ff {
 
 class Random {
-public:
+  public:
     static void InitState(uint64_t seed);
     // Whole number in [minInclusive, maxExclusive); returns minInclusive for an empty range.
     static int Range(int minInclusive, int maxExclusive);

@@ -8,8 +8,8 @@
 namespace ff {
 
 class Resources {
-public:
-    // "FakeUsernames" finds content/FakeUsernames, .txt or .json, in that order.
+  public:
+    // "FakeUsernames" finds content/FakeUsernames as it is, then with .txt, then .json.
     // Empty when there is no such file; logs nothing (callers know whether it is optional).
     static std::optional<std::string> LoadText(std::string_view name);
     static std::string ContentRoot();

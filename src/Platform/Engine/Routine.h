@@ -10,8 +10,8 @@
 // A routine runs at once up to its first wait. Waits on time, on the next frame and on a
 // condition resume in the routine stage of a later frame (never the frame that asked, so a
 // wait of 0 seconds still lasts into the next frame); end-of-frame waits resume after
-// LateUpdate of the same frame. A routine ends as finished, failed (it threw; logged) or cancelled (stopped, or
-// its object destroyed). Main thread only.
+// LateUpdate of the same frame. A routine ends as finished, failed (it threw; logged) or cancelled
+// (stopped, or its object destroyed). Main thread only.
 
 #include <coroutine>
 #include <cstdint>
@@ -44,7 +44,7 @@ struct WaitRequest {
 };
 
 class Routine {
-public:
+  public:
     struct promise_type {
         WaitRequest wait;
         bool failed = false;
@@ -73,7 +73,7 @@ public:
     }
     Handle Release() { return std::exchange(handle_, {}); }
 
-private:
+  private:
     Handle handle_;
 };
 

@@ -11,7 +11,9 @@ namespace ff {
 
 Scene::Scene() = default;
 
-Scene::~Scene() { ClearAll(); }
+Scene::~Scene() {
+    ClearAll();
+}
 
 GameObject* Scene::CreateObject(std::string name, GameObject* parent) {
     auto object = std::unique_ptr<GameObject>(new GameObject(this, std::move(name)));
@@ -223,7 +225,8 @@ void Scene::Resume(uint32_t index) {
     RoutineSlot& slot = routines_[index];
     if (slot.state != RoutineState::Running) return;  // stopped itself while running
     if (slot.handle.done())
-        FinishRoutine(index, slot.handle.promise().failed ? RoutineState::Failed : RoutineState::Finished);
+        FinishRoutine(index,
+                      slot.handle.promise().failed ? RoutineState::Failed : RoutineState::Finished);
 }
 
 bool Scene::IsReady(const WaitRequest& wait, bool endOfFrame) const {
@@ -232,11 +235,16 @@ bool Scene::IsReady(const WaitRequest& wait, bool endOfFrame) const {
     if (endOfFrame || frame <= wait.frame) return false;
     switch (wait.kind) {
         case WaitKind::None:
-        case WaitKind::NextFrame: return true;
-        case WaitKind::GameTime: return internal::NowGameTime() + 1e-9 >= wait.until;
-        case WaitKind::RealTime: return internal::NowRealTime() + 1e-9 >= wait.until;
-        case WaitKind::Condition: return !wait.condition || wait.condition();
-        case WaitKind::EndOfFrame: return true;
+        case WaitKind::NextFrame:
+            return true;
+        case WaitKind::GameTime:
+            return internal::NowGameTime() + 1e-9 >= wait.until;
+        case WaitKind::RealTime:
+            return internal::NowRealTime() + 1e-9 >= wait.until;
+        case WaitKind::Condition:
+            return !wait.condition || wait.condition();
+        case WaitKind::EndOfFrame:
+            return true;
     }
     return true;
 }
@@ -293,7 +301,9 @@ size_t Scene::RunningRoutineCount() const {
     return n;
 }
 
-bool RoutineHandle::IsRunning() const { return State() == RoutineState::Running; }
+bool RoutineHandle::IsRunning() const {
+    return State() == RoutineState::Running;
+}
 
 RoutineState RoutineHandle::State() const {
     if (!Engine::HasCurrent()) return RoutineState::Cancelled;

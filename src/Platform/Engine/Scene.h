@@ -15,7 +15,7 @@
 namespace ff {
 
 class Scene {
-public:
+  public:
     Scene();
     ~Scene();
     Scene(const Scene&) = delete;
@@ -60,13 +60,13 @@ public:
     // Hidden, inactive root under which prefab prototypes live.
     GameObject* PrototypeRoot();
 
-private:
+  private:
     friend class GameObject;
     friend class Component;
 
     struct RoutineSlot {
         Routine::Handle handle;
-        ObjectId owner;             // the owning component's object
+        ObjectId owner;  // the owning component's object
         uint32_t generation = 1;
         RoutineState state = RoutineState::Cancelled;
         RoutineState lastState = RoutineState::Cancelled;  // how the slot's previous routine ended
@@ -80,7 +80,7 @@ private:
     void FinishRoutine(uint32_t index, RoutineState state);
 
     std::vector<std::unique_ptr<GameObject>> objects_;  // creation order
-    std::vector<Component*> components_;                 // creation order; null once destroyed
+    std::vector<Component*> components_;                // creation order; null once destroyed
     std::vector<ObjectId> pendingIds_;
     std::vector<ObjectId> destroying_;  // the batch being applied (kept for its capacity)
     std::vector<RoutineSlot> routines_ = std::vector<RoutineSlot>(1);
@@ -92,7 +92,7 @@ private:
 
 // Named scene recipes and deferred scene loads.
 class SceneManager {
-public:
+  public:
     using Recipe = std::function<void(Scene&)>;
 
     static void RegisterScene(const std::string& name, Recipe recipe);
@@ -106,6 +106,7 @@ public:
     static uint64_t LoadCount();
     // Called by the engine at the end of the frame.
     static void ApplyPendingLoad();
+    static void CancelPendingLoad();
     static void Reset();  // forget recipes (tests)
 };
 

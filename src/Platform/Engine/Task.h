@@ -20,7 +20,7 @@ namespace ff {
 
 template <class T>
 class Task {
-public:
+  public:
     struct State {
         std::mutex mutex;
         std::optional<T> value;
@@ -44,9 +44,8 @@ public:
         if (state_->value) {
             lock.unlock();
             auto state = state_;
-            MainThread::Post([state, continuation = std::move(continuation)] {
-                continuation(*state->value);
-            });
+            MainThread::Post(
+                [state, continuation = std::move(continuation)] { continuation(*state->value); });
             return;
         }
         state_->continuations.push_back(std::move(continuation));
@@ -67,13 +66,13 @@ public:
         return Task(state);
     }
 
-private:
+  private:
     std::shared_ptr<State> state_;
 };
 
 template <class T>
 class TaskSource {
-public:
+  public:
     Task<T> GetTask() const { return Task<T>(state_); }
 
     // Thread-safe; only the first result counts. Returns false when one was already set.
@@ -94,7 +93,7 @@ public:
         return true;
     }
 
-private:
+  private:
     std::shared_ptr<typename Task<T>::State> state_ = std::make_shared<typename Task<T>::State>();
 };
 

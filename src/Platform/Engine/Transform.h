@@ -9,7 +9,7 @@ namespace ff {
 class GameObject;
 
 class Transform {
-public:
+  public:
     explicit Transform(GameObject* owner) : owner_(owner) {}
 
     GameObject* gameObject() const { return owner_; }
@@ -42,7 +42,9 @@ public:
 
     Matrix4x4 LocalToWorldMatrix() const;
     Matrix4x4 WorldToLocalMatrix() const { return LocalToWorldMatrix().Inverse(); }
-    Vector3 TransformPoint(Vector3 local) const { return LocalToWorldMatrix().MultiplyPoint3x4(local); }
+    Vector3 TransformPoint(Vector3 local) const {
+        return LocalToWorldMatrix().MultiplyPoint3x4(local);
+    }
     Vector3 InverseTransformPoint(Vector3 world) const {
         return WorldToLocalMatrix().MultiplyPoint3x4(world);
     }
@@ -50,10 +52,12 @@ public:
     Vector3 InverseTransformDirection(Vector3 world) const { return rotation().Inverse() * world; }
 
     void Translate(Vector3 worldDelta) { SetPosition(position() + worldDelta); }
-    void Rotate(Vector3 eulerDelta) { SetLocalRotation(localRotation_ * Quaternion::Euler(eulerDelta)); }
+    void Rotate(Vector3 eulerDelta) {
+        SetLocalRotation(localRotation_ * Quaternion::Euler(eulerDelta));
+    }
     void LookAt(Vector3 worldTarget, Vector3 up = Vector3::Up());
 
-private:
+  private:
     GameObject* owner_;
     Vector3 localPosition_{};
     Quaternion localRotation_{};
