@@ -1,0 +1,99 @@
+#include "EngineFixture.h"
+
+namespace ff::testing {
+namespace {
+
+class HierarchyTest : public EngineTest {
+  protected:
+    // root(r) -> a(a) -> a1(a1), a2(a2, inactive) ; root -> b(b)
+    void SetUp() override {
+        EngineTest::SetUp();
+        root = GameObject::Create("root");
+        a = GameObject::Create("a", root);
+        a1 = GameObject::Create("a1", a);
+        a2 = GameObject::Create("a2", a);
+        b = GameObject::Create("b", root);
+        for (GameObject* o : {root, a, a1, a2, b}) o->AddComponent<Recorder>(&log_, o->name());
+        a2->SetActive(false);
+    }
+    static std::vector<std::string> Labels(const std::vector<Recorder*>& rs) {
+        std::vector<std::string> out;
+        for (auto* r : rs) out.push_back(r->label());
+        return out;
+    }
+    GameObject *root, *a, *a1, *a2, *b;
+};
+
+TEST_F(HierarchyTest, ComponentsInChildrenAreDepthFirstParentBeforeChildren) {
+    using L = std::vector<std::string>;
+    EXPECT_EQ(Labels(root->GetComponentsInChildren<Recorder>()), (L{"root", "a", "a1", "b"}));
+    EXPECT_EQ(Labels(root->GetComponentsInChildren<Recorder>(true)),
+              (L{"root", "a", "a1", "a2", "b"}));
+    a1->SetSiblingIndex(1);
+    EXPECT_EQ(Labels(root->GetComponentsInChildren<Recorder>(true)),
+              (L{"root", "a", "a2", "a1", "b"}));
+}
+
+TEST_F(HierarchyTest, ComponentInParentSearchesUpFromItself) {
+    struct Marker : Component {};
+    root->AddComponent<Marker>();
+    EXPECT_EQ(a1->GetComponentInParent<Marker>(), root->GetComponent<Marker>());
+    auto* own = a2->AddComponent<Marker>();
+    EXPECT_EQ(a2->GetComponentInParent<Marker>(), root->GetComponent<Marker>())
+        << "the inactive object itself is skipped";
+    EXPECT_EQ(a2->GetComponentInParent<Marker>(true), own);
+}
+
+TEST_F(HierarchyTest, DestroyIsDeferredAndHandlesReadEmptyAfterwards) {
+    Handle<GameObject> handleA = a;
+    Handle<Recorder> handleChild = a1->GetComponent<Recorder>();
+    Destroy(a);
+    EXPECT_TRUE(handleA.IsValid()) << "still there until the end of the frame";
+    EXPECT_TRUE(a->IsDestroyRequested());
+    engine().Step();
+    EXPECT_FALSE(handleA.IsValid());
+    EXPECT_FALSE(handleChild.IsValid()) << "children go with their parent";
+    EXPECT_EQ(root->childCount(), 1u);
+    // A new object may reuse the slot; the old handle must not see it.
+    GameObject* fresh = GameObject::Create("fresh");
+    EXPECT_FALSE(handleA.IsValid());
+    EXPECT_EQ(Handle<GameObject>(fresh).Get(), fresh);
+}
+
+TEST_F(HierarchyTest, DestroyingAComponentKeepsItsObject) {
+    auto* r = b->GetComponent<Recorder>();
+    Handle<Recorder> handle = r;
+    Destroy(r);
+    engine().Step();
+    EXPECT_FALSE(handle.IsValid());
+    EXPECT_EQ(b->GetComponent<Recorder>(), nullptr);
+    EXPECT_EQ(root->FindChild("b"), b);
+}
+
+TEST_F(HierarchyTest, WorldTransformDerivesFromParents) {
+    root->transform().SetLocalPosition({1, 0, 0});
+    root->transform().SetLocalRotation(Quaternion::Euler({0, 90, 0}));
+    root->transform().SetLocalScale({2, 2, 2});
+    a->transform().SetLocalPosition({0, 0, 1});
+    Vector3 p = a->transform().position();
+    // +Z rotated 90 degrees about Y is +X; scaled by 2, then offset by the root.
+    EXPECT_NEAR(p.x, 3, 1e-5);
+    EXPECT_NEAR(p.y, 0, 1e-5);
+    EXPECT_NEAR(p.z, 0, 1e-5);
+
+    // Reparenting keeps the world placement.
+    a->SetParent(nullptr);
+    Vector3 q = a->transform().position();
+    EXPECT_NEAR(q.x, 3, 1e-5);
+    EXPECT_NEAR(q.z, 0, 1e-5);
+    EXPECT_NEAR(a1->transform().position().x, 3, 1e-4);
+}
+
+TEST_F(HierarchyTest, ParentingUnderOwnDescendantIsRefused) {
+    root->SetParent(a1);
+    EXPECT_EQ(root->parent(), nullptr);
+    EXPECT_EQ(a1->parent(), a);
+}
+
+}  // namespace
+}  // namespace ff::testing
