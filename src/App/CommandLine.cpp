@@ -1,0 +1,73 @@
+#include "App/CommandLine.h"
+
+#include <charconv>
+
+namespace ff::app {
+namespace {
+
+template <class T>
+bool ParseNumber(const std::string& text, T& out) {
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && ptr == end && !text.empty();
+}
+
+}  // namespace
+
+std::string UsageText() {
+    return "usage: figforge [options]\n"
+           "  --headless          run without a window (the default when there is no display)\n"
+           "  --frames N          stop after N frames\n"
+           "  --seed S            seed of the random source (repeatable runs)\n"
+           "  --data-dir DIR      keep settings, logs and saved files under DIR\n"
+           "  --scene NAME        start in another scene (showcase, empty)\n"
+           "  --record FILE       write this run's touch input to FILE\n"
+           "  --replay FILE       play the touch input of FILE back\n"
+           "  --screenshot FILE   write a PNG of the last frame (with --frames)\n"
+           "  --help              show this text\n";
+}
+
+ParseResult ParseCommandLine(const std::vector<std::string>& args) {
+    Options o;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& flag = args[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size() || args[i + 1].starts_with("--")) return false;
+            out = args[++i];
+            return true;
+        };
+        std::string text;
+        if (flag == "--headless") {
+            o.headless = true;
+        } else if (flag == "--help" || flag == "-h") {
+            o.help = true;
+        } else if (flag == "--frames") {
+            if (!value(text) || !ParseNumber(text, o.frames) || o.frames < 0)
+                return {{}, "--frames needs a whole number of frames, 0 or more"};
+        } else if (flag == "--seed") {
+            uint64_t seed = 0;
+            if (!value(text) || !ParseNumber(text, seed))
+                return {{}, "--seed needs a whole number"};
+            o.seed = seed;
+        } else if (flag == "--data-dir") {
+            if (!value(o.dataDir)) return {{}, "--data-dir needs a folder"};
+        } else if (flag == "--scene") {
+            if (!value(o.scene)) return {{}, "--scene needs a scene name"};
+        } else if (flag == "--record") {
+            if (!value(o.recordPath)) return {{}, "--record needs a file"};
+        } else if (flag == "--replay") {
+            if (!value(o.replayPath)) return {{}, "--replay needs a file"};
+        } else if (flag == "--screenshot") {
+            if (!value(o.screenshotPath)) return {{}, "--screenshot needs a file"};
+        } else {
+            return {{}, "unknown option '" + flag + "'"};
+        }
+    }
+    if (!o.screenshotPath.empty() && o.frames < 1)
+        return {{}, "--screenshot needs --frames N (N of 1 or more): the frame to capture"};
+    if (!o.recordPath.empty() && !o.replayPath.empty())
+        return {{}, "--record and --replay cannot be used together"};
+    return {o, {}};
+}
+
+}  // namespace ff::app

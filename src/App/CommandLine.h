@@ -1,0 +1,31 @@
+#pragma once
+// The flags of `figforge`.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ff::app {
+
+struct Options {
+    bool headless = false;         // --headless, or no display
+    int frames = -1;               // --frames N: stop after N frames (-1 = until quit)
+    std::optional<uint64_t> seed;  // --seed S; a fresh one per run otherwise
+    std::string dataDir;           // --data-dir DIR
+    std::string scene;             // --scene NAME (empty = the game)
+    std::string recordPath;        // --record FILE
+    std::string replayPath;        // --replay FILE
+    std::string screenshotPath;    // --screenshot FILE (the last frame of --frames)
+    bool help = false;             // --help
+};
+
+struct ParseResult {
+    std::optional<Options> options;  // empty on a bad command line
+    std::string error;               // what was wrong, for the user
+};
+
+ParseResult ParseCommandLine(const std::vector<std::string>& args);
+std::string UsageText();
+
+}  // namespace ff::app
