@@ -1,0 +1,56 @@
+#pragma once
+// Surface description: a shader, a colour and named float properties.
+//
+// Lit shader properties (defaults in brackets):
+//   "_RimMin"       [2]    where the rim light starts, 0..1 of the grazing term; 2 hides it
+//   "_RimStrength"  [0.8]  brightness of the rim
+//   "_Glossiness"   [0.3]  strength of the specular highlight
+// A colour with alpha below 1 is drawn blended after the opaque objects.
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "Platform/Engine/Math.h"
+
+namespace ff {
+
+enum class ShaderKind {
+    Lit,    // directional light, ambient and a rim term
+    Unlit,  // colour only (lines, particles, text, flat effects)
+};
+
+class Material {
+  public:
+    explicit Material(std::string name = "Default-Material", Color color = Color::White(),
+                      ShaderKind shader = ShaderKind::Lit);
+
+    static std::shared_ptr<Material> CreateLit(Color color, std::string name = "Lit");
+    static std::shared_ptr<Material> CreateUnlit(Color color, std::string name = "Unlit");
+
+    const std::string& name() const { return name_; }
+    void SetName(std::string name) { name_ = std::move(name); }
+    ShaderKind shader() const { return shader_; }
+    void SetShader(ShaderKind shader) { shader_ = shader; }
+
+    Color color() const { return color_; }
+    void SetColor(Color color) { color_ = color; }
+
+    // Unknown names read as `fallback`.
+    float GetFloat(const std::string& property, float fallback = 0.0f) const;
+    void SetFloat(const std::string& property, float value);
+    bool HasProperty(const std::string& property) const;
+
+    bool IsTransparent() const { return color_.a < 0.999f; }
+
+    // An independent copy named "<name> (Instance)", as renderers make for `material()`.
+    std::shared_ptr<Material> CloneInstance() const;
+
+  private:
+    std::string name_;
+    Color color_;
+    ShaderKind shader_;
+    std::map<std::string, float, std::less<>> floats_;
+};
+
+}  // namespace ff

@@ -1,0 +1,119 @@
+#pragma once
+// The renderer: once per frame (FrameStage::Render) it collects what every camera sees into a
+// `RenderFrame` and hands it to a backend. The OpenGL ES 3.0 backend draws into the window;
+// the headless backend draws nothing (the frame is still assembled, so ordering and culling
+// are the same in tests). Game code never sees a backend.
+//
+// Per camera, in ascending camera depth: opaque meshes of every layer but FrontRender0 (near
+// to far), lines and particles, transparent meshes and scene text (far to near), then depth is
+// cleared and the FrontRender0 layer is drawn over the rest. Screen overlays (the UI) come
+// last, through `OnDrawOverlay`.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Platform/Engine/Event.h"
+#include "Platform/Engine/Math.h"
+#include "Platform/Render/DrawList2D.h"
+
+namespace ff {
+
+class Engine;
+class Camera;
+class MeshRenderer;
+class LineRenderer;
+class ParticleBurst;
+class TextMesh;
+
+enum class RenderBackendKind {
+    Headless,  // assembles frames, draws nothing
+    OpenGL,    // OpenGL ES 3.0 into the current context (the window makes it current)
+};
+
+struct RendererOptions {
+    RenderBackendKind backend = RenderBackendKind::Headless;
+    // Called after a frame is drawn (the window swaps its buffers here).
+    std::function<void()> present;
+};
+
+// What one camera draws this frame; pointers are valid only during the Render stage.
+struct CameraPass {
+    Camera* camera = nullptr;
+    Matrix4x4 view;
+    Matrix4x4 projection;
+    Vector3 position;
+    std::vector<MeshRenderer*> opaque;       // near to far
+    std::vector<MeshRenderer*> transparent;  // far to near
+    std::vector<MeshRenderer*> front;        // FrontRender0 layer, near to far
+    std::vector<LineRenderer*> lines;
+    std::vector<ParticleBurst*> particles;
+    std::vector<TextMesh*> labels;  // far to near
+};
+
+struct RenderFrame {
+    int width = 0;  // pixels
+    int height = 0;
+    std::vector<CameraPass> passes;
+    DrawList2D overlay;
+};
+
+class RenderBackend {
+  public:
+    virtual ~RenderBackend() = default;
+    virtual bool Initialize() = 0;
+    virtual void Draw(const RenderFrame& frame) = 0;
+    // RGBA8 of the last drawn frame, row 0 at the top; false when the backend cannot read back.
+    virtual bool ReadPixels(int& width, int& height, std::vector<uint8_t>& rgba) = 0;
+};
+
+class Renderer {
+  public:
+    // Plugs a renderer into `engine`; it renders until the returned object is destroyed.
+    // Falls back to the headless backend (logged) when the GL backend fails to start.
+    static std::unique_ptr<Renderer> Install(Engine& engine, RendererOptions options = {});
+    ~Renderer();
+
+    static Renderer* Current();  // the installed renderer, or null
+
+    RenderBackendKind backendKind() const { return kind_; }
+
+    // Writes a PNG of the frame rendered when Time::FrameCount() reaches `atFrame` (0 = the
+    // next rendered frame). Headless runs cannot read pixels: the request is logged and dropped.
+    void RequestScreenshot(std::string path, uint64_t atFrame = 0);
+    bool HasPendingScreenshot() const { return !screenshotPath_.empty(); }
+    // Fires after each screenshot attempt with the path and whether the file was written.
+    Event<const std::string&, bool>& ScreenshotTaken() { return screenshotTaken_; }
+
+    // Screen overlays add their quads here each frame (the UI subscribes).
+    static Event<DrawList2D&>& OnDrawOverlay();
+
+    // The frame assembled last (also headless), for tests and statistics.
+    const RenderFrame& lastFrame() const { return frame_; }
+    uint64_t framesRendered() const { return framesRendered_; }
+
+    // Assembles and draws one frame now (the engine's Render stage calls this).
+    void RenderNow();
+
+  private:
+    Renderer() = default;
+    void Assemble();
+    void TakeScreenshotIfDue();
+
+    std::unique_ptr<RenderBackend> backend_;
+    RenderBackendKind kind_ = RenderBackendKind::Headless;
+    std::function<void()> present_;
+    Connection system_;
+    RenderFrame frame_;
+    uint64_t framesRendered_ = 0;
+    std::string screenshotPath_;
+    uint64_t screenshotFrame_ = 0;
+    Event<const std::string&, bool> screenshotTaken_;
+};
+
+// Writes RGBA8 pixels (row 0 at the top) as a PNG; false (logged with the path) on failure.
+bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba);
+
+}  // namespace ff

@@ -1,0 +1,103 @@
+#pragma once
+// Visible UI elements: the Graphic base (colour, raycast target), Image and Text.
+// Each needs a RectTransform on its object (added on Awake when missing).
+
+#include <memory>
+#include <string>
+
+#include "Platform/Engine/Component.h"
+#include "Platform/Engine/Math.h"
+#include "Platform/Render/DrawList2D.h"
+#include "Platform/Render/Font.h"
+#include "Platform/Render/Texture.h"
+
+namespace ff {
+
+class RectTransform;
+
+class Graphic : public Component {
+  public:
+    Color color() const { return color_; }
+    void SetColor(Color color) { color_ = color; }
+    // Counted by pointer hits and the pointer-over-UI test.
+    bool raycastTarget() const { return raycastTarget_; }
+    void SetRaycastTarget(bool target) { raycastTarget_ = target; }
+    // Set by buttons to show their state (normal, pressed, disabled); multiplies `color`.
+    void SetTint(Color tint) { tint_ = tint; }
+    Color DrawColor() const;
+
+    RectTransform* rectTransform() const;
+
+    // Adds this element's quads; `scale` is window pixels per canvas unit.
+    virtual void Draw(DrawList2D& list, const Rect& screenRect, float scale) const = 0;
+    // Natural size in canvas units (layouts use it); 0 = no preference.
+    virtual float PreferredHeight(float /*width*/) const { return 0; }
+
+  protected:
+    void Awake() override;
+
+  private:
+    Color color_ = Color::White();
+    Color tint_ = Color::White();
+    bool raycastTarget_ = true;
+};
+
+class Image : public Graphic {
+  public:
+    // Null draws the plain colour.
+    const std::shared_ptr<Texture>& texture() const { return texture_; }
+    void SetTexture(std::shared_ptr<Texture> texture) { texture_ = std::move(texture); }
+    // Keeps the texture's shape inside the rectangle.
+    bool preserveAspect() const { return preserveAspect_; }
+    void SetPreserveAspect(bool keep) { preserveAspect_ = keep; }
+
+    void Draw(DrawList2D& list, const Rect& screenRect, float scale) const override;
+
+  private:
+    std::shared_ptr<Texture> texture_;
+    bool preserveAspect_ = false;
+};
+
+enum class TextAnchor {
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight,
+};
+
+class Text : public Graphic {
+  public:
+    Text() { SetRaycastTarget(false); }
+
+    const std::string& text() const { return text_; }
+    void SetText(std::string text) { text_ = std::move(text); }
+    float fontSize() const { return fontSize_; }  // canvas units per line
+    void SetFontSize(float size) { fontSize_ = size; }
+    TextAnchor alignment() const { return alignment_; }
+    void SetAlignment(TextAnchor anchor) { alignment_ = anchor; }
+    // Wraps at spaces to the rectangle's width (on by default).
+    bool wrap() const { return wrap_; }
+    void SetWrap(bool wrap) { wrap_ = wrap; }
+    const std::shared_ptr<Font>& font() const;  // the default font unless set
+    void SetFont(std::shared_ptr<Font> font) { font_ = std::move(font); }
+
+    // Width of the longest line without wrapping, canvas units (works headless).
+    float PreferredWidth() const;
+    float PreferredHeight(float width) const override;
+
+    void Draw(DrawList2D& list, const Rect& screenRect, float scale) const override;
+
+  private:
+    std::string text_;
+    float fontSize_ = 48.0f;
+    TextAnchor alignment_ = TextAnchor::MiddleCenter;
+    bool wrap_ = true;
+    mutable std::shared_ptr<Font> font_;
+};
+
+}  // namespace ff

@@ -1,0 +1,76 @@
+#pragma once
+// The desktop window: SDL2 with an OpenGL ES 3.0 context, and the SDL event pump that feeds
+// the mouse (left button = finger 0), real touches and keyboard text to Input and the UI.
+// Only the program's entry point includes this; game code never does.
+
+#include <memory>
+#include <string>
+
+#include "Platform/Engine/Event.h"
+
+namespace ff {
+
+class Engine;
+class Renderer;
+
+struct WindowOptions {
+    int width = 540;  // pixels; portrait like the 1080 x 1920 reference
+    int height = 960;
+    std::string title = "Figure Forge";
+    bool vsync = false;  // off so that frame timing shows the real cost
+};
+
+class Window {
+  public:
+    // Null (logged) when there is no display or no OpenGL ES 3.0 context can be made.
+    static std::unique_ptr<Window> Open(const WindowOptions& options = {});
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // Handles pending events; false once the user closed the window.
+    bool PumpEvents();
+    void Present();                       // swaps the buffers
+    int width() const { return width_; }  // drawable pixels
+    int height() const { return height_; }
+    bool IsCloseRequested() const { return closeRequested_; }
+
+  private:
+    Window() = default;
+    void HandleEvent(const void* sdlEvent);
+
+    void* window_ = nullptr;   // SDL_Window
+    void* context_ = nullptr;  // SDL_GLContext
+    int width_ = 0;
+    int height_ = 0;
+    bool closeRequested_ = false;
+};
+
+struct DesktopOptions {
+    bool headless = false;  // no window even when a display exists
+    WindowOptions window;
+};
+
+// The visible runtime of the program: a window and the GL renderer when a display exists
+// (and headless was not asked for), else the headless renderer; the event pump and the UI
+// event system are plugged into the engine either way. Keep it for as long as the engine runs.
+class DesktopRuntime {
+  public:
+    static std::unique_ptr<DesktopRuntime> Start(Engine& engine, const DesktopOptions& options);
+    ~DesktopRuntime();
+
+    bool IsWindowed() const { return window_ != nullptr; }
+    Renderer& renderer() { return *renderer_; }
+    // False once the window was closed (always true headless).
+    bool IsRunning() const;
+
+  private:
+    DesktopRuntime() = default;
+
+    std::unique_ptr<Window> window_;
+    std::unique_ptr<Renderer> renderer_;
+    Connection pump_;
+    Connection eventSystem_;
+};
+
+}  // namespace ff
