@@ -18,6 +18,10 @@ function(ff_library name)
   target_compile_options(${name} PRIVATE ${FF_WARNINGS})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   set_property(GLOBAL APPEND PROPERTY FF_LIBRARIES ${name})
+  if(FF_TEST_FILTER)
+    # Filtered (sanitizer) builds compile only what the selected tests link.
+    set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
+  endif()
 endfunction()
 
 # Adds every subfolder that has a CMakeLists.txt, so new folders need no edit here.

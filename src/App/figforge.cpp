@@ -84,8 +84,13 @@ int main(int argc, char** argv) {
     }
     double startupMs = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
 
+    // Without a window nobody can close the game: a headless run without --frames stops
+    // after ten seconds of game time.
+    int frames = options.frames;
+    if (frames < 0 && ff::Application::IsHeadless()) frames = 600;
+
     FrameStats stats;
-    while ((options.frames < 0 || stats.frames < options.frames) &&
+    while ((frames < 0 || stats.frames < frames) &&
            !ff::Application::IsQuitRequested()) {
         auto frameStart = Clock::now();
         engine.Step();
