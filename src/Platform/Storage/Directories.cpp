@@ -58,7 +58,10 @@ void ConfigureLocked(DirectoryState& state, const std::string& dataDir) {
         state.data = XdgFolder("XDG_DATA_HOME", ".local/share");
         state.cache = XdgFolder("XDG_CACHE_HOME", ".cache");
     } else {
-        state.data = dataDir;
+        // Absolute, so that a later change of the working folder does not move the data.
+        std::error_code error;
+        std::filesystem::path root = std::filesystem::absolute(dataDir, error);
+        state.data = (error ? std::filesystem::path(dataDir) : root).lexically_normal().string();
         while (state.data.size() > 1 && state.data.back() == '/') state.data.pop_back();
         state.cache = state.data + "/cache";
     }

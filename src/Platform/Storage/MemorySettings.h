@@ -1,5 +1,6 @@
 #pragma once
-// Private to Platform/Storage: the in-memory backend and the read-only snapshot of a file.
+// Private to Platform/Storage: the in-memory backend (tests, fallback, and the SQLite
+// backend's read cache).
 
 #include <memory>
 #include <string>
@@ -36,9 +37,5 @@ class MemorySettings final : public ISettingsBackend {
 
     std::unordered_map<std::string, Value, KeyHash, std::equal_to<>> values_;
 };
-
-// An in-memory copy of every value that can be read from the settings file at `path`,
-// opened read-only so that the file is not touched. Empty when nothing can be read.
-std::unique_ptr<ISettingsBackend> ReadSettingsSnapshot(const std::string& path);
 
 }  // namespace ff

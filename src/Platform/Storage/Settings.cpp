@@ -5,6 +5,7 @@
 
 #include "Platform/Engine/Debug.h"
 #include "Platform/Storage/MemorySettings.h"
+#include "Platform/Storage/SqliteSettings.h"
 
 namespace ff {
 namespace {

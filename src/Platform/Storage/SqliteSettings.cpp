@@ -2,11 +2,14 @@
 //
 // Sections: error messages - statements - opening - the backend - snapshots.
 //
-// Layout: one table `settings(key TEXT PRIMARY KEY, value)`. The value column has no declared
-// type, so SQLite keeps each value in the storage class it was written with (INTEGER, REAL,
-// TEXT) and that class is the value's type; no conversion happens on the way in or out.
-// Floats are stored as doubles, which holds every float exactly. SQLite stores a NaN as NULL,
-// so NULL reads back as a NaN float.
+// Layout: one table `settings(key TEXT PRIMARY KEY, value)` and our application id in the
+// header. The value column has no declared type, so SQLite keeps each value in the storage
+// class it was written with (INTEGER, REAL, TEXT) and that class is the value's type. Floats
+// are stored as doubles, which holds every float exactly. SQLite stores a NaN as NULL, so NULL
+// reads back as a NaN float.
+//
+// Reads are served from an in-memory copy loaded at open, so they never touch the disk and
+// never fail; each write goes to the file first, then to the copy.
 //
 // Durability: the file runs in WAL mode with synchronous=NORMAL. A write is one autocommit
 // transaction; when sqlite3_step returns, its frames are in the WAL file through write(), i.e.
@@ -16,12 +19,12 @@
 
 #include <sqlite3.h>
 
-#include <cmath>
 #include <limits>
 #include <utility>
 
 #include "Platform/Engine/Debug.h"
 #include "Platform/Storage/MemorySettings.h"
+#include "Platform/Storage/SqliteSettings.h"
 
 namespace ff {
 namespace {
@@ -57,8 +60,9 @@ std::string Describe(const std::string& path, int rc, std::string_view detail) {
         case SQLITE_CANTOPEN:
         case SQLITE_PERM:
         case SQLITE_AUTH:
+        case SQLITE_IOERR:
             message +=
-                "cannot be opened or created. Check that its folder exists and that the file "
+                "cannot be opened or written. Check that its folder exists and that the file "
                 "and the folder are writable by this user.";
             break;
         default:
@@ -91,7 +95,7 @@ class Statement {
     sqlite3_stmt* stmt_ = nullptr;
 };
 
-// Resets and unbinds on scope exit, so that no statement holds a read lock between calls.
+// Resets and unbinds on scope exit, so that no statement holds a lock between calls.
 class Use {
   public:
     explicit Use(const Statement& statement) : stmt_(statement.get()) {}
@@ -107,32 +111,37 @@ class Use {
     sqlite3_stmt* stmt_;
 };
 
-void BindKey(sqlite3_stmt* stmt, std::string_view key) {
-    sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-}
-
-// Runs SQL that returns at most one text row; `result` receives its first column.
+// Runs SQL whose rows are ignored except the first column of the first row, which goes to
+// `result` as text.
 int Exec(sqlite3* db, const char* sql, std::string* result = nullptr) {
     sqlite3_stmt* stmt = nullptr;
     int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
     if (rc != SQLITE_OK) return rc;
+    bool first = true;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        if (result && result->empty()) {
+        if (result && first) {
             const unsigned char* text = sqlite3_column_text(stmt, 0);
             *result = text ? reinterpret_cast<const char*>(text) : "";
         }
+        first = false;
     }
     sqlite3_finalize(stmt);
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
-void CopyRows(sqlite3* db, ISettingsBackend& into) {
+std::string_view ColumnText(sqlite3_stmt* stmt, int column) {
+    const char* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+    return text ? std::string_view(text, static_cast<size_t>(sqlite3_column_bytes(stmt, column)))
+                : std::string_view();
+}
+
+// Copies every row into `into`; returns an SQLite result code.
+int CopyRows(sqlite3* db, ISettingsBackend& into) {
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT key, value FROM settings", -1, &stmt, nullptr) != SQLITE_OK)
-        return;
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
-        std::string_view key(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)),
-                             sqlite3_column_bytes(stmt, 0));
+    int rc = sqlite3_prepare_v2(db, "SELECT key, value FROM settings", -1, &stmt, nullptr);
+    if (rc != SQLITE_OK) return rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        std::string key(ColumnText(stmt, 0));
         switch (sqlite3_column_type(stmt, 1)) {
             case SQLITE_INTEGER:
                 into.SetInt(key, sqlite3_column_int(stmt, 1));
@@ -144,156 +153,59 @@ void CopyRows(sqlite3* db, ISettingsBackend& into) {
                 into.SetFloat(key, std::numeric_limits<float>::quiet_NaN());
                 break;
             case SQLITE_TEXT:
-                into.SetString(key, {reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)),
-                                     static_cast<size_t>(sqlite3_column_bytes(stmt, 1))});
+                into.SetString(key, ColumnText(stmt, 1));
                 break;
             default:
                 break;  // blobs are never written by us
         }
     }
     sqlite3_finalize(stmt);
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
-
-// ---------------------------------------------------------------------------------------------
-// The backend
-
-class SqliteSettings final : public ISettingsBackend {
-  public:
-    // Takes ownership of `db`.
-    SqliteSettings(sqlite3* db, std::string path)
-        : connection_{db}, db_(db), path_(std::move(path)) {}
-
-    // Returns an SQLite result code; on failure the caller drops the object.
-    int Prepare() {
-        int rc = SQLITE_OK;
-        if ((rc = select_.Prepare(db_, "SELECT value FROM settings WHERE key = ?1")) ||
-            (rc = upsert_.Prepare(db_,
-                                  "INSERT INTO settings (key, value) VALUES (?1, ?2) "
-                                  "ON CONFLICT (key) DO UPDATE SET value = excluded.value")) ||
-            (rc = delete_.Prepare(db_, "DELETE FROM settings WHERE key = ?1")) ||
-            (rc = deleteAll_.Prepare(db_, "DELETE FROM settings")))
-            return rc;
-        return SQLITE_OK;
-    }
-
-    int GetInt(std::string_view key, int defaultValue) override {
-        if (fallback_) return fallback_->GetInt(key, defaultValue);
-        Use use(select_);
-        int rc = Lookup(*use, key);
-        if (rc == SQLITE_ROW && sqlite3_column_type(*use, 0) == SQLITE_INTEGER)
-            return sqlite3_column_int(*use, 0);
-        if (Failed(rc)) return Degrade(rc)->GetInt(key, defaultValue);
-        return defaultValue;
-    }
-
-    float GetFloat(std::string_view key, float defaultValue) override {
-        if (fallback_) return fallback_->GetFloat(key, defaultValue);
-        Use use(select_);
-        int rc = Lookup(*use, key);
-        if (rc == SQLITE_ROW) {
-            int type = sqlite3_column_type(*use, 0);
-            if (type == SQLITE_FLOAT) return static_cast<float>(sqlite3_column_double(*use, 0));
-            if (type == SQLITE_NULL) return std::numeric_limits<float>::quiet_NaN();
-        }
-        if (Failed(rc)) return Degrade(rc)->GetFloat(key, defaultValue);
-        return defaultValue;
-    }
-
-    std::string GetString(std::string_view key, std::string_view defaultValue) override {
-        if (fallback_) return fallback_->GetString(key, defaultValue);
-        Use use(select_);
-        int rc = Lookup(*use, key);
-        if (rc == SQLITE_ROW && sqlite3_column_type(*use, 0) == SQLITE_TEXT) {
-            const char* text = reinterpret_cast<const char*>(sqlite3_column_text(*use, 0));
-            return std::string(text, static_cast<size_t>(sqlite3_column_bytes(*use, 0)));
-        }
-        if (Failed(rc)) return Degrade(rc)->GetString(key, defaultValue);
-        return std::string(defaultValue);
-    }
-
-    bool HasKey(std::string_view key) override {
-        if (fallback_) return fallback_->HasKey(key);
-        Use use(select_);
-        int rc = Lookup(*use, key);
-        if (Failed(rc)) return Degrade(rc)->HasKey(key);
-        return rc == SQLITE_ROW;
-    }
-
-    void SetInt(std::string_view key, int value) override {
-        if (fallback_) return fallback_->SetInt(key, value);
-        Use use(upsert_);
-        sqlite3_bind_int(*use, 2, value);
-        if (int rc = Write(*use, key)) Degrade(rc)->SetInt(key, value);
-    }
-
-    void SetFloat(std::string_view key, float value) override {
-        if (fallback_) return fallback_->SetFloat(key, value);
-        Use use(upsert_);
-        sqlite3_bind_double(*use, 2, value);
-        if (int rc = Write(*use, key)) Degrade(rc)->SetFloat(key, value);
-    }
-
-    void SetString(std::string_view key, std::string_view value) override {
-        if (fallback_) return fallback_->SetString(key, value);
-        Use use(upsert_);
-        sqlite3_bind_text(*use, 2, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
-        if (int rc = Write(*use, key)) Degrade(rc)->SetString(key, value);
-    }
-
-    void DeleteKey(std::string_view key) override {
-        if (fallback_) return fallback_->DeleteKey(key);
-        Use use(delete_);
-        if (int rc = Write(*use, key)) Degrade(rc)->DeleteKey(key);
-    }
-
-    void DeleteAll() override {
-        if (fallback_) return fallback_->DeleteAll();
-        Use use(deleteAll_);
-        int rc = sqlite3_step(*use);
-        if (rc != SQLITE_DONE) Degrade(rc)->DeleteAll();
-    }
-
-  private:
-    static int Lookup(sqlite3_stmt* stmt, std::string_view key) {
-        BindKey(stmt, key);
-        return sqlite3_step(stmt);
-    }
-    static bool Failed(int rc) { return rc != SQLITE_ROW && rc != SQLITE_DONE; }
-
-    // Returns SQLITE_OK once the write is committed, else the error code.
-    static int Write(sqlite3_stmt* stmt, std::string_view key) {
-        BindKey(stmt, key);
-        int rc = sqlite3_step(stmt);
-        return rc == SQLITE_DONE ? SQLITE_OK : rc;
-    }
-
-    // The file stopped working (disk full, file removed, permissions changed): keep the
-    // session going in memory with what the file held, and say so once.
-    ISettingsBackend* Degrade(int rc) {
-        Debug::LogError(Describe(path_, rc, sqlite3_errmsg(db_)) +
-                        " Settings changed from now on are kept in memory only and will not be "
-                        "saved.");
-        fallback_ = MakeMemorySettings();
-        CopyRows(db_, *fallback_);
-        return fallback_.get();
-    }
-
-    struct Connection {
-        sqlite3* db;
-        ~Connection() { sqlite3_close_v2(db); }
-    };
-    Connection connection_;  // declared before the statements, so it closes after them
-    sqlite3* db_;
-    std::string path_;
-    Statement select_, upsert_, delete_, deleteAll_;
-    std::unique_ptr<ISettingsBackend> fallback_;  // set once the file has failed
-};
 
 // ---------------------------------------------------------------------------------------------
 // Opening
 
-// Every check that only reads comes before the first one that could write, so that a damaged
-// or foreign file is refused before anything touches it.
+int ReadInt(sqlite3* db, const char* sql, long long* value) {
+    std::string text;
+    int rc = Exec(db, sql, &text);
+    if (rc == SQLITE_OK) *value = std::atoll(text.c_str());
+    return rc;
+}
+
+// A file that holds pages must carry our application id and nothing but our table, else it is
+// another program's database and must not be touched.
+int CheckOwnSchema(sqlite3* db, std::string* detail) {
+    long long applicationId = 0, foreignObjects = 0;
+    std::string columns;
+    if (int rc = ReadInt(db, "PRAGMA application_id", &applicationId)) return rc;
+    if (int rc = ReadInt(db, "SELECT count(*) FROM sqlite_schema WHERE name <> 'settings'",
+                         &foreignObjects))
+        return rc;
+    if (int rc =
+            Exec(db, "SELECT group_concat(name, ',') FROM pragma_table_info('settings')", &columns))
+        return rc;
+    if (applicationId == kSettingsApplicationId && foreignObjects == 0 && columns == "key,value")
+        return SQLITE_OK;
+    *detail = "the file is another database: application id " + std::to_string(applicationId) +
+              ", settings columns '" + columns + "', " + std::to_string(foreignObjects) +
+              " other schema objects";
+    return SQLITE_NOTADB;
+}
+
+int CreateSchema(sqlite3* db) {
+    if (int rc = Exec(db, "BEGIN IMMEDIATE")) return rc;
+    int rc = Exec(db, "CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID");
+    if (rc == SQLITE_OK)
+        rc =
+            Exec(db, ("PRAGMA application_id = " + std::to_string(kSettingsApplicationId)).c_str());
+    if (rc == SQLITE_OK) return Exec(db, "COMMIT");
+    Exec(db, "ROLLBACK");
+    return rc;
+}
+
+// Every check that only reads comes before the first statement that could write, so that a
+// damaged, foreign or locked file is refused before anything touches it.
 int OpenChecked(sqlite3* db, std::string* detail) {
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
@@ -305,6 +217,17 @@ int OpenChecked(sqlite3* db, std::string* detail) {
         *detail = "integrity check: " + check;
         return SQLITE_CORRUPT;
     }
+    long long pages = 0;
+    if (int rc = ReadInt(db, "PRAGMA page_count", &pages)) return rc;
+    const bool fresh = pages == 0;  // new file, or one whose creation never committed
+    if (!fresh)
+        if (int rc = CheckOwnSchema(db, detail)) return rc;
+
+    // Take the write lock once now, so that a lock held by another program shows at start-up
+    // rather than at the first write.
+    if (int rc = Exec(db, "BEGIN IMMEDIATE")) return rc;
+    if (int rc = Exec(db, "COMMIT")) return rc;
+
     std::string mode;
     if (int rc = Exec(db, "PRAGMA journal_mode = WAL", &mode)) return rc;
     // WAL needs shared memory, which some file systems lack; a rollback journal with FULL is
@@ -312,15 +235,97 @@ int OpenChecked(sqlite3* db, std::string* detail) {
     if (int rc =
             Exec(db, mode == "wal" ? "PRAGMA synchronous = NORMAL" : "PRAGMA synchronous = FULL"))
         return rc;
-    if (int rc = Exec(db,
-                      "CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY NOT NULL, value) "
-                      "WITHOUT ROWID"))
-        return rc;
-    // Take the write lock once now, so that a lock held by another program shows at start-up
-    // rather than at the first write.
-    if (int rc = Exec(db, "BEGIN IMMEDIATE")) return rc;
-    return Exec(db, "COMMIT");
+    return fresh ? CreateSchema(db) : SQLITE_OK;
 }
+
+// ---------------------------------------------------------------------------------------------
+// The backend
+
+class SqliteSettings final : public ISettingsBackend {
+  public:
+    // Takes ownership of `db`.
+    SqliteSettings(sqlite3* db, std::string path) : connection_{db}, path_(std::move(path)) {}
+
+    // Prepares the statements and loads the read cache; returns an SQLite result code.
+    int Prepare() {
+        sqlite3* db = connection_.db;
+        int rc = SQLITE_OK;
+        if ((rc = upsert_.Prepare(db,
+                                  "INSERT INTO settings (key, value) VALUES (?1, ?2) "
+                                  "ON CONFLICT (key) DO UPDATE SET value = excluded.value")) ||
+            (rc = delete_.Prepare(db, "DELETE FROM settings WHERE key = ?1")) ||
+            (rc = deleteAll_.Prepare(db, "DELETE FROM settings")))
+            return rc;
+        return CopyRows(db, cache_);
+    }
+
+    int GetInt(std::string_view key, int defaultValue) override {
+        return cache_.GetInt(key, defaultValue);
+    }
+    float GetFloat(std::string_view key, float defaultValue) override {
+        return cache_.GetFloat(key, defaultValue);
+    }
+    std::string GetString(std::string_view key, std::string_view defaultValue) override {
+        return cache_.GetString(key, defaultValue);
+    }
+    bool HasKey(std::string_view key) override { return cache_.HasKey(key); }
+
+    void SetInt(std::string_view key, int value) override {
+        Write(upsert_, key, [value](sqlite3_stmt* s) { sqlite3_bind_int(s, 2, value); });
+        cache_.SetInt(key, value);
+    }
+    void SetFloat(std::string_view key, float value) override {
+        Write(upsert_, key, [value](sqlite3_stmt* s) { sqlite3_bind_double(s, 2, value); });
+        cache_.SetFloat(key, value);
+    }
+    void SetString(std::string_view key, std::string_view value) override {
+        Write(upsert_, key, [value](sqlite3_stmt* s) {
+            sqlite3_bind_text(s, 2, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
+        });
+        cache_.SetString(key, value);
+    }
+    void DeleteKey(std::string_view key) override {
+        Write(delete_, key, [](sqlite3_stmt*) {});
+        cache_.DeleteKey(key);
+    }
+    void DeleteAll() override {
+        if (!failed_) {
+            Use use(deleteAll_);
+            if (int rc = sqlite3_step(*use); rc != SQLITE_DONE) Fail(rc);
+        }
+        cache_.DeleteAll();
+    }
+
+  private:
+    // Runs one autocommit statement with the key as ?1; committed when it returns.
+    template <class Bind>
+    void Write(const Statement& statement, std::string_view key, Bind&& bind) {
+        if (failed_) return;
+        Use use(statement);
+        sqlite3_bind_text(*use, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+        bind(*use);
+        if (int rc = sqlite3_step(*use); rc != SQLITE_DONE) Fail(rc);
+    }
+
+    // The file stopped working (disk full, file removed, permissions changed, another program
+    // took the lock): the session goes on with the cache, which already holds every value.
+    void Fail(int rc) {
+        failed_ = true;
+        Debug::LogError(Describe(path_, rc, sqlite3_errmsg(connection_.db)) +
+                        " Settings changed from now on are kept in memory only and will not be "
+                        "saved.");
+    }
+
+    struct Connection {
+        sqlite3* db;
+        ~Connection() { sqlite3_close_v2(db); }
+    };
+    Connection connection_;  // declared before the statements, so it closes after them
+    std::string path_;
+    Statement upsert_, delete_, deleteAll_;
+    MemorySettings cache_;
+    bool failed_ = false;
+};
 
 }  // namespace
 
@@ -331,38 +336,63 @@ std::unique_ptr<ISettingsBackend> OpenSqliteSettings(const std::string& path, st
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     std::string detail;
     if (rc == SQLITE_OK) rc = OpenChecked(db, &detail);
-    std::unique_ptr<SqliteSettings> settings;
     if (rc == SQLITE_OK) {
-        settings = std::make_unique<SqliteSettings>(db, path);
+        auto settings = std::make_unique<SqliteSettings>(db, path);  // owns db from here on
         rc = settings->Prepare();
-        if (rc != SQLITE_OK) {
-            detail = sqlite3_errmsg(db);
-            rc = SQLITE_NOTADB;  // a table of that name with other columns
-        }
+        if (rc == SQLITE_OK) return settings;
+        detail = sqlite3_errmsg(db);
+        if (error) *error = Describe(path, rc, detail);
+        return nullptr;
     }
-    if (rc == SQLITE_OK) return settings;
-
     if (detail.empty() && db) detail = sqlite3_errmsg(db);
     if (error) *error = Describe(path, rc, detail);
-    if (settings)
-        settings.reset();  // closes db
-    else
-        sqlite3_close_v2(db);
+    sqlite3_close_v2(db);
     return nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Snapshots
 
+namespace {
+
+int CopyReadOnly(const std::string& uri, ISettingsBackend& into) {
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(uri.c_str(), &db,
+                             SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc == SQLITE_OK) rc = CopyRows(db, into);
+    sqlite3_close_v2(db);
+    return rc;
+}
+
+std::string FileUri(const std::string& path, const char* query) {
+    std::string uri = "file:";
+    for (char c : path) {
+        if (c == '%' || c == '?' || c == '#') {
+            static const char* hex = "0123456789ABCDEF";
+            uri += '%';
+            uri += hex[(c >> 4) & 0xf];
+            uri += hex[c & 0xf];
+        } else {
+            uri += c;
+        }
+    }
+    return uri + query;
+}
+
+}  // namespace
+
 std::unique_ptr<ISettingsBackend> ReadSettingsSnapshot(const std::string& path) {
     auto snapshot = MakeMemorySettings();
-    sqlite3* db = nullptr;
-    // Read-only and no waiting: this runs after the file was refused, only to show the player
-    // what it holds.
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) ==
-        SQLITE_OK)
-        CopyRows(db, *snapshot);
-    sqlite3_close_v2(db);
+    // No waiting: this runs after the file was refused, only to keep what it holds readable.
+    // "mode=ro" never creates the file.
+    int rc = CopyReadOnly(FileUri(path, "?mode=ro"), *snapshot);
+    // A WAL file in a folder we cannot write cannot get its shared-memory file. Read it as
+    // immutable instead: at worst a copy taken while someone else writes is stale or partial,
+    // and it only lives in memory.
+    if ((rc & 0xff) == SQLITE_CANTOPEN || (rc & 0xff) == SQLITE_READONLY) {
+        snapshot = MakeMemorySettings();
+        CopyReadOnly(FileUri(path, "?mode=ro&immutable=1"), *snapshot);
+    }
     return snapshot;
 }
 

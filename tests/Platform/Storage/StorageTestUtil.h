@@ -23,9 +23,10 @@
 namespace ff::test {
 
 class TempDir {
-public:
+  public:
     TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ff-storage-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "ff-storage-XXXXXX").string();
         if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
         path_ = pattern;
     }
@@ -41,7 +42,7 @@ public:
     const std::string& path() const { return path_; }
     std::string operator/(const std::string& name) const { return path_ + "/" + name; }
 
-private:
+  private:
     std::string path_;
 };
 
@@ -56,7 +57,7 @@ inline void WriteFile(const std::string& path, const std::string& bytes) {
 
 // Collects error messages and keeps them off standard error while it lives.
 class LogCapture {
-public:
+  public:
     LogCapture()
         : connection_(Debug::SubscribeLogMessages(
               [this](const std::string& message, const std::string&, LogType type) {
@@ -72,7 +73,7 @@ public:
         return errors_;
     }
 
-private:
+  private:
     std::mutex mutex_;
     std::vector<std::string> errors_;
     Connection connection_;
@@ -88,8 +89,7 @@ inline std::optional<std::string> RunInChild(const std::function<std::string()>&
     pid_t pid = fork();
     if (pid == 0) {
         close(fds[0]);
-        if (unprivileged && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
-            _exit(3);
+        if (unprivileged && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
         std::string out = body();
         ssize_t written = write(fds[1], out.data(), out.size());
         _exit(written == static_cast<ssize_t>(out.size()) ? 0 : 1);
@@ -103,7 +103,8 @@ inline std::optional<std::string> RunInChild(const std::function<std::string()>&
     int status = 0;
     waitpid(pid, &status, 0);
     if (WIFEXITED(status) && WEXITSTATUS(status) == 3) return std::nullopt;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "child failed, status " + std::to_string(status);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return "child failed, status " + std::to_string(status);
     return out;
 }
 

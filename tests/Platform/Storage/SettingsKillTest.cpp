@@ -1,0 +1,170 @@
+// A child process writes settings as fast as it can and is killed with SIGKILL at a random
+// moment, again and again on the same file. After each kill every write the child had
+// acknowledged must be in the file, the write in flight may or may not be, and the file must
+// pass SQLite's full integrity check.
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Platform/Storage/Settings.h"
+#include "Platform/Storage/StorageTestUtil.h"
+
+namespace ff {
+namespace {
+
+using test::TempDir;
+
+constexpr int kKeys = 64;    // writes cycle over these keys
+constexpr int kRounds = 40;  // kills
+
+std::string KeyOf(int64_t write) {
+    return "key" + std::to_string(write % kKeys);
+}
+// Even keys hold ints, odd keys texts of varying length so that pages split and fill.
+bool IsTextKey(int64_t write) {
+    return write % 2 == 1;
+}
+std::string TextOf(int64_t write) {
+    return "v" + std::to_string(write) + std::string(static_cast<size_t>(write * 7 % 300), 'p');
+}
+
+// Child: opens the store, then writes forever; after each call returns it reports the write's
+// number through the pipe. The value of write n encodes n, so the parent can tell which write
+// a key holds.
+[[noreturn]] void WriteUntilKilled(const std::string& path, int64_t firstWrite, int ackFd) {
+    auto store = OpenSqliteSettings(path, nullptr);
+    if (!store) _exit(2);
+    for (int64_t n = firstWrite;; ++n) {
+        if (IsTextKey(n))
+            store->SetString(KeyOf(n), TextOf(n));
+        else
+            store->SetInt(KeyOf(n), static_cast<int>(n));
+        if (write(ackFd, &n, sizeof n) != sizeof n) _exit(3);
+    }
+}
+
+// Reads acknowledgements for `delay`, then kills the child and drains what is left.
+std::vector<int64_t> KillAfter(pid_t child, int ackFd, std::chrono::microseconds delay) {
+    std::vector<int64_t> acks;
+    std::string pending;
+    auto drain = [&](int timeoutMs) {
+        pollfd pfd{ackFd, POLLIN, 0};
+        if (poll(&pfd, 1, timeoutMs) <= 0) return false;
+        char buffer[8192];
+        ssize_t n = read(ackFd, buffer, sizeof buffer);
+        if (n <= 0) return false;
+        pending.append(buffer, static_cast<size_t>(n));
+        return true;
+    };
+    auto deadline = std::chrono::steady_clock::now() + delay;
+    while (std::chrono::steady_clock::now() < deadline) drain(1);
+    kill(child, SIGKILL);
+    while (drain(1000)) {
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "child status " << status;
+    for (size_t i = 0; i + sizeof(int64_t) <= pending.size(); i += sizeof(int64_t)) {
+        int64_t n;
+        std::memcpy(&n, pending.data() + i, sizeof n);
+        acks.push_back(n);
+    }
+    return acks;
+}
+
+std::string IntegrityCheck(const std::string& path) {
+    sqlite3* db = nullptr;
+    std::string result = "cannot open";
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        sqlite3_exec(
+            db, "PRAGMA integrity_check",
+            [](void* out, int, char** values, char**) {
+                *static_cast<std::string*>(out) = values[0] ? values[0] : "";
+                return 0;
+            },
+            &result, nullptr);
+    }
+    sqlite3_close(db);
+    return result;
+}
+
+TEST(SettingsKillTest, EveryAcknowledgedWriteSurvivesSigkill) {
+    TempDir dir;
+    const std::string path = dir / "settings.db";
+    std::mt19937 random(std::random_device{}());
+    // The first rounds kill early, while the file is still being created.
+    std::uniform_int_distribution<int> delayUs(0, 40000);
+
+    std::map<std::string, int64_t> expected;  // key -> number of the write it must hold
+    int64_t nextWrite = 0;
+    int64_t totalAcks = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(fds[0]);
+            WriteUntilKilled(path, nextWrite, fds[1]);
+        }
+        close(fds[1]);
+        auto delay = std::chrono::microseconds(round < 4 ? round * 150 : delayUs(random));
+        std::vector<int64_t> acks = KillAfter(child, fds[0], delay);
+        close(fds[0]);
+        totalAcks += static_cast<int64_t>(acks.size());
+
+        for (int64_t n : acks) expected[KeyOf(n)] = n;
+        const int64_t inFlight = nextWrite + static_cast<int64_t>(acks.size());
+
+        if (!std::filesystem::exists(path)) {
+            ASSERT_TRUE(acks.empty());  // killed before the file was created
+        } else {
+            ASSERT_EQ(IntegrityCheck(path), "ok");
+        }
+        std::string error;
+        auto store = OpenSqliteSettings(path, &error);
+        ASSERT_TRUE(store) << error;
+        for (int k = 0; k < kKeys; ++k) {
+            std::string key = "key" + std::to_string(k);
+            auto it = expected.find(key);
+            int64_t want = it == expected.end() ? -1 : it->second;
+            // The unacknowledged write may have landed too.
+            bool inFlightHere = KeyOf(inFlight) == key;
+            int64_t got = -1;
+            if (IsTextKey(k)) {
+                std::string text = store->GetString(key, "");
+                if (!text.empty()) got = std::stoll(text.substr(1));
+                if (got >= 0) {
+                    EXPECT_EQ(text, TextOf(got)) << key;
+                }
+            } else {
+                got = store->GetInt(key, -1);
+            }
+            if (inFlightHere && got == inFlight) {
+                expected[key] = inFlight;
+            } else {
+                EXPECT_EQ(got, want) << key << ", write in flight " << inFlight;
+            }
+        }
+        store.reset();
+        nextWrite = inFlight + 1;
+    }
+    // The kills must actually have landed in the middle of real work.
+    EXPECT_GT(totalAcks, kRounds * 50);
+}
+
+}  // namespace
+}  // namespace ff
