@@ -1,0 +1,19 @@
+#include "Game/Battle/InventorySceneManager.h"
+
+#include "Game/Battle/FigureInventoryManager.h"
+#include "Game/Flow/DataManager.h"
+
+void InventorySceneManager::Initialize() {
+    ++InitializeCount;
+    if (DataManager::LoadInventoryForRepair()) {
+        OnlySpawnedDiedFigures = true;
+        DataManager::SetLoadInventoryForRepair(false);
+    }
+}
+
+void InventorySceneManager::RepairAll() {
+    FigureInventoryManager* inventory = FigureInventoryManager::Instance();
+    if (!inventory) return;
+    for (const std::string& id : DataManager::SplitInventory(inventory->GetSavedInventoryInfo()))
+        inventory->SaveFigureIsDeadStatus(id, false);
+}

@@ -1,0 +1,166 @@
+#include "Game/Flow/DataManager.h"
+
+#include "Game/Flow/PlayerPrefKeys.h"
+#include "Game/Meta/CurrencyManager.h"
+#include "Platform/Storage/Settings.h"
+
+namespace K = PlayerPrefKeys;
+using ff::Settings;
+
+ff::Event<>& DataManager::OnCurrencyUpdate() {
+    static ff::Event<> event;
+    return event;
+}
+
+ff::Event<>& DataManager::OnLevelUpdate() {
+    static ff::Event<> event;
+    return event;
+}
+
+bool DataManager::GetFlag(std::string_view key, bool defaultValue) {
+    return Settings::GetInt(key, defaultValue ? 1 : 0) == 1;
+}
+
+void DataManager::SetFlag(std::string_view key, bool value) {
+    Settings::SetInt(key, value ? 1 : 0);
+}
+
+int DataManager::Currency() {
+    return Settings::GetInt(K::Currency, DefaultCurrencyAmount);
+}
+void DataManager::SetCurrency(int value) {
+    Settings::SetInt(K::Currency, value);
+    OnCurrencyUpdate().Invoke();
+}
+
+bool DataManager::LoadInventoryForRepair() {
+    return GetFlag(K::LoadInventoryForRepair, false);
+}
+void DataManager::SetLoadInventoryForRepair(bool value) {
+    SetFlag(K::LoadInventoryForRepair, value);
+}
+
+bool DataManager::IsSomePlayerSideFiguresDiedInLastFight() {
+    return GetFlag(K::IsSomePlayerSideFiguresDiedInLastFight, false);
+}
+void DataManager::SetIsSomePlayerSideFiguresDiedInLastFight(bool value) {
+    SetFlag(K::IsSomePlayerSideFiguresDiedInLastFight, value);
+}
+
+bool DataManager::IsRepairTutorialCompleted() {
+    return GetFlag(K::IsRepairTutorialCompleted, false);
+}
+void DataManager::SetIsRepairTutorialCompleted(bool value) {
+    SetFlag(K::IsRepairTutorialCompleted, value);
+}
+
+bool DataManager::Vibration() {
+    return GetFlag(K::Vibration, true);
+}
+void DataManager::SetVibration(bool value) {
+    SetFlag(K::Vibration, value);
+}
+
+std::string DataManager::PlayerName() {
+    return Settings::GetString(K::PlayerName, "YOU");
+}
+void DataManager::SetPlayerName(std::string_view value) {
+    Settings::SetString(K::PlayerName, value);
+}
+
+int DataManager::WorldWideRank() {
+    return Settings::GetInt(K::WorldWideRank, DefaultWorldWideRank);
+}
+void DataManager::SetWorldWideRank(int value) {
+    Settings::SetInt(K::WorldWideRank, value);
+}
+
+int DataManager::BattleScoreTotal() {
+    return Settings::GetInt(K::BattleScoreTotal, 0);
+}
+void DataManager::SetBattleScoreTotal(int value) {
+    Settings::SetInt(K::BattleScoreTotal, value);
+}
+
+int DataManager::BattleScoreOfLastFight() {
+    return Settings::GetInt(K::BattleScoreOfLastFight, 0);
+}
+void DataManager::SetBattleScoreOfLastFight(int value) {
+    Settings::SetInt(K::BattleScoreOfLastFight, value);
+}
+
+int DataManager::CurrentLevel() {
+    return Settings::GetInt(K::PlayerLevel, 0);
+}
+void DataManager::SetCurrentLevel(int value) {
+    Settings::SetInt(K::PlayerLevel, value);
+    OnLevelUpdate().Invoke();
+}
+
+int DataManager::TutorialStepNo() {
+    return Settings::GetInt(K::TutorialStepNo, 0);
+}
+void DataManager::SetTutorialStepNo(int value) {
+    Settings::SetInt(K::TutorialStepNo, value);
+}
+
+int DataManager::PlayerPlayCount() {
+    return Settings::GetInt(K::PlayerPlayCount, 0);
+}
+void DataManager::SetPlayerPlayCount(int value) {
+    Settings::SetInt(K::PlayerPlayCount, value);
+}
+
+int DataManager::CurrentFigureIDNo() {
+    return Settings::GetInt(K::CurrentFigureIDNo, 0);
+}
+void DataManager::SetCurrentFigureIDNo(int value) {
+    Settings::SetInt(K::CurrentFigureIDNo, value);
+}
+
+std::string DataManager::PlayerFigureInventory() {
+    return Settings::GetString(K::PlayerFigureInventory, "");
+}
+void DataManager::SetPlayerFigureInventory(std::string_view value) {
+    Settings::SetString(K::PlayerFigureInventory, value);
+}
+
+std::vector<std::string> DataManager::SplitInventory(std::string_view inventory) {
+    std::vector<std::string> ids;
+    size_t start = 0;
+    while (start <= inventory.size()) {
+        size_t end = inventory.find('#', start);
+        if (end == std::string_view::npos) end = inventory.size();
+        if (end > start) ids.emplace_back(inventory.substr(start, end - start));
+        start = end + 1;
+    }
+    return ids;
+}
+
+void DataManager::ResetPlayerData() {
+    // Read the old figures first: once the list is gone their per-figure keys could never be
+    // found again and would be picked up by new figures that get the same IDs.
+    const std::vector<std::string> oldFigures = SplitInventory(PlayerFigureInventory());
+
+    for (const char* key :
+         {K::Currency, K::LoadInventoryForRepair, K::IsSomePlayerSideFiguresDiedInLastFight,
+          K::IsRepairTutorialCompleted, K::Vibration, K::PlayerName, K::WorldWideRank,
+          K::BattleScoreTotal, K::BattleScoreOfLastFight, K::PlayerLevel, K::TutorialStepNo,
+          K::PlayerPlayCount, K::CurrentFigureIDNo, K::PlayerFigureInventory})
+        Settings::DeleteKey(key);
+    for (const std::string& id : oldFigures)
+        for (const char* suffix : {K::IsDeadSuffix, K::PowerSuffix, K::PaintingJsonSave})
+            Settings::DeleteKey(id + suffix);
+
+    SetBattleScoreTotal(0);
+    SetBattleScoreOfLastFight(0);
+    SetWorldWideRank(DefaultWorldWideRank);
+    SetCurrency(DefaultCurrencyAmount);
+    SetCurrentLevel(0);
+    SetIsRepairTutorialCompleted(false);
+    SetLoadInventoryForRepair(false);
+    SetIsSomePlayerSideFiguresDiedInLastFight(false);
+    SetPlayerFigureInventory("");
+
+    if (CurrencyManager* currency = CurrencyManager::Instance()) currency->UpdateCurrencyText();
+}

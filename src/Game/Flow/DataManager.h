@@ -1,0 +1,60 @@
+#pragma once
+// The one gate to the game's persisted player data: a read and a write per value, each with
+// its default for a key that was never written. Writes go straight to the settings store.
+// Main thread only.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Platform/Engine/Event.h"
+
+class DataManager {
+  public:
+    static constexpr int DefaultCurrencyAmount = 150;
+    static constexpr int DefaultWorldWideRank = 103548;
+
+    // Fired after every write of the value, also when it did not change.
+    static ff::Event<>& OnCurrencyUpdate();
+    static ff::Event<>& OnLevelUpdate();
+
+    static int Currency();
+    static void SetCurrency(int value);
+    static bool LoadInventoryForRepair();
+    static void SetLoadInventoryForRepair(bool value);
+    static bool IsSomePlayerSideFiguresDiedInLastFight();
+    static void SetIsSomePlayerSideFiguresDiedInLastFight(bool value);
+    static bool IsRepairTutorialCompleted();
+    static void SetIsRepairTutorialCompleted(bool value);
+    static bool Vibration();
+    static void SetVibration(bool value);
+    static std::string PlayerName();
+    static void SetPlayerName(std::string_view value);
+    static int WorldWideRank();
+    static void SetWorldWideRank(int value);
+    static int BattleScoreTotal();
+    static void SetBattleScoreTotal(int value);
+    static int BattleScoreOfLastFight();
+    static void SetBattleScoreOfLastFight(int value);
+    static int CurrentLevel();  // stored under "PlayerLevel"
+    static void SetCurrentLevel(int value);
+    static int TutorialStepNo();
+    static void SetTutorialStepNo(int value);
+    static int PlayerPlayCount();
+    static void SetPlayerPlayCount(int value);
+    static int CurrentFigureIDNo();
+    static void SetCurrentFigureIDNo(int value);
+    static std::string PlayerFigureInventory();
+    static void SetPlayerFigureInventory(std::string_view value);
+
+    // Flags are ints that read true only when they hold exactly 1.
+    static bool GetFlag(std::string_view key, bool defaultValue);
+    static void SetFlag(std::string_view key, bool value);
+
+    // The figure IDs of an inventory text "A_1#B_2#", empty pieces skipped.
+    static std::vector<std::string> SplitInventory(std::string_view inventory);
+
+    // Fresh-start reset: removes every fixed key and the per-figure keys of every figure in
+    // the current inventory, then writes the starting values.
+    static void ResetPlayerData();
+};

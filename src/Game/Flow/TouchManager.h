@@ -1,0 +1,46 @@
+#pragma once
+// Samples the first touch once per frame and hands the record to the stage that listens.
+// `isActive` closes the whole dispatch while the finger is on a gating screen button.
+
+#include <optional>
+
+#include "Game/Flow/SceneSingleton.h"
+#include "Game/Flow/TouchInput.h"
+#include "Platform/Engine/Engine.h"
+#include "Platform/Input/Input.h"
+
+namespace TovinTools {
+
+class TouchManager : public ff::Component, public SceneSingleton<TouchManager> {
+  public:
+    TouchInput _touch;
+    bool isActive = true;
+    TouchEvent onTouchBegan;
+    TouchEvent onTouchMoved;
+    TouchEvent onTouchEnded;
+    ff::Event<> OnTouch;  // after onTouchBegan
+
+    // Empties the three touch lists: every listener goes, not only the caller's.
+    void ClearTouchListeners();
+
+    // One frame's sampling and dispatch for the platform's first touch (none = no touch).
+    void Step(const std::optional<ff::Touch>& firstTouch);
+
+  protected:
+    void Awake() override { RegisterInstance(this); }
+    void Update() override;
+
+  private:
+    ff::Vector2 ScreenToWorld(ff::Vector2 screen) const;
+    void Sample(const std::optional<ff::Touch>& firstTouch);
+    void Dispatch();
+};
+
+// On a screen button: pressing it closes the touch gate, releasing it opens it again.
+class UIButtonTouchDisabler : public ff::Component {
+  public:
+    void OnPointerDown();
+    void OnPointerUp();
+};
+
+}  // namespace TovinTools

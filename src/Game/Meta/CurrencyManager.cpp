@@ -1,0 +1,25 @@
+#include "Game/Meta/CurrencyManager.h"
+
+#include "Game/Flow/DataManager.h"
+
+void CurrencyManager::IncreaseCurrency(int value) {
+    DataManager::SetCurrency(DataManager::Currency() + value);
+    UpdateCurrencyText();
+}
+
+void CurrencyManager::DecreaseCurrency(int value) {
+    DataManager::SetCurrency(DataManager::Currency() - value);
+    UpdateCurrencyText();
+}
+
+void CurrencyManager::UpdateCurrencyText() {
+    shownText_ = std::to_string(DataManager::Currency());
+}
+
+void CurrencyManager::ShowMainCurrencyGroup() {
+    if (MainCurrencyGroup) MainCurrencyGroup->SetActive(true);
+}
+
+void CurrencyManager::HideMainCurrencyGroup() {
+    if (MainCurrencyGroup) MainCurrencyGroup->SetActive(false);
+}
