@@ -1,0 +1,137 @@
+#include "Platform/Android/RemoteConfigStandIn.h"
+
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "Platform/Android/CommonStandIns.h"
+#include "Platform/Android/JavaClassNames.h"
+#include "Platform/Engine/Debug.h"
+#include "Platform/Storage/Directories.h"
+
+namespace ff::android {
+namespace {
+
+std::string ValueText(const nlohmann::json& value) {
+    return value.is_string() ? value.get<std::string>() : value.dump();
+}
+
+}  // namespace
+
+std::optional<RemoteConfigEntries> ReadRemoteConfigFile(const std::string& path,
+                                                        std::string* error) {
+    auto fail = [&](const std::string& why) -> std::optional<RemoteConfigEntries> {
+        if (error) *error = path + ": " + why;
+        return std::nullopt;
+    };
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return fail("cannot be read; put the remote parameters there as a JSON object");
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    nlohmann::json root = nlohmann::json::parse(bytes.str(), nullptr, false);
+    if (root.is_discarded())
+        return fail("is not valid JSON; fix it or delete it to fetch no parameters");
+
+    RemoteConfigEntries entries;
+    if (root.is_object()) {
+        for (const auto& [key, value] : root.items()) entries.emplace_back(key, ValueText(value));
+        return entries;
+    }
+    if (!root.is_array())
+        return fail("must hold a JSON object of keys to values (or a list of key/value records)");
+    for (size_t i = 0; i < root.size(); ++i) {
+        const auto& record = root[i];
+        if (!record.is_object() || !record.contains("key") || !record["key"].is_string() ||
+            !record.contains("value"))
+            return fail("record " + std::to_string(i) + " needs a text \"key\" and a \"value\"");
+        entries.emplace_back(record["key"].get<std::string>(), ValueText(record["value"]));
+    }
+    return entries;
+}
+
+// The one remote-config object of the process ("getInstance").
+class RemoteConfigStandIn::Instance final : public StandInObject,
+                                            public std::enable_shared_from_this<Instance> {
+  public:
+    explicit Instance(StandInContext context)
+        : StandInObject(std::string(JavaNames::RemoteConfigClass)), context_(std::move(context)) {}
+
+    std::optional<JavaValue> Call(std::string_view method, const JavaArgs& args) override {
+        if (method == JavaNames::SetListener && ArgsAre<JavaProxyRef>(args)) {
+            std::lock_guard lock(mutex_);
+            listener_ = Arg<JavaProxyRef>(args, 0);
+            return JavaValue{};
+        }
+        if (method == "initialize" && ArgsAre<int32_t>(args)) {
+            Answer([](Instance&) { return "OnInitializeSucceeded"; });
+            return JavaValue{};
+        }
+        if (method == "fetch" && args.empty()) {
+            Answer([](Instance& self) { return self.Fetch(); });
+            return JavaValue{};
+        }
+        if (method == "getRemoteConfigs" && args.empty()) return JavaValue{Configs()};
+        return std::nullopt;
+    }
+
+  private:
+    // Runs `work` on the Java thread after the delay and calls the listener operation it names.
+    template <class Work>
+    void Answer(Work work) {
+        std::weak_ptr<Instance> weak = weak_from_this();
+        context_.thread->Post(
+            [weak, work] {
+                auto self = weak.lock();
+                if (!self) return;
+                const char* callback = work(*self);
+                JavaProxyRef listener;
+                {
+                    std::lock_guard lock(self->mutex_);
+                    listener = self->listener_;
+                }
+                if (listener) listener->Invoke(callback, {});
+            },
+            context_.options.answerDelay);
+    }
+
+    const char* Fetch() {
+        std::string dir =
+            context_.options.dataDir.empty() ? Directories::Data() : context_.options.dataDir;
+        std::string error;
+        auto entries = ReadRemoteConfigFile(dir + "/remote_config.json", &error);
+        if (!entries) {
+            Debug::LogError("Remote configuration fetch failed: " + error);
+            return "OnFetchFailed";
+        }
+        std::lock_guard lock(mutex_);
+        fetched_ = std::move(*entries);
+        return "OnFetchSucceeded";
+    }
+
+    JavaObjectRef Configs() {
+        std::vector<JavaObjectRef> items;
+        std::lock_guard lock(mutex_);
+        for (const auto& [key, value] : fetched_)
+            items.push_back(std::make_shared<RecordObject>(
+                std::string(JavaNames::RemoteConfigValueClass),
+                std::map<std::string, std::string>{{"key", key}, {"value", value}}));
+        return std::make_shared<ListObject>(std::move(items));
+    }
+
+    StandInContext context_;
+    std::mutex mutex_;
+    JavaProxyRef listener_;
+    RemoteConfigEntries fetched_;
+};
+
+RemoteConfigStandIn::RemoteConfigStandIn(StandInContext context)
+    : instance_(std::make_shared<Instance>(std::move(context))) {}
+
+std::optional<JavaValue> RemoteConfigStandIn::CallStatic(std::string_view method,
+                                                         const JavaArgs& args) {
+    if (method == "getInstance" && args.empty()) return JavaValue{JavaObjectRef(instance_)};
+    return std::nullopt;
+}
+
+}  // namespace ff::android

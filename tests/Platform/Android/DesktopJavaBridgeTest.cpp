@@ -1,0 +1,228 @@
+#include "Platform/Android/DesktopJavaBridge.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+
+#include "Platform/Android/BridgeTestUtil.h"
+#include "Platform/Android/JavaClassNames.h"
+
+namespace ff::android {
+namespace {
+
+using test::EngineLogCapture;
+using test::ReadJsonLines;
+using test::TempDataDir;
+
+// Records what the Java side calls back, and on which thread.
+class RecordingListener final : public JavaProxy {
+  public:
+    RecordingListener() : JavaProxy("test.Listener") {}
+    JavaValue Invoke(std::string_view method, const JavaArgs& args) override {
+        std::lock_guard lock(mutex_);
+        calls_.push_back({std::string(method), args, std::this_thread::get_id()});
+        changed_.notify_all();
+        return {};
+    }
+    struct Call {
+        std::string method;
+        JavaArgs args;
+        std::thread::id thread;
+    };
+    Call WaitForCall(size_t index) {
+        std::unique_lock lock(mutex_);
+        bool arrived =
+            changed_.wait_for(lock, std::chrono::seconds(2), [&] { return calls_.size() > index; });
+        if (!arrived) return {"<none>", {}, {}};
+        return calls_[index];
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<Call> calls_;
+};
+
+class DesktopJavaBridgeTest : public ::testing::Test {
+  protected:
+    TempDataDir data;
+    EngineLogCapture log;
+    DesktopJavaBridge bridge{{.answerDelay = std::chrono::milliseconds(5), .dataDir = data.path()}};
+
+    JavaObjectRef Instance(std::string_view className) {
+        return JavaAsObject(bridge.CallStatic(bridge.FindClass(className), "getInstance"));
+    }
+    std::vector<std::pair<std::string, std::string>> ReadConfigs(const JavaObjectRef& remote) {
+        JavaObjectRef list = JavaAsObject(bridge.Call(remote, "getRemoteConfigs"));
+        std::vector<std::pair<std::string, std::string>> out;
+        int32_t size = *JavaAs<int32_t>(bridge.Call(list, "size"));
+        for (int32_t i = 0; i < size; ++i) {
+            JavaObjectRef item = JavaAsObject(bridge.Call(list, "get", {i}));
+            out.emplace_back(*JavaAs<std::string>(bridge.GetField(item, "key")),
+                             *JavaAs<std::string>(bridge.GetField(item, "value")));
+        }
+        return out;
+    }
+};
+
+TEST_F(DesktopJavaBridgeTest, CallsTheJavaSideCannotAnswerAreLoggedAndAnswerNull) {
+    auto analytics = bridge.FindClass(JavaNames::AnalyticsClass);
+    JavaObjectRef instance = Instance(JavaNames::AnalyticsClass);
+    struct Case {
+        const char* name;
+        std::function<JavaValue()> call;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"unknown static", [&] { return bridge.CallStatic(analytics, "nope", {1}); },
+         "CloudvexAnalytics.nope(int)"},
+        {"wrong argument kinds", [&] { return bridge.CallStatic(analytics, "setConsent", {1}); },
+         "setConsent(int)"},
+        {"null class", [&] { return bridge.CallStatic(nullptr, "logEvent", {"x"}); }, "null class"},
+        {"unknown instance operation", [&] { return bridge.Call(instance, "explode"); },
+         "explode()"},
+        {"null object", [&] { return bridge.Call(nullptr, "size"); }, "null object"},
+        {"unknown field", [&] { return bridge.GetField(instance, "secret"); }, "secret"},
+        {"bad constructor",
+         [&] { return JavaValue{bridge.NewObject(JavaNames::BundleClass, {1})}; }, "<init>(int)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        JavaValue answer = c.call();
+        EXPECT_TRUE(IsJavaNull(answer) || !JavaAsObject(answer));
+        EXPECT_EQ(log.Count({c.logged}), 1);
+    }
+    EXPECT_EQ(bridge.FindClass("com.example.Missing"), nullptr);
+    EXPECT_EQ(log.Count({"com.example.Missing"}), 1);
+}
+
+TEST_F(DesktopJavaBridgeTest, RemoteConfigAnswersFromTheDataFolderOnTheJavaThread) {
+    data.Write("remote_config.json", R"({"ads_enabled": true, "interval": 30, "name": "x"})");
+    JavaObjectRef remote = Instance(JavaNames::RemoteConfigClass);
+    auto listener = std::make_shared<RecordingListener>();
+    bridge.Call(remote, JavaNames::SetListener, {JavaProxyRef(listener)});
+
+    bridge.Call(remote, "initialize", {3600});
+    auto initialized = listener->WaitForCall(0);
+    EXPECT_EQ(initialized.method, "OnInitializeSucceeded");
+    EXPECT_NE(initialized.thread, std::this_thread::get_id());
+
+    bridge.Call(remote, "fetch");
+    EXPECT_EQ(listener->WaitForCall(1).method, "OnFetchSucceeded");
+    using Entries = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(ReadConfigs(remote),
+              (Entries{{"ads_enabled", "true"}, {"interval", "30"}, {"name", "x"}}));
+
+    // Records keep their order and may repeat a key, as a backend's list can.
+    data.Write("remote_config.json", R"([{"key": "a", "value": "1"}, {"key": "a", "value": "2"}])");
+    bridge.Call(remote, "fetch");
+    EXPECT_EQ(listener->WaitForCall(2).method, "OnFetchSucceeded");
+    EXPECT_EQ(ReadConfigs(remote), (Entries{{"a", "1"}, {"a", "2"}}));
+}
+
+TEST_F(DesktopJavaBridgeTest, MissingOrMalformedRemoteConfigIsAFailedFetchWithALogLine) {
+    JavaObjectRef remote = Instance(JavaNames::RemoteConfigClass);
+    auto listener = std::make_shared<RecordingListener>();
+    bridge.Call(remote, JavaNames::SetListener, {JavaProxyRef(listener)});
+    struct Case {
+        const char* name;
+        const char* contents;  // null = no file
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"missing", nullptr, "cannot be read"},
+        {"not JSON", "{\"a\": ", "is not valid JSON"},
+        {"not an object", "42", "must hold a JSON object"},
+        {"record without key", R"([{"value": "1"}])", "record 0 needs"},
+    };
+    size_t index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(data.File("remote_config.json"));
+        if (c.contents) data.Write("remote_config.json", c.contents);
+        bridge.Call(remote, "fetch");
+        EXPECT_EQ(listener->WaitForCall(index++).method, "OnFetchFailed");
+        EXPECT_EQ(log.Count({"remote_config.json", c.logged}), 1);
+    }
+}
+
+TEST_F(DesktopJavaBridgeTest, AnalyticsAppendsEventsAndPropertiesAndHonoursConsent) {
+    auto analytics = bridge.FindClass(JavaNames::AnalyticsClass);
+    JavaObjectRef bundle = bridge.NewObject(JavaNames::BundleClass);
+    bridge.Call(bundle, "putInt", {"level_id", 3});
+    bridge.Call(bundle, "putString", {"maker_name", "robot"});
+    bridge.Call(bundle, "putBoolean", {"won", true});
+    bridge.Call(bundle, "putLong", {"big", int64_t{1} << 40});
+    bridge.Call(bundle, "putDouble", {"ratio", 0.5});
+
+    bridge.CallStatic(analytics, "logEvent", {"level_start"});
+    bridge.CallStatic(analytics, "logEvent", {"level_complete", bundle});
+    bridge.CallStatic(analytics, "setUserProperty", {"cohort", "b"});
+    bridge.CallStatic(analytics, "setConsent", {false});
+    bridge.CallStatic(analytics, "logEvent", {"while_denied"});
+    bridge.CallStatic(analytics, "setUserProperty", {"hidden", "x"});
+    bridge.CallStatic(analytics, "setConsent", {true});
+    bridge.CallStatic(analytics, "setUserId", {"player-7"});
+
+    auto records = ReadJsonLines(data.File("analytics.jsonl"));
+    ASSERT_EQ(records.size(), 6u);
+    EXPECT_EQ(records[0]["name"], "level_start");
+    EXPECT_FALSE(records[0].contains("params"));
+    EXPECT_EQ(records[1]["params"], nlohmann::json::parse(R"({"level_id": 3, "maker_name":
+                  "robot", "won": true, "big": 1099511627776, "ratio": 0.5})"));
+    EXPECT_EQ(records[2]["type"], "user_property");
+    EXPECT_EQ(records[2]["value"], "b");
+    EXPECT_EQ(records[3]["granted"], false);
+    EXPECT_EQ(records[4]["granted"], true);
+    EXPECT_EQ(records[5]["id"], "player-7");
+    for (auto& record : records) EXPECT_TRUE(record["time"].is_string());
+}
+
+TEST_F(DesktopJavaBridgeTest, AnalyticsInstanceIdIsAnsweredLaterAndKeptAcrossRuns) {
+    auto askId = [&](DesktopJavaBridge& b) {
+        JavaObjectRef instance =
+            JavaAsObject(b.CallStatic(b.FindClass(JavaNames::AnalyticsClass), "getInstance"));
+        auto listener = std::make_shared<RecordingListener>();
+        b.Call(instance, JavaNames::SetListener, {JavaProxyRef(listener)});
+        b.Call(instance, "getAppInstanceId");
+        auto call = listener->WaitForCall(0);
+        EXPECT_EQ(call.method, "AppInstanceIdReceived");
+        EXPECT_NE(call.thread, std::this_thread::get_id());
+        return call.args.size() == 1 ? *JavaAs<std::string>(call.args[0]) : std::string();
+    };
+    std::string first = askId(bridge);
+    EXPECT_EQ(first.size(), 32u);
+    DesktopJavaBridge restarted(
+        {.answerDelay = std::chrono::milliseconds(1), .dataDir = data.path()});
+    EXPECT_EQ(askId(restarted), first);
+}
+
+TEST_F(DesktopJavaBridgeTest, CrashReportsAppendKeysMessagesAndExceptionsWhileCollecting) {
+    auto crash = bridge.FindClass(JavaNames::CrashReportsClass);
+    bridge.CallStatic(crash, "setCustomKey", {"text", "v"});
+    bridge.CallStatic(crash, "setCustomKey", {"count", 4});
+    bridge.CallStatic(crash, "setCustomKey", {"ratio", 0.25f});
+    bridge.CallStatic(crash, "setCustomKey", {"flag", true});
+    bridge.CallStatic(crash, "logMessage", {"stack text"});
+    bridge.CallStatic(crash, "logException",
+                      {bridge.NewObject(JavaNames::ExceptionClass, {"std::runtime_error: boom"})});
+    bridge.CallStatic(crash, "setCollectionEnabled", {false});
+    bridge.CallStatic(crash, "logMessage", {"not collected"});
+    EXPECT_TRUE(IsJavaNull(bridge.CallStatic(crash, "setCustomKey", {"bad", 1.5})));
+
+    auto records = ReadJsonLines(data.File("crash_reports.jsonl"));
+    ASSERT_EQ(records.size(), 7u);
+    EXPECT_EQ(records[0]["value"], "v");
+    EXPECT_EQ(records[1]["value"], 4);
+    EXPECT_EQ(records[2]["value"], 0.25);
+    EXPECT_EQ(records[3]["value"], true);
+    EXPECT_EQ(records[4]["message"], "stack text");
+    EXPECT_EQ(records[5]["type"], "exception");
+    EXPECT_EQ(records[5]["message"], "std::runtime_error: boom");
+    EXPECT_EQ(records[6]["enabled"], false);
+    EXPECT_EQ(log.Count({"setCustomKey(string, double)"}), 1);
+}
+
+}  // namespace
+}  // namespace ff::android
