@@ -37,6 +37,10 @@ class LineRenderer : public Component {
     // Points in world space, whichever space they are kept in.
     std::vector<Vector3> WorldPositions() const;
 
+  protected:
+    void OnEnable() override;
+    void OnDisable() override;
+
   private:
     std::vector<Vector3> positions_;
     bool useWorldSpace_ = true;

@@ -57,6 +57,10 @@ class MeshRenderer : public Component {
     // Mesh bounds moved into world space (loose: the box around the transformed box).
     Bounds worldBounds() const;
 
+  protected:
+    void OnEnable() override;
+    void OnDisable() override;
+
   private:
     void ResetPerVertexState();
     void RebuildDeformed() const;

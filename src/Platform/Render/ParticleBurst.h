@@ -52,6 +52,7 @@ class ParticleBurst : public Component {
 
   protected:
     void OnEnable() override;
+    void OnDisable() override;
     void Update() override;
 
   private:

@@ -34,6 +34,10 @@ class TextMesh : public Component {
     // Width and height of the text in world units (works headless).
     Vector2 Size() const;
 
+  protected:
+    void OnEnable() override;
+    void OnDisable() override;
+
   private:
     std::string text_;
     Color color_ = Color::White();

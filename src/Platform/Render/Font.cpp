@@ -1,0 +1,214 @@
+#include "Platform/Render/Font.h"
+
+#include <stb/stb_truetype.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+
+#include "Platform/Engine/Debug.h"
+
+namespace ff {
+
+namespace {
+constexpr uint32_t kFirstCodepoint = 32;
+constexpr uint32_t kLastCodepoint = 255;
+constexpr int kAtlasSize = 1024;
+
+std::string& DefaultPath() {
+    static std::string path = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    return path;
+}
+}  // namespace
+
+uint32_t NextCodepoint(std::string_view s, size_t& i) {
+    auto byte = [&](size_t k) { return static_cast<uint8_t>(s[k]); };
+    uint8_t c = byte(i);
+    int extra = c < 0x80           ? 0
+                : (c >> 5) == 0x6  ? 1
+                : (c >> 4) == 0xE  ? 2
+                : (c >> 3) == 0x1E ? 3
+                                   : -1;
+    if (extra < 0 || i + extra >= s.size()) {
+        ++i;
+        return '?';
+    }
+    uint32_t cp = extra == 0 ? c : (c & (0x3F >> extra));
+    for (int k = 1; k <= extra; ++k) {
+        uint8_t next = byte(i + k);
+        if ((next & 0xC0) != 0x80) {
+            i += k;
+            return '?';
+        }
+        cp = (cp << 6) | (next & 0x3F);
+    }
+    i += extra + 1;
+    return cp;
+}
+
+const std::string& Font::DefaultFontPath() {
+    return DefaultPath();
+}
+
+void Font::SetDefaultFontPath(std::string path) {
+    DefaultPath() = std::move(path);
+}
+
+std::shared_ptr<Font> Font::Default() {
+    static std::shared_ptr<Font> font;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        font = Load(DefaultPath());
+        if (!font) font = std::make_shared<Font>();  // measures and draws nothing
+    });
+    return font;
+}
+
+std::shared_ptr<Font> Font::Load(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        Debug::LogError("Font: cannot open '" + path +
+                        "'; install fonts-dejavu-core or set another font path");
+        return nullptr;
+    }
+    std::vector<uint8_t> ttf((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
+    auto font = std::make_shared<Font>();
+    if (!font->Bake(ttf)) {
+        Debug::LogError("Font: '" + path + "' is not a TrueType font that can be read");
+        return nullptr;
+    }
+    return font;
+}
+
+bool Font::Bake(const std::vector<uint8_t>& ttf) {
+    stbtt_fontinfo info;
+    if (ttf.size() < 12 ||
+        !stbtt_InitFont(&info, ttf.data(), stbtt_GetFontOffsetForIndex(ttf.data(), 0)))
+        return false;
+    int ascent = 0, descent = 0, lineGap = 0;
+    stbtt_GetFontVMetrics(&info, &ascent, &descent, &lineGap);
+    float scale = stbtt_ScaleForPixelHeight(&info, bakeSize_);
+    ascent_ = ascent * scale;
+    descent_ = descent * scale;
+    lineGap_ = lineGap * scale;
+
+    const int count = static_cast<int>(kLastCodepoint - kFirstCodepoint + 1);
+    std::vector<stbtt_packedchar> packed(count);
+    std::vector<uint8_t> coverage(static_cast<size_t>(kAtlasSize) * kAtlasSize);
+    stbtt_pack_context pack;
+    if (!stbtt_PackBegin(&pack, coverage.data(), kAtlasSize, kAtlasSize, 0, 2, nullptr))
+        return false;
+    int ok =
+        stbtt_PackFontRange(&pack, ttf.data(), 0, bakeSize_, kFirstCodepoint, count, packed.data());
+    stbtt_PackEnd(&pack);
+    if (!ok) return false;
+
+    // Atlas rows run bottom to top, like every texture here.
+    atlas_ = std::make_shared<Texture>(kAtlasSize, kAtlasSize, Color{1, 1, 1, 0});
+    auto& px = atlas_->MutablePixels();
+    for (int y = 0; y < kAtlasSize; ++y)
+        for (int x = 0; x < kAtlasSize; ++x)
+            px[(static_cast<size_t>(kAtlasSize - 1 - y) * kAtlasSize + x) * 4 + 3] =
+                coverage[static_cast<size_t>(y) * kAtlasSize + x];
+
+    glyphs_.resize(count);
+    const float inv = 1.0f / kAtlasSize;
+    for (int i = 0; i < count; ++i) {
+        const stbtt_packedchar& p = packed[i];
+        Glyph& g = glyphs_[i];
+        g.advance = p.xadvance;
+        g.x0 = p.xoff;
+        g.x1 = p.xoff2;
+        g.y0 = -p.yoff2;  // stb measures y downwards
+        g.y1 = -p.yoff;
+        g.u0 = p.x0 * inv;
+        g.u1 = p.x1 * inv;
+        g.v0 = 1.0f - p.y1 * inv;
+        g.v1 = 1.0f - p.y0 * inv;
+    }
+    valid_ = true;
+    return true;
+}
+
+const Font::Glyph* Font::Find(uint32_t cp) const {
+    if (!valid_) return nullptr;
+    if (cp < kFirstCodepoint || cp > kLastCodepoint) cp = '?';
+    return &glyphs_[cp - kFirstCodepoint];
+}
+
+float Font::Ascent(float pixelSize) const {
+    return ascent_ * pixelSize / bakeSize_;
+}
+float Font::Descent(float pixelSize) const {
+    return descent_ * pixelSize / bakeSize_;
+}
+float Font::LineHeight(float pixelSize) const {
+    if (!valid_) return pixelSize;
+    return (ascent_ - descent_ + lineGap_) * pixelSize / bakeSize_;
+}
+
+float Font::MeasureWidth(std::string_view text, float pixelSize) const {
+    float width = 0;
+    for (size_t i = 0; i < text.size();) {
+        uint32_t cp = NextCodepoint(text, i);
+        if (cp == '\n') break;
+        if (const Glyph* g = Find(cp)) width += g->advance;
+    }
+    return width * pixelSize / bakeSize_;
+}
+
+std::vector<std::string> Font::WrapLines(std::string_view text, float pixelSize,
+                                         float wrapWidth) const {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        std::string_view para =
+            text.substr(start, end == std::string_view::npos ? text.npos : end - start);
+        if (wrapWidth <= 0 || MeasureWidth(para, pixelSize) <= wrapWidth) {
+            lines.emplace_back(para);
+        } else {
+            // Greedy: take words while they fit; a single word wider than the line stays whole.
+            std::string line;
+            size_t pos = 0;
+            while (pos < para.size()) {
+                size_t space = para.find(' ', pos);
+                std::string_view word =
+                    para.substr(pos, space == para.npos ? para.npos : space - pos);
+                std::string candidate =
+                    line.empty() ? std::string(word) : line + " " + std::string(word);
+                if (!line.empty() && MeasureWidth(candidate, pixelSize) > wrapWidth) {
+                    lines.push_back(line);
+                    line = std::string(word);
+                } else {
+                    line = std::move(candidate);
+                }
+                if (space == para.npos) break;
+                pos = space + 1;
+            }
+            lines.push_back(line);
+        }
+        if (end == std::string_view::npos) break;
+        start = end + 1;
+    }
+    return lines;
+}
+
+void Font::LayoutLine(std::string_view text, float pixelSize, float x, float y,
+                      std::vector<GlyphQuad>& out) const {
+    float s = pixelSize / bakeSize_;
+    for (size_t i = 0; i < text.size();) {
+        uint32_t cp = NextCodepoint(text, i);
+        if (cp == '\n') break;
+        const Glyph* g = Find(cp);
+        if (!g) continue;
+        if (g->x1 > g->x0)
+            out.push_back({x + g->x0 * s, y + g->y0 * s, x + g->x1 * s, y + g->y1 * s, g->u0, g->v0,
+                           g->u1, g->v1});
+        x += g->advance * s;
+    }
+}
+
+}  // namespace ff

@@ -1,0 +1,39 @@
+#include "Platform/Render/Material.h"
+
+namespace ff {
+
+Material::Material(std::string name, Color color, ShaderKind shader)
+    : name_(std::move(name)), color_(color), shader_(shader) {
+    floats_["_RimMin"] = 2.0f;
+    floats_["_RimStrength"] = 0.8f;
+    floats_["_Glossiness"] = 0.3f;
+}
+
+std::shared_ptr<Material> Material::CreateLit(Color color, std::string name) {
+    return std::make_shared<Material>(std::move(name), color, ShaderKind::Lit);
+}
+
+std::shared_ptr<Material> Material::CreateUnlit(Color color, std::string name) {
+    return std::make_shared<Material>(std::move(name), color, ShaderKind::Unlit);
+}
+
+float Material::GetFloat(const std::string& property, float fallback) const {
+    auto it = floats_.find(property);
+    return it == floats_.end() ? fallback : it->second;
+}
+
+void Material::SetFloat(const std::string& property, float value) {
+    floats_[property] = value;
+}
+
+bool Material::HasProperty(const std::string& property) const {
+    return floats_.contains(property);
+}
+
+std::shared_ptr<Material> Material::CloneInstance() const {
+    auto copy = std::make_shared<Material>(*this);
+    copy->name_ = name_ + " (Instance)";
+    return copy;
+}
+
+}  // namespace ff
