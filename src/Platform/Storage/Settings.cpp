@@ -76,15 +76,22 @@ std::string Settings::SettingsFilePath() {
 bool Settings::OpenDefault() {
     std::string path = SettingsFilePath();
     std::string error;
-    if (auto backend = OpenSqliteSettings(path, &error)) {
-        UseBackend(std::move(backend));
-        return true;
+    bool opened = false;
+    {
+        SettingsState& state = State();
+        std::lock_guard lock(state.mutex);
+        // An open file store holds the file's lock; close it first so that opening again works.
+        state.backend.reset();
+        state.backend = OpenSqliteSettings(path, &error);
+        opened = state.backend != nullptr;
+        if (!opened) state.backend = ReadSettingsSnapshot(path);
     }
-    Debug::LogError(error +
-                    " The game goes on with the settings it could read, kept in memory; changes "
-                    "made in this run will not be saved.");
-    UseBackend(ReadSettingsSnapshot(path));
-    return false;
+    if (!opened) {
+        Debug::LogError(error +
+                        " The game goes on with the settings it could read, kept in memory; "
+                        "changes made in this run will not be saved.");
+    }
+    return opened;
 }
 
 }  // namespace ff

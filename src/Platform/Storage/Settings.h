@@ -50,9 +50,10 @@ class Settings {
     // Replaces the store (the old one is closed). Null installs a fresh in-memory store.
     static void UseBackend(std::unique_ptr<ISettingsBackend> backend);
 
-    // Opens SettingsFilePath(). On failure logs why (naming the file and the fix) and goes on
-    // with an in-memory store that holds whatever could still be read from the file; the file
-    // itself is never modified then. Returns whether the file store is in use.
+    // Closes the current store and opens SettingsFilePath(). On failure logs why (naming the
+    // file and the fix) and goes on with an in-memory store that holds whatever could still be
+    // read from the file; the file itself is never modified then. Returns whether the file
+    // store is in use.
     static bool OpenDefault();
 
     // <PersistentData>/settings.db
@@ -61,9 +62,11 @@ class Settings {
 
 [[nodiscard]] std::unique_ptr<ISettingsBackend> MakeMemorySettings();
 
-// Opens or creates an SQLite settings file. Returns null and sets *error (when given) to a
-// message that names the file and what to do if the file is locked, read-only, damaged or
-// not a settings file; such a file is left exactly as it was.
+// Opens or creates an SQLite settings file. The store holds the file's lock until it is
+// destroyed: one store per file, and a second process gets the "locked" error. Returns null
+// and sets *error (when given) to a message that names the file and what to do if the file is
+// locked, read-only, damaged or not a settings file; such a file is left exactly as it was.
+// A write that fails later (disk full) is logged once; the store then keeps values in memory.
 [[nodiscard]] std::unique_ptr<ISettingsBackend> OpenSqliteSettings(const std::string& path,
                                                                    std::string* error);
 

@@ -1,6 +1,6 @@
 // The SQLite settings backend.
 //
-// Sections: error messages - statements - opening - the backend - snapshots.
+// Sections: error messages - statements - side files - opening - the backend - snapshots.
 //
 // Layout: one table `settings(key TEXT PRIMARY KEY, value)` and our application id in the
 // header. The value column has no declared type, so SQLite keeps each value in the storage
@@ -9,17 +9,22 @@
 // reads back as a NaN float.
 //
 // Reads are served from an in-memory copy loaded at open, so they never touch the disk and
-// never fail; each write goes to the file first, then to the copy.
+// never fail; each write goes to the file first, then to the copy. The connection holds the
+// file's lock exclusively while it is open, so that the copy cannot go stale.
 //
 // Durability: the file runs in WAL mode with synchronous=NORMAL. A write is one autocommit
 // transaction; when sqlite3_step returns, its frames are in the WAL file through write(), i.e.
-// in the kernel's page cache, which a killed process cannot lose. NORMAL skips the fsync per
-// commit (milliseconds each on real disks); after a power cut the newest commits may roll back
-// but the database stays consistent. FULL would fsync every write for that last case only.
+// in the kernel's page cache, which a killed process cannot lose; the next open replays the WAL.
+// NORMAL skips the fsync per commit (milliseconds each on real disks); after a power cut the newest
+// commits may roll back but the database stays consistent. FULL would fsync every write for that
+// last case only.
 
 #include <sqlite3.h>
 
+#include <array>
+#include <filesystem>
 #include <limits>
+#include <system_error>
 #include <utility>
 
 #include "Platform/Engine/Debug.h"
@@ -164,6 +169,35 @@ int CopyRows(sqlite3* db, ISettingsBackend& into) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Side files
+
+// Reading a WAL database creates its -wal and -shm files. A refused file gets its folder back
+// as it was: the side files that this attempt created are removed once the connection is
+// closed. A -wal that holds frames is kept, since it could only be someone else's data.
+class SideFiles {
+  public:
+    explicit SideFiles(const std::string& path) : path_(path) {
+        for (size_t i = 0; i < kSuffixes.size(); ++i)
+            existed_[i] = std::filesystem::exists(path_ + kSuffixes[i]);
+    }
+
+    void RemoveCreated() const {
+        for (size_t i = 0; i < kSuffixes.size(); ++i) {
+            if (existed_[i]) continue;
+            std::string file = path_ + kSuffixes[i];
+            std::error_code error;
+            if (i == 0 && std::filesystem::file_size(file, error) != 0) continue;
+            std::filesystem::remove(file, error);
+        }
+    }
+
+  private:
+    static constexpr std::array<const char*, 2> kSuffixes = {"-wal", "-shm"};
+    std::string path_;
+    std::array<bool, 2> existed_{};
+};
+
+// ---------------------------------------------------------------------------------------------
 // Opening
 
 int ReadInt(sqlite3* db, const char* sql, long long* value) {
@@ -209,7 +243,14 @@ int CreateSchema(sqlite3* db) {
 int OpenChecked(sqlite3* db, std::string* detail) {
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    // Until the file is accepted, closing must not fold a foreign WAL into it.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     if (sqlite3_db_readonly(db, "main") == 1) return SQLITE_READONLY;
+    // The store keeps the file locked for as long as it is open: the read cache is only right
+    // while nobody else writes, and a second copy of the game is refused at start-up instead of
+    // both overwriting each other's values. Set before the first read, so that WAL runs without
+    // shared memory and a commit takes no lock calls (half the cost of a write).
+    if (int rc = Exec(db, "PRAGMA locking_mode = EXCLUSIVE")) return rc;
 
     std::string check;
     if (int rc = Exec(db, "PRAGMA quick_check", &check)) return rc;
@@ -223,19 +264,22 @@ int OpenChecked(sqlite3* db, std::string* detail) {
     if (!fresh)
         if (int rc = CheckOwnSchema(db, detail)) return rc;
 
-    // Take the write lock once now, so that a lock held by another program shows at start-up
-    // rather than at the first write.
+    // Take the write lock now, so that a lock held by another program shows here rather than at
+    // the first write.
     if (int rc = Exec(db, "BEGIN IMMEDIATE")) return rc;
     if (int rc = Exec(db, "COMMIT")) return rc;
 
     std::string mode;
     if (int rc = Exec(db, "PRAGMA journal_mode = WAL", &mode)) return rc;
-    // WAL needs shared memory, which some file systems lack; a rollback journal with FULL is
-    // just as safe, only slower.
+    // WAL can be refused (a file system without the locks it needs); a rollback journal with
+    // FULL is just as safe, only slower.
     if (int rc =
             Exec(db, mode == "wal" ? "PRAGMA synchronous = NORMAL" : "PRAGMA synchronous = FULL"))
         return rc;
-    return fresh ? CreateSchema(db) : SQLITE_OK;
+    if (fresh)
+        if (int rc = CreateSchema(db)) return rc;
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    return SQLITE_OK;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -330,6 +374,7 @@ class SqliteSettings final : public ISettingsBackend {
 }  // namespace
 
 std::unique_ptr<ISettingsBackend> OpenSqliteSettings(const std::string& path, std::string* error) {
+    SideFiles sideFiles(path);
     sqlite3* db = nullptr;
     int rc =
         sqlite3_open_v2(path.c_str(), &db,
@@ -347,6 +392,7 @@ std::unique_ptr<ISettingsBackend> OpenSqliteSettings(const std::string& path, st
     if (detail.empty() && db) detail = sqlite3_errmsg(db);
     if (error) *error = Describe(path, rc, detail);
     sqlite3_close_v2(db);
+    sideFiles.RemoveCreated();
     return nullptr;
 }
 
@@ -355,12 +401,14 @@ std::unique_ptr<ISettingsBackend> OpenSqliteSettings(const std::string& path, st
 
 namespace {
 
-int CopyReadOnly(const std::string& uri, ISettingsBackend& into) {
+int CopyReadOnly(const std::string& path, const std::string& uri, ISettingsBackend& into) {
+    SideFiles sideFiles(path);
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(uri.c_str(), &db,
                              SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc == SQLITE_OK) rc = CopyRows(db, into);
     sqlite3_close_v2(db);
+    sideFiles.RemoveCreated();
     return rc;
 }
 
@@ -385,13 +433,13 @@ std::unique_ptr<ISettingsBackend> ReadSettingsSnapshot(const std::string& path) 
     auto snapshot = MakeMemorySettings();
     // No waiting: this runs after the file was refused, only to keep what it holds readable.
     // "mode=ro" never creates the file.
-    int rc = CopyReadOnly(FileUri(path, "?mode=ro"), *snapshot);
+    int rc = CopyReadOnly(path, FileUri(path, "?mode=ro"), *snapshot);
     // A WAL file in a folder we cannot write cannot get its shared-memory file. Read it as
     // immutable instead: at worst a copy taken while someone else writes is stale or partial,
     // and it only lives in memory.
     if ((rc & 0xff) == SQLITE_CANTOPEN || (rc & 0xff) == SQLITE_READONLY) {
         snapshot = MakeMemorySettings();
-        CopyReadOnly(FileUri(path, "?mode=ro&immutable=1"), *snapshot);
+        CopyReadOnly(path, FileUri(path, "?mode=ro&immutable=1"), *snapshot);
     }
     return snapshot;
 }

@@ -186,6 +186,9 @@ TEST_F(SettingsFacadeTest, OpenDefaultKeepsValuesInThePersistentDataFolder) {
     Settings::SetInt("PlayerLevel", 4);
     Settings::SetString("PlayerName", "Ada");
 
+    ASSERT_TRUE(Settings::OpenDefault());  // again: closes the open store first
+    EXPECT_EQ(Settings::GetInt("PlayerLevel"), 4);
+
     Settings::UseBackend(nullptr);
     EXPECT_FALSE(Settings::HasKey("PlayerLevel"));  // a fresh memory store
 

@@ -3,9 +3,13 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <csignal>
+
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,6 +51,18 @@ class RawDb {
     sqlite3* db_ = nullptr;
 };
 
+// Every file in the folder with its size and a hash of its bytes: refusing a file must neither
+// change it nor leave journals or other files behind.
+std::map<std::string, std::string> FolderContents(const std::string& dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        std::string bytes = ReadFile(entry.path().string());
+        files[entry.path().filename().string()] = std::to_string(bytes.size()) + " bytes, hash " +
+                                                  std::to_string(std::hash<std::string>{}(bytes));
+    }
+    return files;
+}
+
 void WriteOwnSettings(const std::string& path, int count) {
     auto store = OpenSqliteSettings(path, nullptr);
     ASSERT_TRUE(store);
@@ -62,20 +78,25 @@ struct RefusedFile {
     const char* advice;  // part of the logged message that tells the player what to do
 };
 
+void PrintTo(const RefusedFile& file, std::ostream* out) {
+    *out << file.name;
+}
+
 class RefusedFileTest : public testing::TestWithParam<RefusedFile> {};
 
 TEST_P(RefusedFileTest, IsReportedAndLeftByteForByte) {
     TempDir dir;
     std::string path = dir / "settings.db";
     GetParam().make(path);
-    const std::string before = ReadFile(path);
+    const auto before = FolderContents(dir.path());
 
     std::string error;
     EXPECT_FALSE(OpenSqliteSettings(path, &error));
     EXPECT_TRUE(Contains(error, "'" + path + "'")) << error;
     EXPECT_TRUE(Contains(error, GetParam().advice)) << error;
-    EXPECT_EQ(ReadFile(path), before);
-    EXPECT_FALSE(std::filesystem::exists(path + "-journal"));
+    EXPECT_EQ(FolderContents(dir.path()), before);
+    EXPECT_TRUE(ReadSettingsSnapshot(path));
+    EXPECT_EQ(FolderContents(dir.path()), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -120,6 +141,26 @@ INSTANTIATE_TEST_SUITE_P(
                                         "INSERT INTO settings VALUES ('theme', 'dark');");
                                 },
                                 "not a settings database"},
+                    // Closing a connection folds its WAL into the database; a refused file must
+                    // keep its pending WAL as it is.
+                    RefusedFile{
+                        "ForeignDatabaseWithPendingWal",
+                        [](const std::string& path) {
+                            namespace fs = std::filesystem;
+                            {
+                                RawDb db(path);
+                                db.Exec(
+                                    "PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0;"
+                                    "CREATE TABLE scores (name TEXT, points INT);"
+                                    "INSERT INTO scores VALUES ('ada', 3);");
+                                fs::copy_file(path, path + ".keep");
+                                fs::copy_file(path + "-wal", path + "-wal.keep");
+                            }
+                            fs::rename(path + ".keep", path);
+                            fs::rename(path + "-wal.keep", path + "-wal");
+                            ASSERT_GT(fs::file_size(path + "-wal"), 0u);
+                        },
+                        "not a settings database"},
                     RefusedFile{"OwnFileWithAnExtraTable",
                                 [](const std::string& path) {
                                     WriteOwnSettings(path, 1);
@@ -204,48 +245,63 @@ TEST(SqliteSettingsTest, ReadOnlyFileIsReportedAndStillReadable) {
     EXPECT_EQ(ReadFile(path), before);
 }
 
-// A file that stops taking writes mid-session (here another program takes the lock): the
-// session keeps every value, logs once, and the file keeps its last committed state.
-TEST(SqliteSettingsTest, WriteRefusedMidSessionKeepsTheSessionGoing) {
+// A file that stops taking writes mid-session (here the file size limit stands in for a full
+// disk): the session keeps every value, logs once, and the file stays sound with what was
+// committed before.
+TEST(SqliteSettingsTest, WriteFailingMidSessionKeepsTheSessionGoing) {
     TempDir dir;
     std::string path = dir / "settings.db";
+    WriteOwnSettings(path, 5);
+    constexpr int kWrites = 100;
+    auto result = test::RunInChild(
+        [&] {
+            signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails with EFBIG
+            rlimit limit{256 * 1024, 256 * 1024};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            LogCapture log;
+            auto store = OpenSqliteSettings(path, nullptr);
+            if (!store) return std::string("not opened");
+            for (int i = 0; i < kWrites; ++i)
+                store->SetString("big" + std::to_string(i), std::string(8000, 'a' + i % 26));
+            store->SetInt("Currency", 999);
+            int intact = 0;
+            for (int i = 0; i < kWrites; ++i)
+                intact += store->GetString("big" + std::to_string(i), "") ==
+                          std::string(8000, 'a' + i % 26);
+            std::string out = std::to_string(intact) + "|" +
+                              std::to_string(store->GetInt("Currency", 0)) + "|" +
+                              std::to_string(log.Errors().size());
+            return out + "|" + (log.Errors().empty() ? "" : log.Errors()[0]);
+        },
+        /*unprivileged=*/false);
+    ASSERT_TRUE(result);
+    EXPECT_TRUE(result->starts_with("100|999|1|")) << *result;
+    EXPECT_TRUE(Contains(*result, path)) << *result;
+    EXPECT_TRUE(Contains(*result, "kept in memory only")) << *result;
+
     auto store = OpenSqliteSettings(path, nullptr);
     ASSERT_TRUE(store);
-    store->SetInt("Currency", 100);
-    store->SetString("PlayerName", "Ada");
-    {
-        LogCapture log;
-        RawDb holder(path);
-        holder.Exec("BEGIN IMMEDIATE");
-        store->SetInt("Currency", 200);
-        store->SetInt("PlayerLevel", 3);
-        store->DeleteKey("PlayerName");
-        holder.Exec("ROLLBACK");
-
-        EXPECT_EQ(store->GetInt("Currency", 0), 200);
-        EXPECT_EQ(store->GetInt("PlayerLevel", 0), 3);
-        EXPECT_FALSE(store->HasKey("PlayerName"));
-        ASSERT_EQ(log.Errors().size(), 1u);
-        EXPECT_TRUE(Contains(log.Errors()[0], path)) << log.Errors()[0];
-        EXPECT_TRUE(Contains(log.Errors()[0], "kept in memory only")) << log.Errors()[0];
-    }
-    store.reset();
-    store = OpenSqliteSettings(path, nullptr);
-    ASSERT_TRUE(store);
-    EXPECT_EQ(store->GetInt("Currency", 0), 100);
-    EXPECT_EQ(store->GetString("PlayerName", ""), "Ada");
+    EXPECT_EQ(store->GetInt("Currency", 0), 321);  // written after the failure: not saved
+    EXPECT_TRUE(store->HasKey("big0"));            // committed before it
+    EXPECT_FALSE(store->HasKey("big" + std::to_string(kWrites - 1)));
 }
 
-TEST(SqliteSettingsTest, WritesAreVisibleToAnotherConnectionAtOnce) {
+TEST(SqliteSettingsTest, OneStorePerFileAtATime) {
     TempDir dir;
     std::string path = dir / "settings.db";
-    auto store = OpenSqliteSettings(path, nullptr);
-    ASSERT_TRUE(store);
-    store->SetInt("Currency", 42);
-    store->SetString("PlayerFigureInventory", "A_1#");
-    auto other = ReadSettingsSnapshot(path);  // separate connection, store still open
-    EXPECT_EQ(other->GetInt("Currency", 0), 42);
-    EXPECT_EQ(other->GetString("PlayerFigureInventory", ""), "A_1#");
+    auto first = OpenSqliteSettings(path, nullptr);
+    ASSERT_TRUE(first);
+    first->SetInt("Currency", 42);
+
+    std::string error;
+    EXPECT_FALSE(OpenSqliteSettings(path, &error));
+    EXPECT_TRUE(Contains(error, "locked by another program")) << error;
+    EXPECT_EQ(ReadSettingsSnapshot(path)->GetInt("Currency", 0), 0);
+
+    first.reset();
+    auto second = OpenSqliteSettings(path, nullptr);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->GetInt("Currency", 0), 42);
 }
 
 }  // namespace
