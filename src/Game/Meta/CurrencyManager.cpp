@@ -14,6 +14,7 @@ void CurrencyManager::DecreaseCurrency(int value) {
 
 void CurrencyManager::UpdateCurrencyText() {
     shownText_ = std::to_string(DataManager::Currency());
+    if (ff::Text* label = CurrencyText.Get()) label->SetText(shownText_);
 }
 
 void CurrencyManager::ShowMainCurrencyGroup() {

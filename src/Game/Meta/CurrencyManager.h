@@ -6,11 +6,12 @@
 
 #include "Game/Flow/SceneSingleton.h"
 #include "Platform/Engine/Engine.h"
+#include "Platform/UI/Graphic.h"
 
 class CurrencyManager : public ff::Component, public SceneSingleton<CurrencyManager> {
   public:
     ff::Handle<ff::GameObject> MainCurrencyGroup;
-    ff::Handle<ff::GameObject> CurrencyText;  // object with the label, may be absent
+    ff::Handle<ff::Text> CurrencyText;  // may be absent
 
     void IncreaseCurrency(int value);
     void DecreaseCurrency(int value);  // no check: callers make sure the balance suffices

@@ -1,6 +1,7 @@
 #include "Game/Meta/HapticManager.h"
 
 #include "Game/Flow/DataManager.h"
+#include "Platform/Haptics/Haptics.h"
 
 void HapticManager::Update() {
     if (lastHapticTime < kWrapSeconds)
@@ -22,5 +23,6 @@ void HapticManager::GenerateHapticWithInterval(HapticType type, float interval) 
 }
 
 void HapticManager::Play(HapticType type) {
-    ff::Debug::Log("haptic pulse " + std::to_string(static_cast<int>(type)));
+    // Both enumerations share one numbering.
+    ff::Haptics::Play(static_cast<ff::HapticKind>(static_cast<int>(type)));
 }
