@@ -221,28 +221,37 @@ INSTANTIATE_TEST_SUITE_P(Locks, LockedFileTest,
                                              false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Root writes through permission bits, so the store runs in a child that dropped them.
-TEST(SqliteSettingsTest, ReadOnlyFileIsReportedAndStillReadable) {
-    TempDir dir;
-    std::string path = dir / "settings.db";
-    WriteOwnSettings(path, 5);
-    const std::string before = ReadFile(path);
-    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
-    ASSERT_EQ(chmod(dir.path().c_str(), 0555), 0);
+// A read-only file, and a writable file in a read-only folder (no room for the WAL). Root
+// writes through permission bits, so the store runs in a child that dropped them.
+TEST(SqliteSettingsTest, UnwritableFileIsReportedAndStillReadable) {
+    struct Case {
+        mode_t fileMode;
+        const char* advice;
+    };
+    for (Case c : {Case{0444, "is read-only"}, Case{0666, "writable by this user"}}) {
+        SCOPED_TRACE(c.advice);
+        TempDir dir;
+        std::string path = dir / "settings.db";
+        WriteOwnSettings(path, 5);
+        const auto before = FolderContents(dir.path());
+        ASSERT_EQ(chmod(path.c_str(), c.fileMode), 0);
+        ASSERT_EQ(chmod(dir.path().c_str(), 0555), 0);
 
-    auto result = test::RunInChild(
-        [&] {
-            std::string error;
-            if (OpenSqliteSettings(path, &error)) return std::string("opened");
-            return error + "|" + std::to_string(ReadSettingsSnapshot(path)->GetInt("Currency", 0));
-        },
-        /*unprivileged=*/true);
-    if (!result) GTEST_SKIP() << "cannot drop root's privileges here";
+        auto result = test::RunInChild(
+            [&] {
+                std::string error;
+                if (OpenSqliteSettings(path, &error)) return std::string("opened");
+                int currency = ReadSettingsSnapshot(path)->GetInt("Currency", 0);
+                return error + "|" + std::to_string(currency);
+            },
+            /*unprivileged=*/true);
+        if (!result) GTEST_SKIP() << "cannot drop root's privileges here";
 
-    EXPECT_TRUE(Contains(*result, path)) << *result;
-    EXPECT_TRUE(Contains(*result, "read-only")) << *result;
-    EXPECT_TRUE(result->ends_with("|321")) << *result;
-    EXPECT_EQ(ReadFile(path), before);
+        EXPECT_TRUE(Contains(*result, path)) << *result;
+        EXPECT_TRUE(Contains(*result, c.advice)) << *result;
+        EXPECT_TRUE(result->ends_with("|321")) << *result;
+        EXPECT_EQ(FolderContents(dir.path()), before);
+    }
 }
 
 // A file that stops taking writes mid-session (here the file size limit stands in for a full
