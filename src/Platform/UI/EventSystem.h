@@ -56,7 +56,7 @@ class EventSystem {
         return RaycastTop(screenPosition) != nullptr;
     }
 
-    InputField* focusedField() const { return focused_.Get(); }
+    InputField* focusedField() const;
     void SetFocus(InputField* field);
 
     // Forgets the pressed button, the focus and the pointer (tests, scene loads).

@@ -1,0 +1,91 @@
+#include "Platform/UI/Graphic.h"
+
+#include <algorithm>
+
+#include "Platform/Engine/GameObject.h"
+#include "Platform/UI/RectTransform.h"
+
+namespace ff {
+
+// ---------------------------------------------------------------------------------------
+// Graphic
+// ---------------------------------------------------------------------------------------
+
+void Graphic::Awake() {
+    if (!gameObject()->GetComponent<RectTransform>()) gameObject()->AddComponent<RectTransform>();
+}
+
+Color Graphic::DrawColor() const {
+    return {color_.r * tint_.r, color_.g * tint_.g, color_.b * tint_.b, color_.a * tint_.a};
+}
+
+RectTransform* Graphic::rectTransform() const {
+    return gameObject()->GetComponent<RectTransform>();
+}
+
+// ---------------------------------------------------------------------------------------
+// Image
+// ---------------------------------------------------------------------------------------
+
+void Image::Draw(DrawList2D& list, const Rect& r, float) const {
+    if (!texture_) {
+        list.AddRect(r, DrawColor());
+        return;
+    }
+    Rect target = r;
+    if (preserveAspect_ && texture_->height() > 0 && r.height > 0) {
+        float aspect = static_cast<float>(texture_->width()) / texture_->height();
+        if (r.width / r.height > aspect) {
+            target.width = r.height * aspect;
+            target.x = r.x + (r.width - target.width) * 0.5f;
+        } else {
+            target.height = r.width / aspect;
+            target.y = r.y + (r.height - target.height) * 0.5f;
+        }
+    }
+    list.AddImage(target, texture_, DrawColor());
+}
+
+// ---------------------------------------------------------------------------------------
+// Text
+// ---------------------------------------------------------------------------------------
+
+const std::shared_ptr<Font>& Text::font() const {
+    if (!font_) font_ = Font::Default();
+    return font_;
+}
+
+float Text::PreferredWidth() const {
+    float width = 0;
+    for (const auto& line : font()->WrapLines(text_, fontSize_, 0))
+        width = std::max(width, font()->MeasureWidth(line, fontSize_));
+    return width;
+}
+
+float Text::PreferredHeight(float width) const {
+    auto lines = font()->WrapLines(text_, fontSize_, wrap_ ? width : 0);
+    return static_cast<float>(lines.size()) * font()->LineHeight(fontSize_);
+}
+
+void Text::Draw(DrawList2D& list, const Rect& r, float scale) const {
+    const Font& f = *font();
+    if (text_.empty() || !f.IsValid()) return;
+    float px = fontSize_ * scale;
+    auto lines = f.WrapLines(text_, px, wrap_ ? r.width : 0);
+    float lineHeight = f.LineHeight(px);
+    float block = lineHeight * static_cast<float>(lines.size());
+    int column = static_cast<int>(alignment_) % 3;  // 0 left, 1 centre, 2 right
+    int row = static_cast<int>(alignment_) / 3;     // 0 upper, 1 middle, 2 lower
+    float top = row == 0 ? r.yMax() : row == 1 ? r.center().y + block * 0.5f : r.y + block;
+    // Centre the glyphs' ink in their line: ascent and descent, not the line gap.
+    float baseline = top - (lineHeight - (f.Ascent(px) - f.Descent(px))) * 0.5f - f.Ascent(px);
+    Color c = DrawColor();
+    for (const auto& line : lines) {
+        float w = f.MeasureWidth(line, px);
+        float x = column == 0 ? r.x : column == 1 ? r.center().x - w * 0.5f : r.xMax() - w;
+        list.AddText(f, line, {x, baseline}, px, c);
+        baseline -= lineHeight;
+    }
+}
+
+}  // namespace ff
