@@ -22,6 +22,7 @@
 #include <sqlite3.h>
 
 #include <array>
+#include <cstdlib>
 #include <filesystem>
 #include <limits>
 #include <system_error>
@@ -324,7 +325,7 @@ class SqliteSettings final : public ISettingsBackend {
     }
     void SetString(std::string_view key, std::string_view value) override {
         Write(upsert_, key, [value](sqlite3_stmt* s) {
-            sqlite3_bind_text(s, 2, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
+            sqlite3_bind_text64(s, 2, value.data(), value.size(), SQLITE_STATIC, SQLITE_UTF8);
         });
         cache_.SetString(key, value);
     }
@@ -346,14 +347,22 @@ class SqliteSettings final : public ISettingsBackend {
     void Write(const Statement& statement, std::string_view key, Bind&& bind) {
         if (failed_) return;
         Use use(statement);
-        sqlite3_bind_text(*use, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+        sqlite3_bind_text64(*use, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
         bind(*use);
         if (int rc = sqlite3_step(*use); rc != SQLITE_DONE) Fail(rc);
     }
 
-    // The file stopped working (disk full, file removed, permissions changed, another program
-    // took the lock): the session goes on with the cache, which already holds every value.
+    // The file stopped working (disk full, I/O error, permissions changed): the session goes on
+    // with the cache, which already holds every value. A value too large for SQLite only costs
+    // that one value.
     void Fail(int rc) {
+        if ((rc & 0xff) == SQLITE_TOOBIG) {
+            Debug::LogError("Settings file '" + path_ +
+                            "': a value is too large to be saved; it is kept in memory for this "
+                            "run only. (SQLite: " +
+                            sqlite3_errmsg(connection_.db) + ")");
+            return;
+        }
         failed_ = true;
         Debug::LogError(Describe(path_, rc, sqlite3_errmsg(connection_.db)) +
                         " Settings changed from now on are kept in memory only and will not be "
