@@ -204,5 +204,19 @@ TEST_F(AnimatorTest, MisuseIsLoggedAndChangesNothing) {
     EXPECT_TRUE(animator->GetCurrentAnimatorStateInfo().IsName("Idle"));
 }
 
+TEST_F(AnimatorTest, HandlerMayReplaceTheControllerWhileEventsAreDispatched) {
+    // The handler drops the only other reference to the clip whose events are being sent.
+    auto clip = std::make_shared<AnimationClip>("Once");
+    clip->AddEvent(0.1f, "Swap").AddEvent(0.1f, "Hit");
+    auto c = std::make_shared<AnimatorController>();
+    c->AddState("Once", std::move(clip));
+    animator->SetController(std::move(c));
+    counter->RegisterAnimationEvent("Swap", [this] { animator->SetController(MakeController()); });
+    animator->Advance(0.2f);
+    EXPECT_EQ(counter->hits, 1) << "the events of the step still arrive";
+    animator->Advance(0.1f);
+    EXPECT_TRUE(animator->GetCurrentAnimatorStateInfo().IsName("Idle"));
+}
+
 }  // namespace
 }  // namespace ff
