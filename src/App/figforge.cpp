@@ -5,13 +5,19 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <random>
 #include <thread>
 
 #include "App/CommandLine.h"
+#include "App/GameScene.h"
+#include "App/Runtime.h"
+#include "App/ShowcaseScene.h"
 #include "Platform/Engine/Engine.h"
+#include "Platform/Input/Input.h"
+#include "Platform/Render/Renderer.h"
 #include "Platform/Storage/Directories.h"
 #include "Platform/Storage/Settings.h"
 
@@ -43,13 +49,38 @@ void PrintStats(const FrameStats& s, double startupMs) {
         s.frames, startupMs, mean, s.maxMs, s.totalMs, PeakResidentKb() / 1024.0);
 }
 
-void RegisterBuiltInScenes() {
+void RegisterScenes() {
     ff::SceneManager::RegisterScene("empty", [](ff::Scene&) {});
+    ff::app::RegisterGameScene();
+    // showcase: registered once its builder lands
 }
 
+// Scene names on the command line are case-insensitive short forms of the registered ones.
 std::string StartScene(const ff::app::Options& options) {
-    if (!options.scene.empty()) return options.scene;
-    return ff::SceneManager::HasScene("GameScene") ? "GameScene" : "empty";
+    if (options.scene.empty()) return ff::app::kGameSceneName;
+    std::string lower;
+    for (char c : options.scene)
+        lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (lower == "showcase") return ff::app::kShowcaseSceneName;
+    if (lower == "game" || lower == "gamescene") return ff::app::kGameSceneName;
+    return options.scene;
+}
+
+bool StartInputFiles(const ff::app::Options& options) {
+    ff::InputFileResult result;
+    if (!options.recordPath.empty()) result = ff::Input::StartRecording(options.recordPath);
+    if (!options.replayPath.empty()) result = ff::Input::StartReplay(options.replayPath);
+    if (!result) std::fprintf(stderr, "figforge: %s\n", result.error.c_str());
+    return result.ok;
+}
+
+// Sleeps off the rest of the frame when a target frame rate is set (windowed runs only).
+void PaceFrame(Clock::time_point frameStart) {
+    int fps = ff::Application::TargetFrameRate();
+    if (fps <= 0) return;
+    auto budget = std::chrono::duration<double>(1.0 / fps);
+    auto elapsed = Clock::now() - frameStart;
+    if (elapsed < budget) std::this_thread::sleep_for(budget - elapsed);
 }
 
 }  // namespace
@@ -73,14 +104,26 @@ int main(int argc, char** argv) {
     ff::Settings::OpenDefault();
 
     uint64_t seed = options.seed ? *options.seed : std::random_device{}();
-    ff::Application::SetHeadless(true);
     ff::Engine engine(ff::EngineConfig{.seed = seed});
+    auto runtime = ff::app::Runtime::Start(engine, {.headless = options.headless});
+    ff::Application::SetHeadless(!runtime->IsWindowed());
+    if (!StartInputFiles(options)) return 2;
 
-    RegisterBuiltInScenes();
+    RegisterScenes();
     std::string scene = StartScene(options);
-    if (!ff::SceneManager::LoadSceneNow(scene)) {
+    if (!ff::SceneManager::HasScene(scene)) {
         std::fprintf(stderr, "figforge: no scene named '%s'\n", scene.c_str());
         return 2;
+    }
+    ff::SceneManager::LoadSceneNow(scene);
+
+    bool screenshotWritten = false;
+    ff::Connection screenshotDone;
+    if (!options.screenshotPath.empty()) {
+        screenshotDone = runtime->renderer().ScreenshotTaken().Subscribe(
+            [&](const std::string&, bool ok) { screenshotWritten = ok; });
+        runtime->renderer().RequestScreenshot(options.screenshotPath,
+                                              static_cast<uint64_t>(options.frames));
     }
     double startupMs = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
 
@@ -90,12 +133,24 @@ int main(int argc, char** argv) {
     if (frames < 0 && ff::Application::IsHeadless()) frames = 600;
 
     FrameStats stats;
-    while ((frames < 0 || stats.frames < frames) &&
-           !ff::Application::IsQuitRequested()) {
+    auto lastFrame = Clock::now();
+    while ((frames < 0 || stats.frames < frames) && !ff::Application::IsQuitRequested() &&
+           runtime->IsRunning()) {
         auto frameStart = Clock::now();
-        engine.Step();
+        if (runtime->IsWindowed())
+            engine.Step(std::chrono::duration<float>(frameStart - lastFrame).count());
+        else
+            engine.Step();  // fixed steps: headless runs repeat exactly
+        lastFrame = frameStart;
         stats.Add(std::chrono::duration<double, std::milli>(Clock::now() - frameStart).count());
+        if (runtime->IsWindowed()) PaceFrame(frameStart);
     }
+    ff::Input::StopRecording();
     PrintStats(stats, startupMs);
+    if (!options.screenshotPath.empty() && !screenshotWritten) {
+        std::fprintf(stderr, "figforge: no screenshot was written to %s (a window is needed)\n",
+                     options.screenshotPath.c_str());
+        return 1;
+    }
     return 0;
 }
