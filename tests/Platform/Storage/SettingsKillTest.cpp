@@ -36,18 +36,28 @@ std::string KeyOf(int64_t write) {
 bool IsTextKey(int64_t write) {
     return write % 2 == 1;
 }
+// Every tenth write deletes its key instead.
+bool IsDelete(int64_t write) {
+    return write % 10 == 9;
+}
+// What a key holds after write n, as the parent reads it back: n, or -1 for absent.
+int64_t ValueAfter(int64_t write) {
+    return IsDelete(write) ? -1 : write;
+}
 std::string TextOf(int64_t write) {
     return "v" + std::to_string(write) + std::string(static_cast<size_t>(write * 7 % 300), 'p');
 }
 
-// Child: opens the store, then writes forever; after each call returns it reports the write's
-// number through the pipe. The value of write n encodes n, so the parent can tell which write
-// a key holds.
+// Child: opens the store, then writes (and deletes) forever; after each call returns it reports
+// the write's number through the pipe. The value of write n encodes n, so the parent can tell which
+// write a key holds.
 [[noreturn]] void WriteUntilKilled(const std::string& path, int64_t firstWrite, int ackFd) {
     auto store = OpenSqliteSettings(path, nullptr);
     if (!store) _exit(2);
     for (int64_t n = firstWrite;; ++n) {
-        if (IsTextKey(n))
+        if (IsDelete(n))
+            store->DeleteKey(KeyOf(n));
+        else if (IsTextKey(n))
             store->SetString(KeyOf(n), TextOf(n));
         else
             store->SetInt(KeyOf(n), static_cast<int>(n));
@@ -126,7 +136,7 @@ TEST(SettingsKillTest, EveryAcknowledgedWriteSurvivesSigkill) {
         close(fds[0]);
         totalAcks += static_cast<int64_t>(acks.size());
 
-        for (int64_t n : acks) expected[KeyOf(n)] = n;
+        for (int64_t n : acks) expected[KeyOf(n)] = ValueAfter(n);
         const int64_t inFlight = nextWrite + static_cast<int64_t>(acks.size());
 
         if (!std::filesystem::exists(path)) {
@@ -153,8 +163,9 @@ TEST(SettingsKillTest, EveryAcknowledgedWriteSurvivesSigkill) {
             } else {
                 got = store->GetInt(key, -1);
             }
-            if (inFlightHere && got == inFlight) {
-                expected[key] = inFlight;
+            EXPECT_EQ(store->HasKey(key), got != -1) << key;
+            if (inFlightHere && got == ValueAfter(inFlight)) {
+                expected[key] = got;
             } else {
                 EXPECT_EQ(got, want) << key << ", write in flight " << inFlight;
             }
