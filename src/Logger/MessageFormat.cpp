@@ -64,6 +64,15 @@ void AppendFixed(std::string& out, double value, int precision) {
     out.append(buffer, ec == std::errc() ? end : buffer);
 }
 
+// The exponent after the "e" of a to_chars scientific text (which is not terminated).
+int ExponentOf(std::string_view text, size_t e) {
+    int exponent = 0;
+    const char* begin = text.data() + e + 1;
+    if (begin < text.data() + text.size() && *begin == '+') ++begin;
+    std::from_chars(begin, text.data() + text.size(), exponent);
+    return exponent;
+}
+
 void AppendExponent(std::string& out, int exponent, int minDigits) {
     out.push_back(exponent < 0 ? '-' : '+');
     AppendZeroPadded(out, static_cast<unsigned long long>(std::abs(exponent)), 10, false,
@@ -72,7 +81,7 @@ void AppendExponent(std::string& out, int exponent, int minDigits) {
 
 // The shortest text that reads back as the same value, laid out as a general format with
 // `precision` significant digits would be: plain digits unless the exponent is at least the
-// precision or below -5.
+// precision or below -4.
 void AppendShortest(std::string& out, double value, int precision) {
     char buffer[64];
     auto [end, ec] =
@@ -80,7 +89,7 @@ void AppendShortest(std::string& out, double value, int precision) {
     std::string_view text(buffer, static_cast<size_t>(end - buffer));
     size_t e = text.find('e');
     std::string_view mantissa = text.substr(0, e);
-    int exponent = std::atoi(buffer + e + 1);
+    int exponent = ExponentOf(text, e);
     bool negative = mantissa.front() == '-';
     if (negative) mantissa.remove_prefix(1);
     std::string digits;
@@ -88,7 +97,7 @@ void AppendShortest(std::string& out, double value, int precision) {
         if (c != '.') digits.push_back(c);
     }
     if (negative) out.push_back('-');
-    if (exponent >= precision || exponent < -5) {
+    if (exponent >= precision || exponent < -4) {
         out.push_back(digits[0]);
         if (digits.size() > 1) {
             out.push_back('.');
@@ -121,7 +130,7 @@ void AppendScientific(std::string& out, double value, int precision, bool lower)
     size_t e = text.find('e');
     out.append(text.substr(0, e));
     out.push_back(lower ? 'e' : 'E');
-    AppendExponent(out, std::atoi(buffer + e + 1), 3);
+    AppendExponent(out, ExponentOf(text, e), 3);
 }
 
 }  // namespace
