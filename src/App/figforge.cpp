@@ -146,6 +146,7 @@ int main(int argc, char** argv) {
         if (runtime->IsWindowed()) PaceFrame(frameStart);
     }
     ff::Input::StopRecording();
+    ff::Settings::UseBackend(nullptr);  // closes the file store cleanly (folds its journal in)
     PrintStats(stats, startupMs);
     if (!options.screenshotPath.empty() && !screenshotWritten) {
         std::fprintf(stderr, "figforge: no screenshot was written to %s (a window is needed)\n",
