@@ -8,7 +8,8 @@
 //       }
 //   };
 //
-// The handlers live in the component, so they go away with it.
+// Components receive events whether enabled or not, as a clip belongs to the object. The
+// handlers live in the component, so they go away with it.
 
 #include <functional>
 #include <string>

@@ -6,7 +6,7 @@
 // characters, not starting with "."; other names are refused (logged) so that nothing is
 // read or written outside the folder. Writes go to a temporary file that then replaces the
 // old one, so a crash leaves either the old or the new image, never half of one.
-// Main thread or any thread: no shared state besides the file system.
+// Any thread, with one writer per name at a time (a save writes "<name>.png.tmp" first).
 
 #include <cstdint>
 #include <memory>

@@ -6,7 +6,7 @@
 // Strokes are ordered: every paint gets a sequence number, and a vertex keeps the colour of
 // the newest stroke that covered it. Painters that repaint every frame therefore never fight
 // over a vertex, whatever their update order, and a painter whose sphere has not changed
-// writes nothing (no colour upload).
+// writes nothing (no colour upload). Main thread only.
 
 #include <cstdint>
 #include <string_view>
