@@ -89,12 +89,26 @@ btTransform ColliderWorldPose(const Collider& c) {
     return btTransform(ToBt(t.rotation()), ToBt(t.TransformPoint(c.center())));
 }
 
+// Pose of a collider's shape in its body's frame (the body object's position and rotation),
+// walked down the local transforms so that it carries no round-off of a matrix inverse.
+btTransform PoseInBody(const Collider& c, const GameObject* bodyObject) {
+    Vector3 p = c.center();
+    Quaternion q = Quaternion::Identity();
+    for (const GameObject* o = c.gameObject(); o && o != bodyObject; o = o->parent()) {
+        const Transform& t = o->transform();
+        p = t.localRotation() * Vector3::Scale(t.localScale(), p) + t.localPosition();
+        q = t.localRotation() * q;
+    }
+    p = Vector3::Scale(bodyObject->transform().lossyScale(), p);
+    return btTransform(ToBt(q), ToBt(p));
+}
+
 btTransform ObjectPose(const Transform& t) {
     return btTransform(ToBt(t.rotation()), ToBt(t.position()));
 }
 
 bool SameTransform(const btTransform& a, const btTransform& b) {
-    return a.getOrigin() == b.getOrigin() && a.getRotation() == b.getRotation();
+    return a.getOrigin() == b.getOrigin() && a.getBasis() == b.getBasis();
 }
 
 }  // namespace
@@ -195,6 +209,7 @@ void PhysicsWorld::Register(RigidBody* body) {
     actor->object = std::move(rb);
     body->actor_ = std::move(actor);
     bodies_.push_back(body);
+    bodyOf_.emplace(body->gameObject(), body);  // a second body on one object is ignored
     AddToWorld(body);
 }
 
@@ -205,6 +220,12 @@ void PhysicsWorld::Unregister(RigidBody* body) {
         if (c->attachedBody_ == body) c->attachedBody_ = nullptr;  // static until next sync
     body->actor_.reset();
     std::erase(bodies_, body);
+    if (auto it = bodyOf_.find(body->gameObject()); it != bodyOf_.end() && it->second == body) {
+        bodyOf_.erase(it);
+        for (RigidBody* other : bodies_)  // another body on the same object takes over
+            if (other->gameObject() == body->gameObject())
+                bodyOf_.emplace(other->gameObject(), other);
+    }
     DropWorldIfEmpty();
 }
 
@@ -236,15 +257,18 @@ void PhysicsWorld::RemoveStatic(Collider* collider) {
 // ---- sync --------------------------------------------------------------------------------
 
 RigidBody* PhysicsWorld::FindOwner(Collider* collider) const {
-    for (GameObject* o = collider->gameObject(); o; o = o->parent())
-        for (RigidBody* b : o->GetComponents<RigidBody>())
-            if (b->actor_) return b;
+    for (const GameObject* o = collider->gameObject(); o; o = o->parent())
+        if (auto it = bodyOf_.find(o); it != bodyOf_.end()) return it->second;
     return nullptr;
 }
 
 void PhysicsWorld::Sync() {
     if (!world_) return;
-    for (Collider* c : colliders_) c->attachedBody_ = FindOwner(c);
+    for (RigidBody* b : bodies_) b->actor_->pending.clear();
+    for (Collider* c : colliders_) {
+        c->attachedBody_ = FindOwner(c);
+        if (c->attachedBody_) c->attachedBody_->actor_->pending.push_back(c);
+    }
     for (RigidBody* b : bodies_) SyncBody(b);
     for (Collider* c : colliders_) {
         if (c->attachedBody_)
@@ -274,26 +298,22 @@ void PhysicsWorld::SyncBody(RigidBody* body) {
         a.lastRotation = rotation;
     }
 
-    // The body's colliders, as the compound should now hold them.
-    btTransform inverse = btTransform(ToBt(rotation), ToBt(position)).inverse();
-    std::vector<Collider*> colliders;
-    std::vector<ShapeKey> keys;
-    std::vector<btTransform> locals;
-    for (Collider* c : colliders_) {
-        if (c->attachedBody_ != body) continue;
-        colliders.push_back(c);
-        keys.push_back(MakeKey(*c));
-        locals.push_back(inverse * ColliderWorldPose(*c));
+    // The body's colliders, as the compound should now hold them (scratch reused each sync).
+    a.pendingKeys.clear();
+    a.pendingLocals.clear();
+    for (Collider* c : a.pending) {
+        a.pendingKeys.push_back(MakeKey(*c));
+        a.pendingLocals.push_back(PoseInBody(*c, body->gameObject()));
     }
-    if (colliders != a.colliders || keys != a.keys) {
-        RebuildBodyShape(body, std::move(colliders), std::move(keys), std::move(locals));
+    if (a.pending != a.colliders || a.pendingKeys != a.keys) {
+        RebuildBodyShape(body, a.pending, a.pendingKeys, a.pendingLocals);
         return;
     }
     bool moved = false;
-    for (size_t i = 0; i < locals.size(); ++i) {
-        if (SameTransform(locals[i], a.childTransforms[i])) continue;
-        a.compound->updateChildTransform(static_cast<int>(i), locals[i], false);
-        a.childTransforms[i] = locals[i];
+    for (size_t i = 0; i < a.pendingLocals.size(); ++i) {
+        if (SameTransform(a.pendingLocals[i], a.childTransforms[i])) continue;
+        a.compound->updateChildTransform(static_cast<int>(i), a.pendingLocals[i], false);
+        a.childTransforms[i] = a.pendingLocals[i];
         moved = true;
     }
     if (moved) {

@@ -12,6 +12,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "Platform/Engine/Math.h"
@@ -35,6 +36,10 @@ struct PhysicsActor {
     std::vector<Collider*> colliders;  // compound child index -> collider
     std::vector<ShapeKey> keys;        // parallel to colliders
     std::vector<btTransform> childTransforms;
+    // Scratch of each sync: the colliders found for the body and their keys and poses.
+    std::vector<Collider*> pending;
+    std::vector<ShapeKey> pendingKeys;
+    std::vector<btTransform> pendingLocals;
     bool hasShape = false;  // false: placeholder shape, collides with nothing
     Vector3 lastPosition;   // transform as last read or written, to see game moves
     Quaternion lastRotation;
@@ -88,6 +93,7 @@ class PhysicsWorld {
 
     std::vector<Collider*> colliders_;  // registration order: keeps Bullet's order stable
     std::vector<RigidBody*> bodies_;
+    std::unordered_map<const GameObject*, RigidBody*> bodyOf_;  // registered body per object
     Vector3 gravity_{0, -9.81f, 0};
 };
 
