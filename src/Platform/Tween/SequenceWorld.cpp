@@ -1,11 +1,11 @@
 // Sequences: a timeline of entries (nested tweens and callbacks) sorted by start position.
 //
-// Each frame the sequence moves its position from where it was to where its clock says and
-// "sweeps" the entries in between, in timeline order: forward loops in ascending order,
-// backward (yoyo) loops in descending order. A nested tween is written whenever its span
-// overlaps the swept range, at the swept position clamped to its span, so that a large step
-// still leaves every passed tween exactly at its end. A callback fires when the swept range
-// crosses its position.
+// Each step moves the sequence's position from where it was to where its clock says and
+// sweeps the entries in between: forward loops in ascending order, backward (yoyo) loops in
+// descending order. The swept range is cut at every event inside it (a tween reaching its
+// end, or its start going backward; a callback), so events fire in time order however large
+// the step. A nested tween is written once per step, at the step's position clamped to its
+// span, so a tween that was passed over still lands exactly on its end value.
 
 #include <algorithm>
 #include <cmath>
@@ -160,35 +160,76 @@ bool World::Sweep(uint32_t seq, float to) {
     }
     s.fresh = false;
     s.position = to;
+    // Split the range at every event inside it (a tween reaching its end, a callback) so that
+    // events fire in time order even when one step passes several.
     ++callbackDepth_;  // the entry list is walked: nothing may be released under it
+    const SweepRange range{from, to, backward};
+    float at = from;
     bool alive = true;
-    if (!backward) {
-        for (uint32_t e = s.first; e != 0 && alive; e = entries_[e].next) {
-            const SequenceEntry& en = entries_[e];
-            if (en.tween == 0) {
-                if (from < en.start && en.start <= to && en.callback) {
-                    en.callback();
-                    alive = IsSequenceValid(seq, generation);
-                }
-            } else if (en.start <= to && en.end > from) {
-                alive = RenderChild(seq, generation, e, to - en.start, to >= en.end);
-            }
-        }
-    } else {
-        for (uint32_t e = s.last; e != 0 && alive; e = entries_[e].prev) {
-            const SequenceEntry& en = entries_[e];
-            if (en.tween == 0) {
-                if (to <= en.start && en.start < from && en.callback) {
-                    en.callback();
-                    alive = IsSequenceValid(seq, generation);
-                }
-            } else if (en.end >= to && en.start < from) {
-                alive = RenderChild(seq, generation, e, to - en.start, false);
-            }
-        }
+    while (alive) {
+        float next = NextEvent(s, range, at);
+        alive = SweepPart(seq, generation, range, at, next);
+        if (next == to) break;
+        at = next;
     }
     --callbackDepth_;
     return alive && IsSequenceValid(seq, generation);
+}
+
+float World::NextEvent(const SequenceSlot& s, const SweepRange& range, float at) const {
+    float next = range.to;
+    for (uint32_t e = s.first; e != 0; e = entries_[e].next) {
+        const SequenceEntry& en = entries_[e];
+        if (!range.backward) {
+            float event = en.tween == 0 ? en.start : en.end;
+            if (at < event && event < next) next = event;
+        } else {
+            float event = en.start;
+            if (next < event && event < at) next = event;
+        }
+    }
+    return next;
+}
+
+bool World::SweepPart(uint32_t seq, uint32_t generation, const SweepRange& range, float at,
+                      float next) {
+    const SequenceSlot& s = sequences_[seq];
+    const bool last = next == range.to;
+    if (!range.backward) {
+        for (uint32_t e = s.first; e != 0; e = entries_[e].next) {
+            const SequenceEntry& en = entries_[e];
+            bool alive = true;
+            if (en.tween == 0) {
+                if (at < en.start && en.start <= next && en.callback) {
+                    en.callback();
+                    alive = IsSequenceValid(seq, generation);
+                }
+            } else if (en.start <= range.to && en.end > range.from) {
+                // Written once per step: when it reaches its end, else after every event.
+                bool endsHere = at < en.end && en.end <= next;
+                if (endsHere || (last && en.end > range.to))
+                    alive = RenderChild(seq, generation, e, range.to - en.start, endsHere);
+            }
+            if (!alive) return false;
+        }
+    } else {
+        for (uint32_t e = s.last; e != 0; e = entries_[e].prev) {
+            const SequenceEntry& en = entries_[e];
+            bool alive = true;
+            if (en.tween == 0) {
+                if (next <= en.start && en.start < at && en.callback) {
+                    en.callback();
+                    alive = IsSequenceValid(seq, generation);
+                }
+            } else if (en.start < range.from && en.end >= range.to) {
+                bool startsHere = next <= en.start && en.start < at;
+                if (startsHere || (last && en.start < range.to))
+                    alive = RenderChild(seq, generation, e, range.to - en.start, false);
+            }
+            if (!alive) return false;
+        }
+    }
+    return true;
 }
 
 bool World::RenderChild(uint32_t seq, uint32_t seqGeneration, uint32_t entry, float local,

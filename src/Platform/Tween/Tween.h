@@ -21,8 +21,9 @@
 // - Durations are seconds of the game clock (stopped while Time's timeScale is 0);
 //   `SetUpdate(true)` runs a tween or sequence on the real clock instead (UI during an ad).
 // - Every tween has a target: the object of a transform, a component, or nothing for the
-//   unbound `Float`/`Int` forms. A tween whose target is destroyed (or asked to be) stops by
-//   itself before it would write again; it fires no callback, since its target is gone.
+//   unbound `Float` form. A tween whose target is destroyed stops by itself (checked each
+//   step; an object asked to be destroyed counts as gone at once) and never writes to it
+//   again; it fires no callback, since its target is gone.
 // - Handles are weak (slot + generation): once a tween ended or was killed they read as
 //   invalid and every call on them does nothing.
 // - A tween made before the tween stage of a frame advances in that frame; one made inside a

@@ -90,6 +90,7 @@ Vector3 SwingDirection(uint32_t seed, int swing, float randomness) {
 // Offset at eased progress `e`: `count` oscillations, each two half-swings that leave the
 // rest point and come back, so the offset is 0 at the start, between swings and at the end.
 Vector3 ShakeOffset(const TweenValues& v, float e) {
+    if (e <= 0 || e >= 1) return {};  // exactly at rest, not sin(pi) in floats
     int swings = 2 * static_cast<int>(v.count);
     float x = std::clamp(e, 0.0f, 1.0f) * static_cast<float>(swings);
     int swing = std::min(static_cast<int>(x), swings - 1);

@@ -213,6 +213,14 @@ class World {
     PlayResult PlayTo(uint32_t seq, float t);
     bool FinishCycle(uint32_t seq);      // false if the sequence died on the way
     bool Sweep(uint32_t seq, float to);  // false if the sequence died on the way
+    struct SweepRange {
+        float from, to;  // timeline positions of this step within the current loop
+        bool backward;
+    };
+    // The first event after `at` on the way to `range.to` (or `range.to`).
+    float NextEvent(const SequenceSlot& s, const SweepRange& range, float at) const;
+    bool SweepPart(uint32_t seq, uint32_t generation, const SweepRange& range, float at,
+                   float next);
     bool RenderChild(uint32_t seq, uint32_t seqGeneration, uint32_t entry, float local,
                      bool reachedEnd);
     bool IsBackwardCycle(const SequenceSlot& s, int32_t cycle) const {
