@@ -37,15 +37,15 @@ struct RecordedCall {
 
 class RecordingJavaBridge final : public android::JavaBridge {
   public:
-    using Answer = std::function<JavaValue(const JavaArgs&)>;
+    using Responder = std::function<JavaValue(const JavaArgs&)>;
 
     // Scripts the answer of a static or instance operation (instance: by the object's class).
-    void Answer(std::string className, std::string member, Answer answer) {
+    void Script(std::string className, std::string member, Responder answer) {
         std::lock_guard lock(mutex_);
         answers_[{std::move(className), std::move(member)}] = std::move(answer);
     }
     void AnswerValue(std::string className, std::string member, JavaValue value) {
-        Answer(std::move(className), std::move(member), [value](const JavaArgs&) { return value; });
+        Script(std::move(className), std::move(member), [value](const JavaArgs&) { return value; });
     }
     void SetMissingClass(std::string className) {
         std::lock_guard lock(mutex_);
@@ -136,7 +136,7 @@ class RecordingJavaBridge final : public android::JavaBridge {
         calls_.push_back(std::move(call));
     }
     JavaValue Reply(const std::string& className, std::string_view member, const JavaArgs& args) {
-        RecordingJavaBridge::Answer answer;
+        Responder answer;
         {
             std::lock_guard lock(mutex_);
             auto it = answers_.find({className, std::string(member)});
@@ -148,7 +148,7 @@ class RecordingJavaBridge final : public android::JavaBridge {
 
     mutable std::mutex mutex_;
     std::vector<RecordedCall> calls_;
-    std::map<std::pair<std::string, std::string>, RecordingJavaBridge::Answer> answers_;
+    std::map<std::pair<std::string, std::string>, Responder> answers_;
     std::vector<std::string> missing_;
 };
 
