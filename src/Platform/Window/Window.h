@@ -47,13 +47,16 @@ class Window {
 };
 
 struct DesktopOptions {
-    bool headless = false;  // no window even when a display exists
+    bool headless = false;     // no window even when a display exists
+    bool installInput = true;  // plug Input's sampling in (after the event pump, before the UI)
     WindowOptions window;
 };
 
 // The visible runtime of the program: a window and the GL renderer when a display exists
-// (and headless was not asked for), else the headless renderer; the event pump and the UI
-// event system are plugged into the engine either way. Keep it for as long as the engine runs.
+// (and headless was not asked for), else the headless renderer. At SampleInput it runs, in
+// this order, the window's event pump, Input's sampling and the UI event system, so a click
+// reaches the UI in the frame it happened. Sets Application::SetHeadless to match. Keep it
+// for as long as the engine runs.
 class DesktopRuntime {
   public:
     static std::unique_ptr<DesktopRuntime> Start(Engine& engine, const DesktopOptions& options);
@@ -70,6 +73,7 @@ class DesktopRuntime {
     std::unique_ptr<Window> window_;
     std::unique_ptr<Renderer> renderer_;
     Connection pump_;
+    Connection input_;
     Connection eventSystem_;
 };
 

@@ -1,0 +1,43 @@
+#include "Platform/Engine/Application.h"
+#include "Platform/Engine/Engine.h"
+#include "Platform/Input/Input.h"
+#include "Platform/Render/Renderer.h"
+#include "Platform/UI/EventSystem.h"
+#include "Platform/Window/Window.h"
+
+namespace ff {
+
+std::unique_ptr<DesktopRuntime> DesktopRuntime::Start(Engine& engine,
+                                                      const DesktopOptions& options) {
+    std::unique_ptr<DesktopRuntime> runtime(new DesktopRuntime());
+    if (!options.headless) runtime->window_ = Window::Open(options.window);
+    Window* window = runtime->window_.get();
+    Application::SetHeadless(window == nullptr);
+
+    // Systems of one stage run in the order they were added: pump, then sample, then the UI.
+    if (window)
+        runtime->pump_ =
+            engine.AddSystem(FrameStage::SampleInput, [window] { window->PumpEvents(); });
+    if (options.installInput) runtime->input_ = Input::Install(engine);
+    runtime->eventSystem_ = EventSystem::Install(engine);
+
+    RendererOptions render;
+    if (window) {
+        render.backend = RenderBackendKind::OpenGL;
+        render.present = [window] { window->Present(); };
+    }
+    runtime->renderer_ = Renderer::Install(engine, std::move(render));
+    return runtime;
+}
+
+DesktopRuntime::~DesktopRuntime() {
+    // The renderer's GL objects go before the context that owns them.
+    renderer_.reset();
+    window_.reset();
+}
+
+bool DesktopRuntime::IsRunning() const {
+    return !window_ || !window_->IsCloseRequested();
+}
+
+}  // namespace ff
