@@ -66,6 +66,9 @@ class Haptics {
 class HapticRecorder {
   public:
     HapticRecorder();
+    // It listens through a pointer to itself, so it stays where it was made.
+    HapticRecorder(const HapticRecorder&) = delete;
+    HapticRecorder& operator=(const HapticRecorder&) = delete;
     const std::vector<HapticPulse>& pulses() const { return pulses_; }
     std::vector<HapticKind> kinds() const;
     size_t count() const { return pulses_.size(); }

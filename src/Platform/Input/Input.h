@@ -132,7 +132,7 @@ class Input {
     static const std::vector<Touch>& Touches();
     // Last pointer position seen (mouse hover included), bottom-left origin.
     static Vector2 MousePosition();
-    // Frames sampled since Install or Reset.
+    // Frames sampled since start or the last Reset.
     static uint64_t SampledFrames();
 
     // -- 2. Raw events from the window backend (queued until the next SampleInput) --
