@@ -59,11 +59,10 @@ JavaThread::~JavaThread() {
 }
 
 void JavaThread::Post(std::function<void()> job, std::chrono::milliseconds delay) {
-    {
-        std::lock_guard lock(queue_->mutex);
-        if (queue_->stopping) return;
-        queue_->jobs.emplace(Queue::Clock::now() + delay, std::move(job));
-    }
+    // Notified under the lock: once it is released the job may run and let go of this object.
+    std::lock_guard lock(queue_->mutex);
+    if (queue_->stopping) return;
+    queue_->jobs.emplace(Queue::Clock::now() + delay, std::move(job));
     queue_->wake.notify_all();
 }
 
