@@ -37,7 +37,7 @@ struct Showcase {
         runtime = ff::DesktopRuntime::Start(engine, options);
         physics = ff::Physics::Install(engine);
         ff::app::RegisterShowcaseScene();
-        ff::SceneManager::LoadSceneNow(ff::app::kShowcaseSceneName);
+        if (!std::getenv("FF_BENCH_EMPTY")) ff::SceneManager::LoadSceneNow(ff::app::kShowcaseSceneName);
     }
 };
 

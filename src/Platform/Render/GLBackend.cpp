@@ -2,7 +2,7 @@
 //
 // Sections: shaders / GPU caches (meshes, textures) / scene passes / overlay / read-back.
 //
-// Meshes are lit by one directional light with a sky-ground ambient, a specular highlight and
+// Meshes are lit (per vertex) by one directional light with a sky-ground ambient, a specular highlight and
 // a rim term driven by the material's "_RimMin". Lines, particles, scene text and the overlay
 // share one textured-quad shader. Scene data is uploaded only when its version changes.
 
@@ -32,6 +32,8 @@ namespace {
 // Shaders
 // ---------------------------------------------------------------------------------------
 
+// Lighting is worked out per vertex: the software rasteriser the desktop runs under pays for
+// every instruction per pixel, and the shapes are finely enough divided for it to look smooth.
 const char* kLitVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -39,23 +41,6 @@ layout(location = 2) in vec4 aColor;
 uniform mat4 uModel;
 uniform mat4 uViewProj;
 uniform mat3 uNormalMat;
-out vec3 vNormal;
-out vec3 vWorld;
-out vec4 vColor;
-void main() {
-    vec4 world = uModel * vec4(aPos, 1.0);
-    vWorld = world.xyz;
-    vNormal = uNormalMat * aNormal;
-    vColor = aColor;
-    gl_Position = uViewProj * world;
-}
-)";
-
-const char* kLitFragment = R"(#version 300 es
-precision mediump float;
-in vec3 vNormal;
-in vec3 vWorld;
-in vec4 vColor;
 uniform vec4 uColor;
 uniform vec3 uLightDir;
 uniform vec3 uCameraPos;
@@ -63,20 +48,30 @@ uniform float uRimMin;
 uniform float uRimStrength;
 uniform float uGloss;
 uniform int uLit;
-out vec4 fragColor;
+out vec4 vColor;
 void main() {
-    vec4 base = uColor * vColor;
-    if (uLit == 0) { fragColor = base; return; }
-    vec3 n = normalize(vNormal);
+    vec4 world = uModel * vec4(aPos, 1.0);
+    gl_Position = uViewProj * world;
+    vec4 base = uColor * aColor;
+    if (uLit == 0) { vColor = base; return; }
+    vec3 n = normalize(uNormalMat * aNormal);
     vec3 l = normalize(-uLightDir);
-    vec3 v = normalize(uCameraPos - vWorld);
+    vec3 v = normalize(uCameraPos - world.xyz);
     float diffuse = max(dot(n, l), 0.0);
     vec3 ambient = mix(vec3(0.30, 0.28, 0.28), vec3(0.46, 0.50, 0.58), n.y * 0.5 + 0.5);
-    float spec = pow(max(dot(n, normalize(l + v)), 0.0), 32.0) * uGloss;
+    float spec = pow(max(dot(n, normalize(l + v)), 0.0), 24.0) * uGloss;
     float grazing = 1.0 - max(dot(n, v), 0.0);
     float rim = uRimMin > 1.0 ? 0.0 : smoothstep(uRimMin, 1.0, grazing) * uRimStrength;
-    vec3 color = base.rgb * (ambient + diffuse * vec3(0.85, 0.82, 0.78)) + vec3(spec + rim);
-    fragColor = vec4(color, base.a);
+    vColor = vec4(base.rgb * (ambient + diffuse * vec3(0.85, 0.82, 0.78)) + vec3(spec + rim), base.a);
+}
+)";
+
+const char* kLitFragment = R"(#version 300 es
+precision mediump float;
+in vec4 vColor;
+out vec4 fragColor;
+void main() {
+    fragColor = vColor;
 }
 )";
 
