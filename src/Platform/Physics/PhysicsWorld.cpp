@@ -252,6 +252,7 @@ void PhysicsWorld::RemoveStatic(Collider* collider) {
     if (!collider->staticActor_) return;
     if (world_) world_->removeCollisionObject(collider->staticActor_->object.get());
     collider->staticActor_.reset();
+    wakeAll_ = true;
 }
 
 // ---- sync --------------------------------------------------------------------------------
@@ -275,6 +276,13 @@ void PhysicsWorld::Sync() {
             RemoveStatic(c);
         else
             SyncStatic(c);
+    }
+    // Bullet does not wake a sleeping body when the ground under it moves or goes away; a
+    // part resting on a surface that was switched off must fall, so wake every body then.
+    if (wakeAll_) {
+        for (RigidBody* b : bodies_)
+            if (!b->def_.isKinematic) b->actor_->body()->activate(true);
+        wakeAll_ = false;
     }
 }
 
@@ -341,6 +349,7 @@ void PhysicsWorld::RebuildBodyShape(RigidBody* body, std::vector<Collider*> coll
     a.keys = std::move(keys);
     a.childTransforms = std::move(locals);
     AddToWorld(body);  // mass and inertia follow the new shape in ApplySettings
+    wakeAll_ = true;   // what rested on the old shape must notice the new one
 }
 
 void PhysicsWorld::SyncStatic(Collider* c) {
@@ -351,6 +360,7 @@ void PhysicsWorld::SyncStatic(Collider* c) {
         if (!SameTransform(o->getWorldTransform(), pose)) {
             o->setWorldTransform(pose);
             world_->updateSingleAabb(o);
+            wakeAll_ = true;
         }
         return;
     }

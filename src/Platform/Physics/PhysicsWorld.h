@@ -95,6 +95,7 @@ class PhysicsWorld {
     std::vector<RigidBody*> bodies_;
     std::unordered_map<const GameObject*, RigidBody*> bodyOf_;  // registered body per object
     Vector3 gravity_{0, -9.81f, 0};
+    bool wakeAll_ = false;  // a static collider or a body's shape changed since the last sync
 };
 
 // Conversions between scene maths and Bullet's.

@@ -64,6 +64,36 @@ TEST_F(RigidBodyTest, BallComesToRestOnTheFloor) {
     EXPECT_NEAR(body->velocity().Length(), 0.0f, 0.05f);
 }
 
+TEST_F(RigidBodyTest, SleepingBodyFallsWhenItsGroundGoesAway) {
+    struct Case {
+        const char* what;
+        std::function<void(GameObject*)> removeGround;
+    };
+    const Case cases[] = {
+        {"collider disabled",
+         [](GameObject* f) { f->GetComponent<Collider>()->SetEnabled(false); }},
+        {"object deactivated", [](GameObject* f) { f->SetActive(false); }},
+        {"moved away",
+         [](GameObject* f) {
+             f->transform().SetPosition({0, -50, 0});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameObject* floor = Box("floor", {0, -0.5f, 0}, {10, 1, 10});
+        GameObject* ball = Ball("ball", {0, 0.5f, 0});
+        auto* body = ball->AddComponent<RigidBody>();
+        engine().RunFrames(300);  // five seconds at rest: long enough to fall asleep
+        ASSERT_TRUE(body->IsSleeping());
+        c.removeGround(floor);
+        engine().RunFrames(30);
+        EXPECT_LT(ball->transform().position().y, -0.5f);
+        Destroy(floor);
+        Destroy(ball);
+        engine().Step();
+    }
+}
+
 TEST_F(RigidBodyTest, ForceModesChangeVelocityAsDocumented) {
     struct Case {
         ForceMode mode;
