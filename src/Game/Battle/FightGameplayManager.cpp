@@ -4,6 +4,11 @@
 #include "Game/Flow/DataManager.h"
 #include "Game/Flow/GamePlayManager.h"
 
+void FightGameplayManager::Initialize() {
+    ++InitializeCount;
+    DataManager::SetIsSomePlayerSideFiguresDiedInLastFight(false);
+}
+
 void FightGameplayManager::EndFight(bool isWin) {
     GamePlayManager* game = GamePlayManager::Instance();
     if (!game || !game->GameState) return;  // the fight is over or never started

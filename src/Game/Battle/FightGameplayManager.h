@@ -6,7 +6,8 @@
 
 class FightGameplayManager : public StageGameplayManagerBase {
   public:
-    void Initialize() override { ++InitializeCount; }
+    // A fight starts without losses.
+    void Initialize() override;
     // Reports the result to the phase controller (LevelCompleted or LevelFailed).
     void EndFight(bool isWin);
 

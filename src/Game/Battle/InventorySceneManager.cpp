@@ -2,6 +2,7 @@
 
 #include "Game/Battle/FigureInventoryManager.h"
 #include "Game/Flow/DataManager.h"
+#include "Game/Meta/TutorialManager.h"
 
 void InventorySceneManager::Initialize() {
     ++InitializeCount;
@@ -16,4 +17,10 @@ void InventorySceneManager::RepairAll() {
     if (!inventory) return;
     for (const std::string& id : DataManager::SplitInventory(inventory->GetSavedInventoryInfo()))
         inventory->SaveFigureIsDeadStatus(id, false);
+    // The repair made during the repair tutorial completes it.
+    if (TutorialManager* tutorial = TutorialManager::Instance();
+        tutorial && tutorial->IsInRepairTutorial) {
+        DataManager::SetIsRepairTutorialCompleted(true);
+        tutorial->IsInRepairTutorial = false;
+    }
 }

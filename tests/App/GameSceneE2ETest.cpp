@@ -1,0 +1,250 @@
+// Plays the real game scene headless through its touch input: every phase in turn through
+// the placeholder panels, a won and a lost level with the scene reloaded, the repair, and a
+// second run on the same data folder that reads the progress back from the settings file.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "App/GameScene.h"
+#include "Game/Battle/FigureInventoryManager.h"
+#include "Game/Battle/InventorySceneManager.h"
+#include "Game/Crafting/FigurePackageOpeningGameplayManager.h"
+#include "Game/Crafting/FigurePackageShoppingManager.h"
+#include "Game/Crafting/FigurePartsMergingGameplayManager.h"
+#include "Game/Flow/DataManager.h"
+#include "Game/Flow/GamePlayManager.h"
+#include "Game/Meta/CurrencyManager.h"
+#include "Game/Meta/TutorialManager.h"
+#include "Platform/Engine/Engine.h"
+#include "Platform/Input/Input.h"
+#include "Platform/Physics/Physics.h"
+#include "Platform/Render/Camera.h"
+#include "Platform/Sdk/GameAnalytics.h"
+#include "Platform/Storage/Directories.h"
+#include "Platform/Storage/Settings.h"
+#include "Platform/Tween/Tween.h"
+#include "Platform/UI/UI.h"
+#include "Platform/Window/Window.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// One run of the program: the data folder, the settings file, the engine and its runtime.
+class ProgramRun {
+  public:
+    explicit ProgramRun(const std::string& dataDir) {
+        ff::Directories::Configure(dataDir);
+        std::string error;
+        auto store = ff::OpenSqliteSettings(ff::Settings::SettingsFilePath(), &error);
+        EXPECT_TRUE(store) << error;
+        ff::Settings::UseBackend(std::move(store));
+        ff::sdk::GameAnalytics::Install(nullptr);  // a launch starts the SDK afresh
+        ff::SceneManager::Reset();
+        engine_ = std::make_unique<ff::Engine>(ff::EngineConfig{.seed = 11});
+        // The program's systems in frame order; input is sampled once, before the UI reads it.
+        ff::Input::Reset();
+        input_ = ff::Input::Install(*engine_);
+        tweens_ = ff::Tween::Install(*engine_);
+        physics_ = ff::Physics::Install(*engine_);
+        ff::DesktopOptions desktop;
+        desktop.headless = true;
+        desktop.installInput = false;
+        desktop_ = ff::DesktopRuntime::Start(*engine_, desktop);
+        ff::app::RegisterGameScene();
+        EXPECT_TRUE(ff::SceneManager::LoadSceneNow(ff::app::kGameSceneName));
+        Frames(2);
+    }
+    ~ProgramRun() {
+        desktop_.reset();
+        ff::Tween::KillAll();
+        physics_.Disconnect();
+        tweens_.Disconnect();
+        input_.Disconnect();
+        engine_.reset();
+        ff::SceneManager::Reset();
+        ff::Settings::UseBackend(nullptr);  // closes the file, as quitting does
+    }
+
+    void Frames(int n) { engine_->RunFrames(n); }
+
+    // Taps the named button at its place on the screen, as a finger would.
+    void Tap(const std::string& button) {
+        ff::GameObject* object = engine_->scene().Find(button);
+        ASSERT_NE(object, nullptr) << button << " is not on screen";
+        auto* rect = object->GetComponent<ff::RectTransform>();
+        ASSERT_NE(rect, nullptr);
+        ff::TouchScript script;
+        script.Tap(0, rect->ScreenRect().center());
+        ff::Input::PlayScript(script);
+        Frames(4);  // press, release (the click), the switch, the stage start
+    }
+
+    GamePlayManager& game() { return *GamePlayManager::Instance(); }
+    int phase() { return game().CurrentGamePhaseNo; }
+    bool Shows(const std::string& name) {
+        ff::GameObject* o = engine_->scene().Find(name);
+        return o && o->activeInHierarchy();
+    }
+
+  private:
+    std::unique_ptr<ff::Engine> engine_;
+    ff::Connection input_, tweens_, physics_;
+    std::unique_ptr<ff::DesktopRuntime> desktop_;
+};
+
+class GameSceneE2ETest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dataDir =
+            (fs::temp_directory_path() / ("figforge-e2e-" + std::to_string(::getpid()))).string();
+        fs::remove_all(dataDir);
+        ff::Directories::SetStreamingAssets(FF_TEST_CONTENT_DIR);
+        ff::Debug::SetStandardErrorEnabled(false);
+    }
+    void TearDown() override {
+        ff::Debug::SetStandardErrorEnabled(true);
+        fs::remove_all(dataDir);
+    }
+
+    std::vector<std::string> AnalyticsEvents() const {
+        std::vector<std::string> out;
+        std::ifstream file(dataDir + "/analytics.jsonl");
+        for (std::string line; std::getline(file, line);) {
+            auto record = nlohmann::json::parse(line, nullptr, false);
+            if (record.is_discarded() || record.value("source", "") != "game_analytics") continue;
+            out.push_back(record["event"].get<std::string>() + ":" +
+                          std::to_string(record["parameters"]["level_id"].get<int>()));
+        }
+        return out;
+    }
+
+    std::string dataDir;
+};
+
+TEST_F(GameSceneE2ETest, PlaysEveryPhaseWinsLosesRepairsAndKeepsTheProgress) {
+    {
+        ProgramRun run(dataDir);
+        EXPECT_EQ(run.phase(), 0);
+        EXPECT_TRUE(run.Shows("Phase0Panel"));
+        EXPECT_FALSE(run.Shows("Phase1Panel"));
+        EXPECT_TRUE(run.Shows("MainCurrencyGroup"));
+        EXPECT_EQ(CurrencyManager::Instance()->ShownText(), "150");
+
+        // No figure yet: the fight button only shows the notice.
+        run.Tap("FightButton");
+        EXPECT_EQ(run.phase(), 0);
+        EXPECT_TRUE(run.Shows("NoAvailableFigureNotice"));
+
+        // Crafting: buy, then every phase in turn.
+        run.Tap("BuyButton");
+        EXPECT_EQ(run.phase(), 1);
+        EXPECT_EQ(DataManager::Currency(), 50);
+        EXPECT_EQ(run.game().CurrentFigureID, "Bot_1");
+        EXPECT_EQ(run.game().FigurePartsMergingGameplayManager->InitializeCount, 1);
+        EXPECT_TRUE(run.Shows("Phase1Panel"));
+        EXPECT_FALSE(run.Shows("Phase0Panel"));
+        EXPECT_FALSE(run.Shows("MainCurrencyGroup"));
+        EXPECT_FALSE(run.Shows("NoAvailableFigureNotice"));
+        const char* nextButtons[] = {"Phase1NextButton", "Phase2NextButton", "Phase3NextButton"};
+        for (int i = 0; i < 3; ++i) {
+            run.Tap(nextButtons[i]);
+            EXPECT_EQ(run.phase(), i + 2);
+            EXPECT_TRUE(run.Shows("Phase" + std::to_string(i + 2) + "Panel"));
+            const ff::Vector3 anchor = ff::Camera::main()->transform().position();
+            EXPECT_NE(anchor, (ff::Vector3{0, 4, -10})) << "the camera left the shop";
+        }
+
+        // A won fight ends the level and reloads the scene.
+        const uint64_t loads = ff::SceneManager::LoadCount();
+        run.Tap("WinButton");
+        EXPECT_EQ(ff::SceneManager::LoadCount(), loads + 1);
+        EXPECT_EQ(run.phase(), 0);
+        EXPECT_EQ(DataManager::CurrentLevel(), 1);
+        EXPECT_EQ(DataManager::PlayerPlayCount(), 1);
+
+        // The fight button now enters the fight with the living figure; this one is lost.
+        run.Tap("FightButton");
+        EXPECT_EQ(run.phase(), 4);
+        run.Tap("LoseButton");
+        EXPECT_EQ(ff::SceneManager::LoadCount(), loads + 2);
+        EXPECT_EQ(DataManager::CurrentLevel(), 1);
+        EXPECT_EQ(DataManager::PlayerPlayCount(), 2);
+        EXPECT_TRUE(DataManager::LoadInventoryForRepair());
+        EXPECT_TRUE(FigureInventoryManager::Instance()->GetFigureIsDeadStatus("Bot_1"));
+
+        // After the loss the repair tutorial leads to the inventory; the shop did not start.
+        EXPECT_EQ(TutorialManager::Instance()->RepairTutorialShows, 1);
+        EXPECT_EQ(run.game().FigurePackageShoppingManager->InitializeCount, 0);
+        run.Tap("InventoryButton");
+        EXPECT_EQ(run.phase(), 5);
+        EXPECT_TRUE(run.game().InventorySceneManager->OnlySpawnedDiedFigures);
+        EXPECT_FALSE(DataManager::LoadInventoryForRepair());
+        run.Tap("RepairButton");
+        EXPECT_FALSE(FigureInventoryManager::Instance()->GetFigureIsDeadStatus("Bot_1"));
+        run.Tap("Phase5BackButton");
+        EXPECT_EQ(run.phase(), 0);
+        EXPECT_EQ(run.game().FigurePackageShoppingManager->InitializeCount, 1);
+
+        // Back buttons of the crafting panels return to the shop.
+        DataManager::SetCurrency(200);
+        run.Tap("BuyButton");
+        EXPECT_EQ(run.phase(), 1);
+        run.Tap("Phase1BackButton");
+        EXPECT_EQ(run.phase(), 0);
+    }
+    {
+        // Second launch on the same data folder.
+        ProgramRun run(dataDir);
+        EXPECT_EQ(DataManager::CurrentLevel(), 1);
+        EXPECT_EQ(DataManager::PlayerPlayCount(), 2);
+        EXPECT_EQ(DataManager::Currency(), 100);
+        EXPECT_EQ(DataManager::PlayerFigureInventory(), "Bot_1#Bot_2#");
+        EXPECT_EQ(DataManager::CurrentFigureIDNo(), 2);
+        EXPECT_FALSE(DataManager::LoadInventoryForRepair());
+        EXPECT_TRUE(DataManager::IsRepairTutorialCompleted());
+        EXPECT_TRUE(DataManager::IsSomePlayerSideFiguresDiedInLastFight());
+        EXPECT_EQ(TutorialManager::Instance()->RepairTutorialShows, 0);
+        EXPECT_EQ(run.game().FigurePackageShoppingManager->InitializeCount, 1);
+        EXPECT_FALSE(FigureInventoryManager::Instance()->GetFigureIsDeadStatus("Bot_1"));
+        EXPECT_EQ(FigureInventoryManager::Instance()->GetFigurePower("Bot_1"), 10);
+        EXPECT_EQ(run.phase(), 0);
+        EXPECT_EQ(CurrencyManager::Instance()->ShownText(), "100");
+    }
+    EXPECT_EQ(AnalyticsEvents(),
+              (std::vector<std::string>{"level_start:0", "level_complete:0", "level_start:1",
+                                        "level_fail:1", "level_start:1", "level_start:1"}));
+}
+
+TEST_F(GameSceneE2ETest, BrokenPhaseTableIsASetUpFaultNotACrash) {
+    const std::string content = dataDir + "/content";
+    fs::create_directories(content + "/game");
+    std::ofstream(content + "/game/phases.json") << R"({"phases": [{"name": "only one"}]})";
+    ff::Directories::SetStreamingAssets(content);
+    std::vector<std::string> errors;
+    auto log = ff::Debug::SubscribeLogMessages(
+        [&](const std::string& m, const std::string&, ff::LogType t) {
+            if (t == ff::LogType::Error) errors.push_back(m);
+        });
+    {
+        ProgramRun run(dataDir);
+        run.Frames(10);
+        EXPECT_TRUE(run.Shows("SetUpFault"));
+        EXPECT_TRUE(run.game().GamePhases.empty());
+        run.game().ChangeGamePhase(1);  // refused, logged
+        run.Frames(2);
+        EXPECT_EQ(run.phase(), 0);
+    }
+    ASSERT_FALSE(errors.empty());
+    EXPECT_NE(errors.front().find("phases.json"), std::string::npos) << errors.front();
+    EXPECT_NE(errors.front().find("exactly 6"), std::string::npos) << errors.front();
+}
+
+}  // namespace
