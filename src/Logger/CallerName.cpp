@@ -2,7 +2,11 @@
 
 #include <cxxabi.h>
 
+#include <atomic>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <memory>
 
 namespace Orvane {
@@ -49,11 +53,11 @@ std::string_view QualifiedName(std::string_view s) {
     size_t start = 0;
     for (size_t i = 0; i < s.size(); ++i) {
         char c = s[i];
-        if (depth == 0 && s.substr(i, kClangAnonymous.size()) == kClangAnonymous) {
+        if (c == '(' && depth == 0 && s.substr(i, kClangAnonymous.size()) == kClangAnonymous) {
             i += kClangAnonymous.size() - 1;
             continue;
         }
-        if (IsOperatorKeyword(s, i)) {
+        if (c == 'o' && IsOperatorKeyword(s, i)) {
             size_t paren = SkipOperatorName(s, i);
             if (depth == 0) return s.substr(start, paren - start);
             i = paren - 1;
@@ -132,7 +136,7 @@ size_t WriteDotted(std::string_view name, char* out, size_t capacity) {
     };
     for (size_t i = 0; i < name.size(); ++i) {
         char c = name[i];
-        if (IsOperatorKeyword(name, i)) break;  // the operator is the last part
+        if (c == 'o' && IsOperatorKeyword(name, i)) break;  // the operator is the last part
         if (c == '<' || c == '(' || c == '{') ++depth;
         if (c == '>' || c == ')' || c == '}') --depth;
         if (depth == 0 && c == ':' && i + 1 < name.size() && name[i + 1] == ':') {
@@ -152,7 +156,63 @@ std::string Demangle(const std::type_info& type) {
     return status == 0 && demangled ? std::string(demangled.get()) : std::string(type.name());
 }
 
+// Names of functions that logged, keyed by the address of their signature text. Entries are
+// written once into a fixed arena and published with a release store; they are never freed.
+class CallerNameCache {
+  public:
+    std::string_view Find(const char* signature, char* fallback, size_t capacity) {
+        size_t start = std::hash<const void*>{}(signature) % kSlots;
+        for (size_t probe = 0; probe < kProbes; ++probe) {
+            std::atomic<const Entry*>& slot = slots_[(start + probe) % kSlots];
+            const Entry* entry = slot.load(std::memory_order_acquire);
+            if (!entry) entry = Insert(slot, signature);
+            if (!entry) break;  // arena full
+            if (entry->signature == signature) return {entry->name, entry->length};
+        }
+        return {fallback, DottedCallerName(signature, fallback, capacity)};
+    }
+
+  private:
+    struct Entry {
+        const char* signature;
+        size_t length;
+        char name[1];  // length + 1 characters in the arena
+    };
+    static constexpr size_t kSlots = 8192;
+    static constexpr size_t kProbes = 16;
+    static constexpr size_t kArenaBytes = 1 << 20;
+
+    // Fills a new entry and tries to claim the empty slot with it; answers what the slot
+    // holds afterwards (ours or a racing thread's), or null when the arena is full.
+    const Entry* Insert(std::atomic<const Entry*>& slot, const char* signature) {
+        char name[512];
+        size_t length = DottedCallerName(signature, name, sizeof name);
+        size_t bytes =
+            (offsetof(Entry, name) + length + 1 + alignof(Entry) - 1) & ~(alignof(Entry) - 1);
+        size_t offset = used_.fetch_add(bytes, std::memory_order_relaxed);
+        if (offset + bytes > kArenaBytes) return nullptr;
+        auto* entry = reinterpret_cast<Entry*>(arena_ + offset);
+        entry->signature = signature;
+        entry->length = length;
+        std::memcpy(entry->name, name, length + 1);
+        const Entry* expected = nullptr;
+        if (slot.compare_exchange_strong(expected, entry, std::memory_order_acq_rel)) return entry;
+        return expected;  // another thread filled the slot first; our bytes stay unused
+    }
+
+    std::atomic<const Entry*> slots_[kSlots] = {};
+    std::atomic<size_t> used_{0};
+    alignas(Entry) char arena_[kArenaBytes];
+};
+
 }  // namespace
+
+std::string_view CachedDottedCallerName(const char* functionSignature, char* fallback,
+                                        size_t capacity) {
+    static CallerNameCache* cache = new CallerNameCache();  // used by threads during exit
+    if (!functionSignature) return {};
+    return cache->Find(functionSignature, fallback, capacity);
+}
 
 size_t DottedCallerName(std::string_view functionSignature, char* out, size_t capacity) {
     std::string_view name = QualifiedName(functionSignature);

@@ -15,6 +15,13 @@ namespace Orvane {
 // anonymous namespaces are dropped. Allocates nothing.
 size_t DottedCallerName(std::string_view functionSignature, char* out, size_t capacity);
 
+// The same name for a signature that lives for the whole run (a source_location's), from a
+// per-function cache: parsed once, then found without lock or allocation. When the cache is
+// full the name is parsed into `fallback` instead. The view stays valid for the whole run
+// (or as long as `fallback`).
+std::string_view CachedDottedCallerName(const char* functionSignature, char* fallback,
+                                        size_t capacity);
+
 // Same as above, into a string; for tests and tools.
 std::string DottedCallerName(std::string_view functionSignature);
 

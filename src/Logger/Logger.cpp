@@ -46,33 +46,32 @@ namespace {
 
 constexpr size_t kCallerNameCapacity = 512;
 
-// The categories of one message: every dotted prefix of its caller's name. Worked out on
-// first use, on the stack.
+// The categories of one message: every dotted prefix of its caller's name. Looked up on
+// first use, without allocation.
 class CallerCategories {
   public:
     explicit CallerCategories(const char* function) : function_(function) {}
 
     // False when no caller name can be found.
     bool Available() {
-        if (!parsed_) {
-            parsed_ = true;
-            if (function_) length_ = DottedCallerName(function_, name_, sizeof name_);
+        if (!looked_) {
+            looked_ = true;
+            name_ = CachedDottedCallerName(function_, fallback_, sizeof fallback_);
         }
-        return length_ > 0;
+        return !name_.empty();
     }
 
     // Whether `category` is one of the message's categories.
     bool Contains(std::string_view category) const {
-        if (category.empty() || category.size() > length_) return false;
-        if (std::memcmp(category.data(), name_, category.size()) != 0) return false;
-        return category.size() == length_ || name_[category.size()] == '.';
+        if (category.empty() || !name_.starts_with(category)) return false;
+        return category.size() == name_.size() || name_[category.size()] == '.';
     }
 
   private:
     const char* function_;
-    bool parsed_ = false;
-    size_t length_ = 0;
-    char name_[kCallerNameCapacity];
+    bool looked_ = false;
+    std::string_view name_;
+    char fallback_[kCallerNameCapacity];
 };
 
 bool Passes(const OutputConfiguration* configuration, Priority priority, Severity severity,

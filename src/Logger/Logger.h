@@ -161,6 +161,8 @@ class Logger {
     }
 
     // The slow path behind every form: filters, builds the text once and hands it out.
+    // `function` is the caller's signature and must live for the whole run (a
+    // source_location's function_name(), or a literal); null means no known caller.
     void Write(Severity severity, Priority priority, const LogContext& context,
                const char* function, const detail::MessageSource& source);
 

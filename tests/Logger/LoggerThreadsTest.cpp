@@ -4,6 +4,7 @@
 #include <thread>
 #include <vector>
 
+#include "Logger/CallerName.h"
 #include "Logger/Logger.h"
 #include "LoggerTestSupport.h"
 
@@ -105,6 +106,28 @@ TEST(LoggerThreadsTest, AddAndRemoveWhileLoggingKeepsTheRestIntact) {
     churner.join();
     EXPECT_EQ(RecordingOutput<8>::Count("steady 0") + RecordingOutput<8>::Count("steady 1"),
               size_t(kThreads * kMessagesPerThread));
+}
+
+TEST(LoggerThreadsTest, CallerNamesAreCachedOncePerSignatureAcrossThreads) {
+    static const char* const signatures[] = {"void Orvane::A::B::M()", "void Orvane::A::C::M()",
+                                             "int main()", "void X::Y<T>::Z() [with T = int]"};
+    const char* const expected[] = {"Orvane.A.B.M", "Orvane.A.C.M", "main", "X.Y.Z"};
+    std::vector<std::thread> threads;
+    std::atomic<int> mismatches{0};
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&] {
+            char fallback[64];
+            for (int i = 0; i < 500; ++i) {
+                size_t k = static_cast<size_t>(i) % std::size(signatures);
+                if (CachedDottedCallerName(signatures[k], fallback, sizeof fallback) !=
+                    expected[k]) {
+                    ++mismatches;
+                }
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(mismatches.load(), 0);
 }
 
 }  // namespace
