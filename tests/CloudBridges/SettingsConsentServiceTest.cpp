@@ -7,9 +7,13 @@ namespace {
 
 class SettingsConsentServiceTest : public CloudBridgesTest {
   protected:
+    void SetUp() override {
+        CloudBridgesTest::SetUp();
+        subscription = consent->SubscribeConsentStatusChanged(
+            [this](ConsentType type, ConsentStatus status) { changes.emplace_back(type, status); });
+    }
     std::vector<std::pair<ConsentType, ConsentStatus>> changes;
-    ff::Connection subscription = consent->SubscribeConsentStatusChanged(
-        [this](ConsentType type, ConsentStatus status) { changes.emplace_back(type, status); });
+    ff::Connection subscription;
 };
 
 TEST_F(SettingsConsentServiceTest, AnswersTheStoredStatusGrantedWhenAbsentAndRejectsMasks) {
