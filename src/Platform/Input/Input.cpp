@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -50,10 +51,14 @@ struct InputState {
 
     std::unique_ptr<std::FILE, FileCloser> recordFile;
     std::string recordPath;
+    // The file is created at the first sampled frame, not at StartRecording, so that a
+    // replay started right after can still refuse the same file before it is truncated.
+    bool recordOpenPending = false;
     uint64_t recordFrame = 0;
     Vector2 recordedMouse;
 
     internal::Recording replay;
+    std::string replayPath;
     size_t replayNext = 0;
     uint64_t replayFrame = 0;
     bool replaying = false;
@@ -61,7 +66,23 @@ struct InputState {
 
     ~InputState() { CloseRecording(); }
 
+    bool OpenRecording() {
+        recordOpenPending = false;
+        recordFile.reset(std::fopen(recordPath.c_str(), "wb"));
+        std::string header = std::string(internal::kInputFileHeader) + "\n";
+        if (!recordFile ||
+            std::fwrite(header.data(), 1, header.size(), recordFile.get()) != header.size() ||
+            std::fflush(recordFile.get()) != 0) {
+            Debug::LogError("Input recording: cannot write '" + recordPath +
+                            "'; nothing is recorded (check the folder and free space)");
+            recordFile.reset();
+            return false;
+        }
+        return true;
+    }
+
     void CloseRecording() {
+        if (recordOpenPending) OpenRecording();  // a run of no frames still leaves a file
         if (!recordFile) return;
         std::string end = internal::FormatEnd(recordFrame);
         std::fwrite(end.data(), 1, end.size(), recordFile.get());
@@ -72,6 +93,15 @@ struct InputState {
 InputState& State() {
     static InputState state;
     return state;
+}
+
+// Two names of one file (relative and absolute, through links) count as the same.
+bool SameFile(const std::string& a, const std::string& b) {
+    std::error_code ec;
+    if (std::filesystem::equivalent(a, b, ec)) return true;
+    auto ca = std::filesystem::weakly_canonical(a, ec);
+    auto cb = std::filesystem::weakly_canonical(b, ec);
+    return !ec && ca == cb;
 }
 
 bool SamePointer(const Pointer& p, const RawEvent& e) {
@@ -190,6 +220,7 @@ void SampleReplay(InputState& s) {
 }
 
 void WriteRecordedFrame(InputState& s) {
+    if (s.recordOpenPending && !s.OpenRecording()) return;
     if (!s.recordFile) return;
     if (!s.touches.empty() || s.mousePosition != s.recordedMouse) {
         internal::RecordedFrame frame{s.recordFrame, s.mousePosition, s.touches};
@@ -278,15 +309,16 @@ bool Input::IsScriptPlaying() {
 InputFileResult Input::StartRecording(const std::string& path) {
     InputState& s = State();
     s.CloseRecording();
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
-    if (!file)
+    if (s.replaying && SameFile(path, s.replayPath))
+        return {false, "cannot record input to '" + path +
+                           "': it is the file being replayed (it would be overwritten)"};
+    // Append mode proves the file can be written without truncating it yet.
+    std::unique_ptr<std::FILE, FileCloser> probe(std::fopen(path.c_str(), "ab"));
+    if (!probe)
         return {false, "cannot open input recording '" + path + "' for writing (check the folder)"};
-    std::string header = std::string(internal::kInputFileHeader) + "\n";
-    if (std::fwrite(header.data(), 1, header.size(), file.get()) != header.size() ||
-        std::fflush(file.get()) != 0)
-        return {false, "cannot write input recording '" + path + "'"};
-    s.recordFile = std::move(file);
+    probe.reset();
     s.recordPath = path;
+    s.recordOpenPending = true;
     s.recordFrame = 0;
     s.recordedMouse = s.mousePosition;
     Debug::Log("Recording input to '" + path + "'");
@@ -297,10 +329,13 @@ void Input::StopRecording() {
     State().CloseRecording();
 }
 bool Input::IsRecording() {
-    return State().recordFile != nullptr;
+    return State().recordFile != nullptr || State().recordOpenPending;
 }
 
 InputFileResult Input::StartReplay(const std::string& path) {
+    if (Input::IsRecording() && SameFile(path, State().recordPath))
+        return {false, "cannot replay input from '" + path +
+                           "': it is also the file being recorded; give --record another file"};
     std::ifstream in(path, std::ios::binary);
     if (!in) return {false, "cannot open input replay '" + path + "' (missing or unreadable)"};
     std::ostringstream text;
@@ -316,6 +351,7 @@ InputFileResult Input::StartReplay(const std::string& path) {
                           std::to_string(recording.frameCount) + " frames");
     InputState& s = State();
     s.replay = std::move(recording);
+    s.replayPath = path;
     s.replayNext = 0;
     s.replayFrame = 0;
     s.replaying = true;

@@ -161,14 +161,15 @@ class Input {
 
     // -- 4. Recording (--record) and replay (--replay) --
     // Writes the sampled touches of every following frame to `path` (text, flushed each
-    // frame, so a killed run keeps what it recorded).
+    // frame, so a killed run keeps what it recorded). The file is checked for writing now and
+    // replaced at the first sampled frame. Recording to the file being replayed is refused.
     static InputFileResult StartRecording(const std::string& path);
     static void StopRecording();
     static bool IsRecording();
-    // Reads the whole file first; a missing, unreadable or malformed file returns an error
-    // naming the line and nothing is replayed. While replaying, live and scripted events are
-    // ignored and each frame's touches come from the file; after its last frame there are no
-    // touches and `ReplayFinished` fires once.
+    // Reads the whole file first; a missing, unreadable or malformed file, or the file being
+    // recorded, returns an error naming the file and line, and nothing is replayed. While
+    // replaying, live and scripted events are ignored and each frame's touches come from the
+    // file; after its last frame there are no touches and `ReplayFinished` fires once.
     static InputFileResult StartReplay(const std::string& path);
     static void StopReplay();
     static bool IsReplaying();

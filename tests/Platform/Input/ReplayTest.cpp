@@ -159,6 +159,31 @@ TEST(ReplayTest, BadFilesAreRefusedWithTheirFault) {
     EXPECT_FALSE(Input::IsRecording());
 }
 
+TEST(ReplayTest, RecordingAndReplayingOneFileIsRefusedAndKeepsTheFile) {
+    std::string path = TempPath("same.txt");
+    const std::string original = "figforge-input 1\n0 5 5 1 0 5 5 0 0 B\nend 2\n";
+    auto contents = [&] {
+        std::ifstream in(path);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    for (bool recordFirst : {true, false}) {
+        SCOPED_TRACE(recordFirst ? "record, then replay" : "replay, then record");
+        Input::Reset();
+        std::ofstream(path) << original;
+        std::string relative = std::filesystem::relative(path).string();  // another name for it
+        InputFileResult first =
+            recordFirst ? Input::StartRecording(path) : Input::StartReplay(path);
+        ASSERT_TRUE(first) << first.error;
+        InputFileResult second =
+            recordFirst ? Input::StartReplay(relative) : Input::StartRecording(relative);
+        EXPECT_FALSE(second);
+        EXPECT_NE(second.error.find("replay"), std::string::npos) << second.error;
+        EXPECT_EQ(contents(), original) << "nothing may be lost before the run starts";
+    }
+    Input::Reset();
+    std::filesystem::remove(path);
+}
+
 TEST(ReplayTest, RecordingCutShortStillReplays) {
     std::string path = TempPath("cut.txt");
     std::ofstream(path) << "figforge-input 1\n0 5 5 1 0 5 5 0 0 B\n1 5 5 1 0 5 5 0 0 S\n";
