@@ -3,18 +3,26 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <thread>
 #include <vector>
 
 #include "Core/ThreadUtility.h"
-#include "Platform/Engine/MainThread.h"
 
 namespace {
 
-// Makes the benchmark's thread a worker: the main thread becomes a thread that has ended.
+// Makes the benchmark's threads workers: the main thread becomes a parked thread that lives
+// for the whole run (an ended thread's id could be handed to a benchmark thread again).
 void BindMainThreadElsewhere() {
     static bool bound = [] {
-        std::thread([] { Orvane::ThreadUtility::SetMainThreadId(); }).join();
+        std::promise<void> boundPromise;
+        std::thread([&boundPromise] {
+            Orvane::ThreadUtility::SetMainThreadId();
+            boundPromise.set_value();
+            for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+        }).detach();
+        boundPromise.get_future().wait();
         return true;
     }();
     (void)bound;
@@ -22,7 +30,8 @@ void BindMainThreadElsewhere() {
 
 }  // namespace
 
-// Post a batch from a worker, then pump it: the full cost per job.
+// Post a batch from a worker, then pump it (here, standing in for the main thread): the
+// full cost per job.
 static void BM_PostedJobPostAndRun(benchmark::State& state) {
     BindMainThreadElsewhere();
     const int batch = static_cast<int>(state.range(0));
@@ -30,7 +39,7 @@ static void BM_PostedJobPostAndRun(benchmark::State& state) {
     for (auto _ : state) {
         for (int i = 0; i < batch; ++i)
             Orvane::ThreadUtility::ExecuteOnMainThread([&ran] { ++ran; });
-        ff::MainThread::Pump();
+        Orvane::ThreadUtility::InvokeAwaitingCallbacks();
     }
     benchmark::DoNotOptimize(ran);
     state.SetItemsProcessed(state.iterations() * batch);
@@ -45,9 +54,9 @@ static void BM_PostedJobContended(benchmark::State& state) {
     for (auto _ : state) {
         Orvane::ThreadUtility::ExecuteOnMainThread(
             [] { ran.fetch_add(1, std::memory_order_relaxed); });
-        if (state.thread_index() == 0) ff::MainThread::Pump();
+        if (state.thread_index() == 0) Orvane::ThreadUtility::InvokeAwaitingCallbacks();
     }
-    if (state.thread_index() == 0) ff::MainThread::Pump();
+    if (state.thread_index() == 0) Orvane::ThreadUtility::InvokeAwaitingCallbacks();
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_PostedJobContended)->Threads(2)->Threads(4)->UseRealTime();
