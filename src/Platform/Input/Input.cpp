@@ -12,6 +12,8 @@
 #include "Platform/Engine/Engine.h"
 #include "Platform/Input/InputFile.h"
 
+// Sections: state, live sampling (raw events to touches), replay, recording, public calls.
+
 namespace ff {
 
 namespace {
