@@ -29,7 +29,7 @@ uint32_t World::NewSequence() {
     freeSequences_.pop_back();
     SequenceSlot& s = sequences_[seq];
     s.alive = true;
-    activeSequenceList_.push_back(seq);
+    activeSequenceList_.push_back({seq, seqGeneration_[seq]});
     ++activeSequences_;
     return seq;
 }
@@ -77,7 +77,7 @@ bool World::InsertTween(uint32_t seq, float position, uint32_t tween) {
     en.start = position;
     en.end = position + h.delay + h.duration * static_cast<float>(h.loops);
     en.tween = tween;
-    en.tweenGeneration = generation_[tween];
+    en.tweenGeneration = hot_[tween].generation;
     LinkSorted(seq, e);
     SequenceSlot& s = sequences_[seq];
     s.duration = std::max(s.duration, en.end);
@@ -162,7 +162,7 @@ bool World::Sweep(uint32_t seq, float to) {
     s.position = to;
     // Split the range at every event inside it (a tween reaching its end, a callback) so that
     // events fire in time order even when one step passes several.
-    ++callbackDepth_;  // the entry list is walked: nothing may be released under it
+    PinSequence(seq);  // entry callbacks run in place: the entries must outlive them
     const SweepRange range{from, to, backward};
     float at = from;
     bool alive = true;
@@ -172,7 +172,7 @@ bool World::Sweep(uint32_t seq, float to) {
         if (next == to) break;
         at = next;
     }
-    --callbackDepth_;
+    UnpinSequence(seq);
     return alive && IsSequenceValid(seq, generation);
 }
 
@@ -237,7 +237,7 @@ bool World::RenderChild(uint32_t seq, uint32_t seqGeneration, uint32_t entry, fl
     const SequenceEntry& en = entries_[entry];
     const uint32_t slot = en.tween;
     const uint32_t generation = en.tweenGeneration;
-    if (generation_[slot] != generation) return true;  // killed on its own
+    if (hot_[slot].generation != generation) return true;  // killed on its own
     Object* target = nullptr;
     if (hot_[slot].flags & kBound) {
         target = LiveTarget(hot_[slot]);
@@ -250,7 +250,7 @@ bool World::RenderChild(uint32_t seq, uint32_t seqGeneration, uint32_t entry, fl
     }
     if (!(hot_[slot].flags & kStarted)) {
         CaptureStart(slot, target);
-        if (generation_[slot] != generation) return IsSequenceValid(seq, seqGeneration);
+        if (hot_[slot].generation != generation) return IsSequenceValid(seq, seqGeneration);
     }
     bool finished;
     float p = ProgressAt(hot_[slot], t, finished);
@@ -260,9 +260,9 @@ bool World::RenderChild(uint32_t seq, uint32_t seqGeneration, uint32_t entry, fl
         RunOnUpdate(slot, generation);
         if (!IsSequenceValid(seq, seqGeneration)) return false;
     }
-    if (reachedEnd && (flags & kHasComplete) && generation_[slot] == generation) {
+    if (reachedEnd && (flags & kHasComplete) && hot_[slot].generation == generation) {
         // Played again on later loops, so the callback stays with the tween.
-        RunKept(cold_[slot].onComplete, [&] { return generation_[slot] == generation; });
+        RunKept(cold_[slot].onComplete, [&] { return hot_[slot].generation == generation; });
     }
     return IsSequenceValid(seq, seqGeneration);
 }
@@ -274,11 +274,8 @@ void World::RunSequenceUpdate(uint32_t seq, uint32_t generation) {
 void World::FinishSequence(uint32_t seq) {
     SequenceSlot& s = sequences_[seq];
     TweenCallback callback = std::move(s.onComplete);
-    ++callbackDepth_;
     DiscardSequence(seq);
     if (callback) callback();
-    --callbackDepth_;
-    ReleasePending();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -315,18 +312,19 @@ void World::DiscardSequence(uint32_t seq) {
     s.alive = false;
     ++seqGeneration_[seq];
     --activeSequences_;
-    ++callbackDepth_;
     for (uint32_t e = s.first; e != 0; e = entries_[e].next) {
         const SequenceEntry& en = entries_[e];
-        if (en.tween != 0 && generation_[en.tween] == en.tweenGeneration) DiscardTween(en.tween);
+        if (en.tween != 0 && hot_[en.tween].generation == en.tweenGeneration)
+            DiscardTween(en.tween);
     }
-    --callbackDepth_;
-    pendingSequences_.push_back(seq);
     listsDirty_ = true;
-    ReleasePending();
+    if (s.pins == 0)
+        FreeSequence(seq);
+    else
+        s.freeWhenUnpinned = true;
 }
 
-void World::ReleaseSequence(uint32_t seq) {
+void World::FreeSequence(uint32_t seq) {
     SequenceSlot& s = sequences_[seq];
     for (uint32_t e = s.first; e != 0;) {
         SequenceEntry& en = entries_[e];

@@ -115,6 +115,18 @@ float JumpArc(const TweenValues& v, float p) {
 void World::CaptureStart(uint32_t slot, Object* target) {
     TweenHot& h = hot_[slot];
     h.flags |= kStarted;
+    if (h.kind == TweenKind::FloatField) {
+        h.from = *h.field;
+        return;
+    }
+    // A getter is user code: it may end this tween, so the slot stays put until it returns.
+    PinTween(slot);
+    CaptureAccessorOrTransform(slot, target);
+    UnpinTween(slot);
+}
+
+void World::CaptureAccessorOrTransform(uint32_t slot, Object* target) {
+    TweenHot& h = hot_[slot];
     TweenValues& v = cold_[slot].values;
     Transform* t = nullptr;
     if (target && h.kind >= TweenKind::Position) t = &static_cast<GameObject*>(target)->transform();
@@ -165,6 +177,13 @@ void World::ApplyProgress(uint32_t slot, float p, Object* target) {
         *h.field = h.from + (h.to - h.from) * EvaluateEase(h.ease, p);
         return;
     }
+    PinTween(slot);  // a setter is user code, see CaptureStart
+    ApplyOther(slot, p, target);
+    UnpinTween(slot);
+}
+
+void World::ApplyOther(uint32_t slot, float p, Object* target) {
+    TweenHot& h = hot_[slot];
     const float e = EvaluateEase(h.ease, p);
     TweenCold& c = cold_[slot];
     const TweenValues& v = c.values;

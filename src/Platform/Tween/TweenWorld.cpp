@@ -31,11 +31,9 @@ void World::Reserve(int tweens, int sequences) {
         uint32_t newSize = static_cast<uint32_t>(tweens) + 1;
         hot_.resize(newSize);
         cold_.Grow(newSize);
-        generation_.resize(newSize, 1);
         freeTweens_.reserve(newSize);
-        // Dead entries wait in the list until the end of a step, so room for twice as many.
+        // Entries of ended tweens wait in the list until the end of a step: room for twice.
         activeList_.reserve(2 * newSize);
-        pendingTweens_.reserve(newSize);
         // Highest first, so that the lowest free slots are used first.
         std::vector<uint32_t> fresh;
         for (uint32_t i = newSize - 1; i >= std::max(oldSize, 1u); --i) fresh.push_back(i);
@@ -49,7 +47,6 @@ void World::Reserve(int tweens, int sequences) {
         seqGeneration_.resize(newSize, 1);
         freeSequences_.reserve(newSize);
         activeSequenceList_.reserve(2 * newSize);
-        pendingSequences_.reserve(newSize);
         std::vector<uint32_t> fresh;
         for (uint32_t i = newSize - 1; i >= std::max(oldSize, 1u); --i) fresh.push_back(i);
         freeSequences_.insert(freeSequences_.begin(), fresh.begin(), fresh.end());
@@ -91,13 +88,16 @@ uint32_t World::NewTween(TweenKind kind, ObjectId target, float duration) {
         duration = 0;
     }
     TweenHot& h = hot_[slot];
+    uint32_t generation = h.generation;
     h = TweenHot{};
+    h.generation = generation;
     h.kind = kind;
     h.duration = duration;
+    h.rate = duration > 0 ? 1.0f / duration : 0.0f;
     h.target = target;
     h.flags = kAlive | (target.index != 0 ? kBound : 0);
     cold_[slot].sequence = 0;
-    activeList_.push_back(slot);
+    activeList_.push_back({slot, hot_[slot].generation});
     ++activeTweens_;
     return slot;
 }
@@ -111,11 +111,26 @@ void World::DiscardTween(uint32_t slot) {
     TweenHot& h = hot_[slot];
     if (!(h.flags & kAlive)) return;
     h.flags &= ~kAlive;
-    ++generation_[slot];
+    ++hot_[slot].generation;
     --activeTweens_;
-    pendingTweens_.push_back(slot);
     listsDirty_ = true;
-    ReleasePending();
+    if (cold_[slot].pins == 0)
+        FreeTween(slot);
+    else
+        cold_[slot].freeWhenUnpinned = true;
+}
+
+void World::FreeTween(uint32_t slot) {
+    TweenCold& c = cold_[slot];
+    c.onUpdate.Reset();
+    c.onComplete.Reset();
+    c.accessors = std::monostate{};
+    c.sequence = 0;
+    c.freeWhenUnpinned = false;
+    uint32_t generation = hot_[slot].generation;
+    hot_[slot] = TweenHot{};
+    hot_[slot].generation = generation;
+    freeTweens_.push_back(slot);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -134,7 +149,7 @@ float World::ProgressAt(const TweenHot& h, float t, bool& finished) {
         finished = h.loops >= 0;
         return EndProgress(h);
     }
-    float cycles = t / h.duration;
+    float cycles = t / h.duration;  // a division: t * rate can fall short of a whole loop
     if (h.loops >= 0 && cycles >= static_cast<float>(h.loops)) {
         finished = true;
         return EndProgress(h);
@@ -158,10 +173,10 @@ void World::StepTween(uint32_t slot, float step) {
             return;
         }
     }
-    uint32_t generation = generation_[slot];
+    uint32_t generation = hot_[slot].generation;
     if (!(h.flags & kStarted)) {
         CaptureStart(slot, target);  // may run a getter: re-read the slot afterwards
-        if (generation_[slot] != generation) return;
+        if (hot_[slot].generation != generation) return;
     }
     StepStarted(slot, t, target);
 }
@@ -176,36 +191,24 @@ void World::StepStarted(uint32_t slot, float t, Object* target) {
         if (t >= period) h.elapsed -= std::floor(t / period) * period;
     }
     uint8_t flags = h.flags;
-    uint32_t generation = generation_[slot];
+    uint32_t generation = hot_[slot].generation;
     ApplyProgress(slot, p, target);  // may run a setter: `h` must not be used after this
     if (flags & kHasUpdate) {
         RunOnUpdate(slot, generation);
-        if (generation_[slot] != generation) return;
+        if (hot_[slot].generation != generation) return;
     }
     if (finished) FinishTween(slot);
 }
 
 void World::RunOnUpdate(uint32_t slot, uint32_t generation) {
-    RunKept(cold_[slot].onUpdate, [&] { return generation_[slot] == generation; });
+    RunKept(cold_[slot].onUpdate, [&] { return hot_[slot].generation == generation; });
 }
 
 void World::FinishTween(uint32_t slot) {
+    // Ended first, so that the callback sees the tween as ended and may reuse its slot.
     TweenCallback callback = std::move(cold_[slot].onComplete);
-    hot_[slot].flags &= ~kHasComplete;
-    DiscardTweenHeld(slot);
-    if (callback) {
-        ++callbackDepth_;
-        callback();
-        --callbackDepth_;
-    }
-    ReleasePending();
-}
-
-void World::DiscardTweenHeld(uint32_t slot) {
-    // Invalidate first so that the complete callback already sees the tween as ended.
-    ++callbackDepth_;
     DiscardTween(slot);
-    --callbackDepth_;
+    if (callback) callback();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -231,16 +234,16 @@ void World::KillTween(uint32_t slot, bool complete) {
             return;
         }
     }
-    uint32_t generation = generation_[slot];
+    uint32_t generation = hot_[slot].generation;
     if (!(h.flags & kStarted)) {
         CaptureStart(slot, target);
-        if (generation_[slot] != generation) return;
+        if (hot_[slot].generation != generation) return;
     }
     uint8_t flags = hot_[slot].flags;
     ApplyProgress(slot, EndProgress(hot_[slot]), target);
     if (flags & kHasUpdate) {
         RunOnUpdate(slot, generation);
-        if (generation_[slot] != generation) return;
+        if (hot_[slot].generation != generation) return;
     }
     FinishTween(slot);
 }
@@ -248,49 +251,55 @@ void World::KillTween(uint32_t slot, bool complete) {
 int World::KillTarget(ObjectId target, bool complete) {
     if (target.index == 0) return 0;
     int count = 0;
-    ++callbackDepth_;  // the list is walked: nothing may be released under it
+    ++walkDepth_;
+    // Tweens made by callbacks on the way are beyond `n`: a kill does not reach them.
     size_t n = activeList_.size();
     for (size_t i = 0; i < n; ++i) {
-        uint32_t slot = activeList_[i];
-        const TweenHot& h = hot_[slot];
+        ActiveRef ref = activeList_[i];
+        if (hot_[ref.slot].generation != ref.generation) continue;
+        const TweenHot& h = hot_[ref.slot];
         if (!(h.flags & kAlive) || !(h.target == target)) continue;
         if (h.flags & kInSequence) {
-            uint32_t seq = cold_[slot].sequence;
+            uint32_t seq = cold_[ref.slot].sequence;
             if (sequences_[seq].alive) {
                 KillSequence(seq, complete);
                 ++count;
             }
         } else {
-            KillTween(slot, complete);
+            KillTween(ref.slot, complete);
             ++count;
         }
     }
-    --callbackDepth_;
-    ReleasePending();
+    --walkDepth_;
+    CompactLists();
     return count;
 }
 
 bool World::IsTweening(ObjectId target) const {
     if (target.index == 0) return false;
-    for (uint32_t slot : activeList_) {
-        const TweenHot& h = hot_[slot];
-        if ((h.flags & kAlive) && h.target == target) return true;
+    for (ActiveRef ref : activeList_) {
+        const TweenHot& h = hot_[ref.slot];
+        if (hot_[ref.slot].generation == ref.generation && (h.flags & kAlive) && h.target == target)
+            return true;
     }
     return false;
 }
 
 void World::KillAll(bool complete) {
-    ++callbackDepth_;
+    ++walkDepth_;
     for (size_t i = 0; i < activeSequenceList_.size(); ++i) {
-        uint32_t seq = activeSequenceList_[i];
-        if (sequences_[seq].alive) KillSequence(seq, complete);
+        ActiveRef ref = activeSequenceList_[i];
+        if (seqGeneration_[ref.slot] == ref.generation && sequences_[ref.slot].alive)
+            KillSequence(ref.slot, complete);
     }
     for (size_t i = 0; i < activeList_.size(); ++i) {
-        uint32_t slot = activeList_[i];
-        if ((hot_[slot].flags & (kAlive | kInSequence)) == kAlive) KillTween(slot, complete);
+        ActiveRef ref = activeList_[i];
+        if (hot_[ref.slot].generation == ref.generation &&
+            (hot_[ref.slot].flags & (kAlive | kInSequence)) == kAlive)
+            KillTween(ref.slot, complete);
     }
-    --callbackDepth_;
-    ReleasePending();
+    --walkDepth_;
+    CompactLists();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -298,45 +307,50 @@ void World::KillAll(bool complete) {
 // ---------------------------------------------------------------------------------------------
 
 void World::Advance(float deltaTime, float unscaledDeltaTime) {
-    ++callbackDepth_;
+    ++walkDepth_;
     // Tweens and sequences made during this walk are beyond `n` and start next frame.
     size_t n = activeList_.size();
     for (size_t i = 0; i < n; ++i) {
-        uint32_t slot = activeList_[i];
-        uint8_t flags = hot_[slot].flags;
+        ActiveRef ref = activeList_[i];
+        TweenHot& h = hot_[ref.slot];
+        if (h.generation != ref.generation) continue;
+        const uint8_t flags = h.flags;
         if ((flags & (kAlive | kInSequence)) != kAlive) continue;
-        StepTween(slot, (flags & kUnscaled) ? unscaledDeltaTime : deltaTime);
+        const float step = (flags & kUnscaled) ? unscaledDeltaTime : deltaTime;
+        // Fast path, the bulk of a frame: a started plain float tween inside its first loop
+        // and without an update callback needs no call but the target check.
+        if (h.kind == TweenKind::FloatField && (flags & (kStarted | kHasUpdate)) == kStarted) {
+            const float t = h.elapsed + step - h.delay;
+            if (t >= 0 && t < h.duration && (!(flags & kBound) || LiveTarget(h))) {
+                h.elapsed += step;
+                const float p = t * h.rate;
+                // The default ease inline; the rest through the switch.
+                const float e = h.ease == Ease::OutQuad ? p * (2.0f - p) : EvaluateEase(h.ease, p);
+                *h.field = h.from + (h.to - h.from) * e;
+                continue;
+            }
+        }
+        StepTween(ref.slot, step);
     }
     size_t m = activeSequenceList_.size();
     for (size_t i = 0; i < m; ++i) {
-        uint32_t seq = activeSequenceList_[i];
-        const SequenceSlot& s = sequences_[seq];
+        ActiveRef ref = activeSequenceList_[i];
+        if (seqGeneration_[ref.slot] != ref.generation) continue;
+        const SequenceSlot& s = sequences_[ref.slot];
         if (!s.alive) continue;
-        StepSequence(seq, s.unscaled ? unscaledDeltaTime : deltaTime);
+        StepSequence(ref.slot, s.unscaled ? unscaledDeltaTime : deltaTime);
     }
-    --callbackDepth_;
-    ReleasePending();
+    --walkDepth_;
+    CompactLists();
 }
 
-void World::ReleasePending() {
-    if (callbackDepth_ > 0) return;
-    for (uint32_t slot : pendingTweens_) {
-        TweenCold& c = cold_[slot];
-        c.onUpdate.Reset();
-        c.onComplete.Reset();
-        c.accessors = std::monostate{};
-        c.sequence = 0;
-        hot_[slot] = TweenHot{};
-        freeTweens_.push_back(slot);
-    }
-    pendingTweens_.clear();
-    for (uint32_t seq : pendingSequences_) ReleaseSequence(seq);
-    pendingSequences_.clear();
-    if (listsDirty_) {
-        std::erase_if(activeList_, [this](uint32_t s) { return !(hot_[s].flags & kAlive); });
-        std::erase_if(activeSequenceList_, [this](uint32_t q) { return !sequences_[q].alive; });
-        listsDirty_ = false;
-    }
+void World::CompactLists() {
+    if (walkDepth_ > 0 || !listsDirty_) return;
+    std::erase_if(activeList_,
+                  [this](ActiveRef r) { return hot_[r.slot].generation != r.generation; });
+    std::erase_if(activeSequenceList_,
+                  [this](ActiveRef r) { return seqGeneration_[r.slot] != r.generation; });
+    listsDirty_ = false;
 }
 
 }  // namespace ff::internal

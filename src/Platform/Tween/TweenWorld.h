@@ -4,9 +4,15 @@
 // Layout. Tweens live in slot-indexed arrays split by how often they are touched: `hot_`
 // (read every frame: timing, ease, flags, target, and the whole payload of a plain float
 // tween) and cold arrays for the values of other kinds, accessors and callbacks. Slot 0 is
-// never used, so a zero handle means none. A killed slot gets a new generation at once (its
-// handles read as invalid) but is emptied only when no callback is running, because the
-// callback being run may belong to it.
+// never used, so a zero handle means none.
+//
+// Ending. A killed slot gets a new generation at once (its handles read as invalid) and goes
+// back to the free list at once, so that a complete callback can reuse it and the pools
+// never need more than the tweens alive at one time. Callbacks run from a moved-out copy for
+// that reason. Only a slot whose getter or setter (or a sequence whose entry list) is in use
+// further up the stack is "pinned" and freed when that use ends. The active lists hold
+// (slot, generation) pairs, so an entry of an ended tween is skipped even after its slot was
+// reused; they are compacted when nothing walks them.
 //
 // Sections: slots and values · World (public-facing calls, advance, sequences)
 
@@ -51,9 +57,11 @@ enum TweenFlag : uint8_t {
 };
 
 struct TweenHot {
-    float elapsed = 0;  // seconds since creation, delay included (free tweens)
+    uint32_t generation = 1;  // of the slot: survives the slot's reuse
+    float elapsed = 0;        // seconds since creation, delay included (free tweens)
     float delay = 0;
     float duration = 0;
+    float rate = 0;     // 1 / duration, or 0 for an instant tween
     int32_t loops = 1;  // -1 = endless
     TweenKind kind = TweenKind::FloatField;
     Ease ease = Ease::OutQuad;
@@ -89,6 +97,8 @@ struct TweenCold {
     TweenCallback onUpdate;
     TweenCallback onComplete;
     uint32_t sequence = 0;  // owning sequence slot while kInSequence
+    uint16_t pins = 0;      // accessor calls in progress
+    bool freeWhenUnpinned = false;
 };
 
 struct SequenceEntry {
@@ -115,8 +125,15 @@ struct SequenceSlot {
     bool fresh = true;     // the current loop has not been swept yet
     bool unscaled = false;
     uint32_t first = 0, last = 0;  // entry list, ascending start
+    uint16_t pins = 0;             // sweeps of the entry list in progress
+    bool freeWhenUnpinned = false;
     TweenCallback onUpdate;
     TweenCallback onComplete;
+};
+
+struct ActiveRef {
+    uint32_t slot = 0;
+    uint32_t generation = 0;
 };
 
 // Growable array whose elements never move: callbacks stored in it may be running while the
@@ -154,10 +171,10 @@ class World {
     // New slot with defaults; `target` empty = unbound.
     uint32_t NewTween(TweenKind kind, ObjectId target, float duration);
     bool IsValid(uint32_t slot, uint32_t generation) const {
-        return slot != 0 && slot < generation_.size() && generation_[slot] == generation &&
+        return slot != 0 && slot < hot_.size() && hot_[slot].generation == generation &&
                (hot_[slot].flags & kAlive);
     }
-    uint32_t Generation(uint32_t slot) const { return generation_[slot]; }
+    uint32_t Generation(uint32_t slot) const { return hot_[slot].generation; }
     TweenHot& Hot(uint32_t slot) { return hot_[slot]; }
     TweenCold& Cold(uint32_t slot) { return cold_[slot]; }
     void KillTween(uint32_t slot, bool complete);
@@ -197,7 +214,9 @@ class World {
     void StepTween(uint32_t slot, float step);
     void StepStarted(uint32_t slot, float t, Object* target);
     void CaptureStart(uint32_t slot, Object* target);
+    void CaptureAccessorOrTransform(uint32_t slot, Object* target);
     void ApplyProgress(uint32_t slot, float progress, Object* target);
+    void ApplyOther(uint32_t slot, float progress, Object* target);
     // Progress at time `t` after the delay; sets `finished` once every loop is played.
     static float ProgressAt(const TweenHot& h, float t, bool& finished);
     static float EndProgress(const TweenHot& h);
@@ -206,7 +225,12 @@ class World {
     // The target if it lives and is not about to be destroyed, else null.
     Object* LiveTarget(const TweenHot& h) const;
     void DiscardTween(uint32_t slot);
-    void DiscardTweenHeld(uint32_t slot);
+    void FreeTween(uint32_t slot);
+    void PinTween(uint32_t slot) { ++cold_[slot].pins; }
+    void UnpinTween(uint32_t slot) {
+        TweenCold& c = cold_[slot];
+        if (--c.pins == 0 && c.freeWhenUnpinned) FreeTween(slot);
+    }
 
     // Sequence stepping (SequenceWorld.cpp).
     void StepSequence(uint32_t seq, float step);
@@ -229,7 +253,12 @@ class World {
     void RunSequenceUpdate(uint32_t seq, uint32_t generation);
     void FinishSequence(uint32_t seq);
     void DiscardSequence(uint32_t seq);
-    void ReleaseSequence(uint32_t seq);
+    void FreeSequence(uint32_t seq);
+    void PinSequence(uint32_t seq) { ++sequences_[seq].pins; }
+    void UnpinSequence(uint32_t seq) {
+        SequenceSlot& s = sequences_[seq];
+        if (--s.pins == 0 && s.freeWhenUnpinned) FreeSequence(seq);
+    }
     uint32_t NewEntry();
     void LinkSorted(uint32_t seq, uint32_t entry);
 
@@ -239,28 +268,23 @@ class World {
     void RunKept(TweenCallback& stored, Keep keep) {
         if (!stored) return;
         TweenCallback running = std::move(stored);
-        ++callbackDepth_;
         running();
-        --callbackDepth_;
         if (keep() && !stored) stored = std::move(running);
     }
 
-    // Empties killed slots once no callback can still be running on them, and drops dead
-    // entries from the active lists.
-    void ReleasePending();
+    // Drops entries of ended tweens and sequences from the active lists, unless a walk of
+    // them is in progress.
+    void CompactLists();
 
     std::vector<TweenHot> hot_;
     StableArray<TweenCold> cold_;
-    std::vector<uint32_t> generation_;
     std::vector<uint32_t> freeTweens_;
-    std::vector<uint32_t> activeList_;  // free and nested tweens in creation order
-    std::vector<uint32_t> pendingTweens_;
+    std::vector<ActiveRef> activeList_;  // free and nested tweens in creation order
 
     StableArray<SequenceSlot> sequences_;
     std::vector<uint32_t> seqGeneration_;
     std::vector<uint32_t> freeSequences_;
-    std::vector<uint32_t> activeSequenceList_;
-    std::vector<uint32_t> pendingSequences_;
+    std::vector<ActiveRef> activeSequenceList_;
     StableArray<SequenceEntry> entries_;
     std::vector<uint32_t> freeEntries_;
 
@@ -269,7 +293,7 @@ class World {
     int sequenceCapacity_ = 0;
     int activeTweens_ = 0;
     int activeSequences_ = 0;
-    int callbackDepth_ = 0;  // >0 while user code runs or the lists are walked
+    int walkDepth_ = 0;  // >0 while the active lists are walked
     bool listsDirty_ = false;
     bool warnedTweenGrowth_ = false;
     bool warnedSequenceGrowth_ = false;
