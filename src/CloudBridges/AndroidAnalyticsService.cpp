@@ -97,9 +97,13 @@ void AndroidAnalyticsService::LogEvent(std::string_view eventName,
 
 void AndroidAnalyticsService::LogEventOnce(std::string_view eventName) {
     std::string key = TrackedKey(eventName);
-    if (ff::Settings::GetInt(key, 0) != 0) return;
-    // Marked first: a crash while sending must not send it twice.
-    ff::Settings::SetInt(key, 1);
+    {
+        // Check and mark as one step, so that two threads cannot both send.
+        std::lock_guard lock(onceMutex_);
+        if (ff::Settings::GetInt(key, 0) != 0) return;
+        // Marked first: a crash while sending must not send it twice.
+        ff::Settings::SetInt(key, 1);
+    }
     LogEvent(eventName);
 }
 

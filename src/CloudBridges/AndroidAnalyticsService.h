@@ -50,6 +50,7 @@ class AndroidAnalyticsService final : public CoreService, public IAnalyticsServi
                     const ff::android::JavaArgs& args);
 
     mutable std::mutex mutex_;
+    std::mutex onceMutex_;  // held while a once-only mark is checked and set
     std::shared_ptr<ff::android::JavaBridge> bridge_;
     ff::android::JavaClassRef javaClass_;
     ff::android::JavaObjectRef javaObject_;

@@ -1,5 +1,6 @@
 #include "NativeUtilities/NativeProxyUtility.h"
 
+#include <cassert>
 #include <exception>
 #include <map>
 #include <vector>
@@ -36,6 +37,9 @@ void NativeProxyUtility::InstallRouter() {
 }
 
 ff::GameObject* NativeProxyUtility::NativeProxyParent() {
+    assert(ff::MainThread::IsMainThread() &&
+           "NativeProxyUtility is main-thread only: move the call there with "
+           "ThreadUtility::ExecuteOnMainThread");
     Registry& registry = TheRegistry();
     if (ff::GameObject* parent = Live(registry.parent)) return parent;
     if (!ff::Engine::HasCurrent()) {
@@ -51,6 +55,9 @@ ff::GameObject* NativeProxyUtility::NativeProxyParent() {
 }
 
 ff::GameObject* NativeProxyUtility::FindProxyObject(std::string_view name) {
+    assert(ff::MainThread::IsMainThread() &&
+           "NativeProxyUtility is main-thread only: move the call there with "
+           "ThreadUtility::ExecuteOnMainThread");
     Registry& registry = TheRegistry();
     auto it = registry.proxies.find(name);
     if (it == registry.proxies.end()) return nullptr;
