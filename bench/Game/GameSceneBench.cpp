@@ -1,0 +1,89 @@
+// The game scene headless: a reload from the level end to the first frame of the rebuilt
+// scene, a cold build of the scene, and the cost of one frame in each phase.
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "App/GameScene.h"
+#include "Game/Flow/GamePlayManager.h"
+#include "Platform/Engine/Engine.h"
+#include "Platform/Input/Input.h"
+#include "Platform/Physics/Physics.h"
+#include "Platform/Storage/Directories.h"
+#include "Platform/Storage/Settings.h"
+#include "Platform/Tween/Tween.h"
+#include "Platform/Window/Window.h"
+
+namespace {
+
+// The program's systems, headless, with the game scene loaded.
+class HeadlessGame {
+  public:
+    HeadlessGame() {
+        ff::Debug::SetStandardErrorEnabled(false);
+        ff::Settings::UseBackend(ff::MakeMemorySettings());
+        ff::SceneManager::Reset();
+        engine_ = std::make_unique<ff::Engine>(ff::EngineConfig{.seed = 3});
+        ff::Input::Reset();
+        input_ = ff::Input::Install(*engine_);
+        tweens_ = ff::Tween::Install(*engine_);
+        physics_ = ff::Physics::Install(*engine_);
+        ff::DesktopOptions desktop;
+        desktop.headless = true;
+        desktop.installInput = false;
+        desktop_ = ff::DesktopRuntime::Start(*engine_, desktop);
+        ff::app::RegisterGameScene();
+        ff::SceneManager::LoadSceneNow(ff::app::kGameSceneName);
+        engine_->RunFrames(2);
+    }
+    ~HeadlessGame() {
+        desktop_.reset();
+        ff::Tween::KillAll();
+        engine_.reset();
+        ff::SceneManager::Reset();
+        ff::Settings::UseBackend(nullptr);
+    }
+    ff::Engine& engine() { return *engine_; }
+
+  private:
+    std::unique_ptr<ff::Engine> engine_;
+    ff::Connection input_, tweens_, physics_;
+    std::unique_ptr<ff::DesktopRuntime> desktop_;
+};
+
+void BM_SceneReloadAfterLevelEnd(benchmark::State& state) {
+    HeadlessGame game;
+    for (auto _ : state) {
+        GamePlayManager::Instance()->LoadMainMenu(true);
+        game.engine().Step();  // the level's last frame; the reload runs at its end
+        game.engine().Step();  // the first frame of the rebuilt scene
+    }
+    state.counters["objects"] = static_cast<double>(game.engine().scene().ObjectCount());
+}
+BENCHMARK(BM_SceneReloadAfterLevelEnd)->Unit(benchmark::kMillisecond);
+
+void BM_ColdSceneBuildAndFirstFrame(benchmark::State& state) {
+    for (auto _ : state) {
+        HeadlessGame game;  // content read, scene built, two frames run
+        benchmark::DoNotOptimize(GamePlayManager::Instance());
+    }
+}
+BENCHMARK(BM_ColdSceneBuildAndFirstFrame)->Unit(benchmark::kMillisecond);
+
+void BM_FrameInPhase(benchmark::State& state) {
+    HeadlessGame game;
+    const int phase = static_cast<int>(state.range(0));
+    if (phase != 0) {
+        GamePlayManager::Instance()->ChangeGamePhase(phase);
+        game.engine().RunFrames(3);
+    }
+    if (GamePlayManager::Instance()->CurrentGamePhaseNo != phase)
+        state.SkipWithError("phase not reached");
+    for (auto _ : state) game.engine().Step();
+}
+BENCHMARK(BM_FrameInPhase)->DenseRange(0, 5)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
