@@ -32,8 +32,9 @@
 // - Callbacks run on the main thread inside the tween stage (or inside Kill/Complete); they
 //   may make, kill and complete tweens. Order within one tween: OnUpdate, then OnComplete.
 // - Set a tween's options before adding it to a sequence; from then on the sequence plays it.
-// - Capacity for 750 tweens and 75 sequences is reserved at start-up; going past it grows the
-//   pools once with a warning. Making and running tweens inside the capacity allocates nothing.
+// - Capacity for 750 tweens and 75 sequences alive at once is reserved at start-up; going past
+//   it grows the pools (with a warning the first time). Making, running and ending tweens
+//   inside the capacity allocates nothing, as long as callbacks fit `TweenCallback`.
 //
 // Main thread only.
 
@@ -258,7 +259,12 @@ class Tween {
     // --- Sequences ---
     static Sequence NewSequence();
 
-    // --- Control by target (a transform means its object) ---
+    // --- Control by target ---
+    // Targets are exact: a transform's tweens belong to its object (Kill(t) and
+    // Kill(t.gameObject()) are the same), a component's tweens (field of view, fields,
+    // accessors) to the component. So Kill(camera) stops a field-of-view tween but not
+    // Move(camera->transform()); stop those with Kill(camera->transform()).
+    //
     // Kills every tween on `target` and every sequence that animates it, at once; with
     // `complete`, each first jumps to its end and fires OnComplete. Returns how many
     // tweens and sequences were stopped.

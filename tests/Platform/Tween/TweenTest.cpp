@@ -107,14 +107,18 @@ TEST_F(TweenTest, ZeroDurationEndsInItsFirstFrame) {
 
 TEST_F(TweenTest, TimeScaleZeroStopsGameTimeTweensButNotUnscaledOnes) {
     Gauge* g = Make()->AddComponent<Gauge>();
-    float real = 0;
+    float real = 0, inSequence = 0;
     Tween::Float(g, &g->value, 1.0f, 0.5f).SetEase(Ease::Linear);
     Tween::Float(g, &real, 1.0f, 0.5f).SetEase(Ease::Linear).SetUpdate(true);
+    Tween::NewSequence()
+        .Append(Tween::Float(g, &inSequence, 1.0f, 0.5f).SetEase(Ease::Linear))
+        .SetUpdate(true);
     Frames(1);
     Time::SetTimeScale(0);
     Frames(2);
     EXPECT_FLOAT_EQ(g->value, 0.25f);
     EXPECT_FLOAT_EQ(real, 0.75f);
+    EXPECT_FLOAT_EQ(inSequence, 0.75f);
     Time::SetTimeScale(1);
     Frames(3);
     EXPECT_FLOAT_EQ(g->value, 1.0f);
