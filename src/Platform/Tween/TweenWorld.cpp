@@ -162,17 +162,17 @@ float World::ProgressAt(const TweenHot& h, float t, bool& finished) {
 
 void World::StepTween(uint32_t slot, float step) {
     TweenHot& h = hot_[slot];
-    h.elapsed += step;
-    float t = h.elapsed - h.delay;
-    if (t < 0) return;
     Object* target = nullptr;
     if (h.flags & kBound) {
         target = LiveTarget(h);
         if (!target) {
-            DiscardTween(slot);  // the target is gone: stop without a word to it
+            DiscardTween(slot);  // the target is gone (also during a delay): stop silently
             return;
         }
     }
+    h.elapsed += step;
+    float t = h.elapsed - h.delay;
+    if (t < 0) return;
     uint32_t generation = hot_[slot].generation;
     if (!(h.flags & kStarted)) {
         CaptureStart(slot, target);  // may run a getter: re-read the slot afterwards
@@ -287,12 +287,15 @@ bool World::IsTweening(ObjectId target) const {
 
 void World::KillAll(bool complete) {
     ++walkDepth_;
-    for (size_t i = 0; i < activeSequenceList_.size(); ++i) {
+    // Only what exists now: a complete callback that starts a new tween must not loop forever.
+    size_t sequences = activeSequenceList_.size();
+    size_t tweens = activeList_.size();
+    for (size_t i = 0; i < sequences; ++i) {
         ActiveRef ref = activeSequenceList_[i];
         if (seqGeneration_[ref.slot] == ref.generation && sequences_[ref.slot].alive)
             KillSequence(ref.slot, complete);
     }
-    for (size_t i = 0; i < activeList_.size(); ++i) {
+    for (size_t i = 0; i < tweens; ++i) {
         ActiveRef ref = activeList_[i];
         if (hot_[ref.slot].generation == ref.generation &&
             (hot_[ref.slot].flags & (kAlive | kInSequence)) == kAlive)
