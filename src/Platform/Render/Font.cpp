@@ -16,6 +16,31 @@ constexpr uint32_t kFirstCodepoint = 32;
 constexpr uint32_t kLastCodepoint = 255;
 constexpr int kAtlasSize = 1024;
 
+uint32_t ReadU32(const std::vector<uint8_t>& d, size_t at) {
+    return (uint32_t{d[at]} << 24) | (uint32_t{d[at + 1]} << 16) | (uint32_t{d[at + 2]} << 8) |
+           d[at + 3];
+}
+
+// stb_truetype trusts the file it is given; check the table directory first so that a
+// truncated or foreign file is refused instead of read out of bounds.
+bool LooksLikeTrueType(const std::vector<uint8_t>& d) {
+    if (d.size() < 12) return false;
+    uint32_t tag = ReadU32(d, 0);
+    if (tag != 0x00010000u && tag != 0x74727565u /* true */) return false;
+    size_t tables = (size_t{d[4]} << 8) | d[5];
+    if (tables == 0 || 12 + tables * 16 > d.size()) return false;
+    int required = 0;
+    for (size_t i = 0; i < tables; ++i) {
+        size_t record = 12 + i * 16;
+        uint64_t offset = ReadU32(d, record + 8), length = ReadU32(d, record + 12);
+        if (offset + length > d.size()) return false;
+        for (const char* name : {"cmap", "head", "hhea", "hmtx", "loca", "glyf", "maxp"})
+            if (std::equal(name, name + 4, d.begin() + static_cast<std::ptrdiff_t>(record)))
+                ++required;
+    }
+    return required == 7;
+}
+
 std::string& DefaultPath() {
     static std::string path = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     return path;
@@ -84,9 +109,7 @@ std::shared_ptr<Font> Font::Load(const std::string& path) {
 
 bool Font::Bake(const std::vector<uint8_t>& ttf) {
     stbtt_fontinfo info;
-    if (ttf.size() < 12 ||
-        !stbtt_InitFont(&info, ttf.data(), stbtt_GetFontOffsetForIndex(ttf.data(), 0)))
-        return false;
+    if (!LooksLikeTrueType(ttf) || !stbtt_InitFont(&info, ttf.data(), 0)) return false;
     int ascent = 0, descent = 0, lineGap = 0;
     stbtt_GetFontVMetrics(&info, &ascent, &descent, &lineGap);
     float scale = stbtt_ScaleForPixelHeight(&info, bakeSize_);

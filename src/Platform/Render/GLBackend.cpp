@@ -2,9 +2,9 @@
 //
 // Sections: shaders / GPU caches (meshes, textures) / scene passes / overlay / read-back.
 //
-// Meshes are lit (per vertex) by one directional light with a sky-ground ambient, a specular highlight and
-// a rim term driven by the material's "_RimMin". Lines, particles, scene text and the overlay
-// share one textured-quad shader. Scene data is uploaded only when its version changes.
+// Meshes are lit (per vertex) by one directional light with a sky-ground ambient, a specular
+// highlight and a rim term driven by the material's "_RimMin". Lines, particles, scene text and the
+// overlay share one textured-quad shader. Scene data is uploaded only when its version changes.
 
 #include "Platform/Render/GLBackend.h"
 

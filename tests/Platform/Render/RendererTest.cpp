@@ -1,0 +1,172 @@
+// Frame assembly (the same with and without a window): what each camera draws, in which
+// order, on which layer; effects, scene text and screenshots without a display.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "Platform/Engine/Engine.h"
+#include "Platform/Render/Render.h"
+
+namespace ff {
+namespace {
+
+class RendererTest : public ::testing::Test {
+  protected:
+    void SetUp() override { renderer = Renderer::Install(engine); }
+
+    Camera* AddCamera(Vector3 position = {0, 0, -10}) {
+        GameObject* o = GameObject::Create("Camera");
+        o->transform().SetPosition(position);
+        return o->AddComponent<Camera>();
+    }
+    MeshRenderer* AddBox(const char* name, Vector3 position, Color color = Color::White()) {
+        GameObject* o = GameObject::Create(name);
+        o->transform().SetPosition(position);
+        return o->AddComponent<MeshRenderer>(Mesh::CreateBox(), Material::CreateLit(color, name));
+    }
+    const CameraPass& Pass(size_t i = 0) { return renderer->lastFrame().passes.at(i); }
+
+    Engine engine;
+    std::unique_ptr<Renderer> renderer;
+};
+
+TEST_F(RendererTest, SortsOpaqueNearFirstTransparentFarFirstAndTheFrontLayerApart) {
+    AddCamera();
+    MeshRenderer* far = AddBox("far", {0, 0, 20});
+    MeshRenderer* near = AddBox("near", {0, 0, 0});
+    MeshRenderer* glassFar = AddBox("glassFar", {1, 0, 15}, {1, 1, 1, 0.5f});
+    MeshRenderer* glassNear = AddBox("glassNear", {1, 0, 5}, {1, 1, 1, 0.5f});
+    MeshRenderer* front = AddBox("front", {0, 0, 30});
+    front->gameObject()->SetLayer(Layers::FrontRender0);
+    engine.Step();
+
+    EXPECT_EQ(Pass().opaque, (std::vector<MeshRenderer*>{near, far}));
+    EXPECT_EQ(Pass().transparent, (std::vector<MeshRenderer*>{glassFar, glassNear}));
+    EXPECT_EQ(Pass().front, (std::vector<MeshRenderer*>{front}));
+}
+
+TEST_F(RendererTest, LeavesOutWhatIsHiddenMaskedOrOutsideTheClipRange) {
+    Camera* cam = AddCamera();
+    MeshRenderer* shown = AddBox("shown", {0, 0, 0});
+    AddBox("inactive", {0, 0, 0})->gameObject()->SetActive(false);
+    AddBox("disabled", {0, 0, 0})->SetEnabled(false);
+    AddBox("behind", {0, 0, -30});
+    AddBox("beyond far plane", {0, 0, 2000});
+    MeshRenderer* masked = AddBox("masked", {0, 0, 0});
+    masked->gameObject()->SetLayer(3);
+    cam->SetCullingMask(Camera::kEverything & ~(1u << 3));
+    GameObject::Create("no mesh")->AddComponent<MeshRenderer>();
+    engine.Step();
+    EXPECT_EQ(Pass().opaque, (std::vector<MeshRenderer*>{shown}));
+}
+
+TEST_F(RendererTest, EveryCameraGetsAPassByDepthWithItsOwnLayers) {
+    Camera* main = AddCamera();
+    Camera* front = GameObject::Create("Front", main->gameObject())->AddComponent<Camera>();
+    front->SetDepth(1);
+    front->SetClearFlags(CameraClearFlags::DepthOnly);
+    front->SetCullingMask(1u << Layers::FrontRender0);
+    main->SetCullingMask(Camera::kEverything & ~(1u << Layers::FrontRender0));
+    MeshRenderer* body = AddBox("body", {0, 0, 0});
+    MeshRenderer* dragged = AddBox("dragged", {0, 0, 1});
+    dragged->gameObject()->SetLayer(Layers::FrontRender0);
+    engine.Step();
+
+    ASSERT_EQ(renderer->lastFrame().passes.size(), 2u);
+    EXPECT_EQ(Pass(0).camera, main);
+    EXPECT_EQ(Pass(0).opaque, (std::vector<MeshRenderer*>{body}));
+    EXPECT_TRUE(Pass(0).front.empty());
+    EXPECT_EQ(Pass(1).camera, front);
+    EXPECT_EQ(Pass(1).front, (std::vector<MeshRenderer*>{dragged}));
+}
+
+TEST_F(RendererTest, CollectsLinesLiveParticlesAndLabels) {
+    AddCamera();
+    auto* line = GameObject::Create("Line")->AddComponent<LineRenderer>();
+    line->SetPositionCount(2);
+    auto* dot = GameObject::Create("Dot")->AddComponent<LineRenderer>();
+    dot->SetPositionCount(1);  // one point is no line
+    auto* burst = GameObject::Create("Burst")->AddComponent<ParticleBurst>();
+    auto* idle = GameObject::Create("Idle")->AddComponent<ParticleBurst>(
+        ParticleBurstSettings{.playOnEnable = false});
+    auto* label = GameObject::Create("Label")->AddComponent<TextMesh>();
+    label->SetText("120");
+    GameObject::Create("Empty label")->AddComponent<TextMesh>();
+    engine.Step();
+    EXPECT_EQ(Pass().lines, (std::vector<LineRenderer*>{line}));
+    EXPECT_EQ(Pass().particles, (std::vector<ParticleBurst*>{burst}));
+    EXPECT_EQ(Pass().labels, (std::vector<TextMesh*>{label}));
+    (void)idle;
+}
+
+TEST_F(RendererTest, OverlaysDrawEachFrameAfterTheScene) {
+    int calls = 0;
+    auto connection = Renderer::OnDrawOverlay().Subscribe([&](DrawList2D& list) {
+        ++calls;
+        list.AddRect({0, 0, 10, 10}, Color::Red());
+    });
+    engine.RunFrames(3);
+    EXPECT_EQ(calls, 3);
+    EXPECT_EQ(renderer->lastFrame().overlay.commands().size(), 1u);  // cleared between frames
+    EXPECT_EQ(renderer->framesRendered(), 3u);
+}
+
+TEST_F(RendererTest, AHeadlessScreenshotIsReportedAsNotWritten) {
+    std::vector<std::pair<std::string, bool>> results;
+    auto connection = renderer->ScreenshotTaken().Subscribe(
+        [&](const std::string& path, bool ok) { results.emplace_back(path, ok); });
+    renderer->RequestScreenshot("/nonexistent/shot.png", 3);
+    Debug::SetStandardErrorEnabled(false);
+    engine.Step();
+    EXPECT_TRUE(renderer->HasPendingScreenshot());  // frame 3 not reached yet
+    engine.RunFrames(2);
+    Debug::SetStandardErrorEnabled(true);
+    EXPECT_FALSE(renderer->HasPendingScreenshot());
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_FALSE(results[0].second);
+}
+
+TEST(ParticleBurstTest, BurstsInItsStartColourFadesAwayAndLeavesTheGameRandomAlone) {
+    Engine engine(EngineConfig{.seed = 42});
+    uint64_t expected = [] {
+        Random::InitState(42);
+        return Random::NextU64();
+    }();
+    Random::InitState(42);
+    auto* burst = GameObject::Create("Burst")->AddComponent<ParticleBurst>(
+        ParticleBurstSettings{.count = 10, .lifetime = 0.5f, .playOnEnable = false});
+    burst->SetStartColor(Color::Red());
+    burst->Play();
+    ASSERT_EQ(burst->particles().size(), 10u);
+    EXPECT_EQ(burst->particles()[0].color, Color::Red());
+    EXPECT_EQ(Random::NextU64(), expected);
+
+    Vector3 start = burst->particles()[0].position;
+    engine.Step();
+    EXPECT_NE(burst->particles()[0].position, start);
+    burst->SetStartColor(Color::Blue());  // recolours the living ones too
+    EXPECT_EQ(burst->particles()[0].color, Color::Blue());
+    engine.RunFrames(30);
+    EXPECT_FALSE(burst->IsAlive());
+}
+
+TEST(LineRendererTest, LocalPointsFollowTheObjectAndBadIndicesAreIgnored) {
+    Engine engine;
+    GameObject* o = GameObject::Create("Line");
+    o->transform().SetPosition({1, 2, 3});
+    auto* line = o->AddComponent<LineRenderer>();
+    line->SetPositionCount(2);
+    line->SetPosition(1, {0, 1, 0});
+    Debug::SetStandardErrorEnabled(false);
+    line->SetPosition(2, {9, 9, 9});
+    Debug::SetStandardErrorEnabled(true);
+    EXPECT_EQ(line->WorldPositions()[1], (Vector3{0, 1, 0}));
+    line->SetUseWorldSpace(false);
+    EXPECT_EQ(line->WorldPositions()[1], (Vector3{1, 3, 3}));
+    line->SetPositionCount(3);
+    EXPECT_EQ(line->GetPosition(2), (Vector3{0, 1, 0}));  // new points start at the last one
+}
+
+}  // namespace
+}  // namespace ff
