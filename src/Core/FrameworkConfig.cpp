@@ -5,11 +5,17 @@
 #include <mutex>
 #include <set>
 #include <sstream>
+#include <vector>
 
+#include "Core/FrameworkLoggerConfigLoader.h"
 #include "Logger/Log.h"
 #include "Platform/Storage/Directories.h"
 
 namespace Orvane {
+
+// Here, in a file that every user of the configuration links, so that the linker keeps it.
+ORVANE_REGISTER_LOGGER_CONFIG_LOADER(FrameworkLoggerConfigLoader);
+
 namespace {
 
 using NodeMap = std::map<std::string, std::shared_ptr<const nlohmann::json>, std::less<>>;
@@ -18,6 +24,8 @@ struct ConfigState {
     std::mutex mutex;
     NodeMap nodes;
     bool loadAttempted = false;
+    uint64_t nextListenerId = 0;
+    std::vector<std::pair<uint64_t, std::shared_ptr<std::function<void()>>>> listeners;
 };
 
 ConfigState& State() {
@@ -38,6 +46,16 @@ std::pair<size_t, size_t> LineAndColumn(std::string_view text, size_t offset) {
         }
     }
     return {line, column};
+}
+
+void NotifyChanged() {
+    ConfigState& state = State();
+    std::vector<std::shared_ptr<std::function<void()>>> listeners;
+    {
+        std::lock_guard lock(state.mutex);
+        for (auto& entry : state.listeners) listeners.push_back(entry.second);
+    }
+    for (auto& listener : listeners) (*listener)();
 }
 
 FrameworkConfigLoadResult Fail(std::string error) {
@@ -102,10 +120,13 @@ FrameworkConfigLoadResult FrameworkConfig::LoadText(std::string_view text,
     for (auto& [key, value] : document.items()) {
         nodes.emplace(key, std::make_shared<const nlohmann::json>(std::move(value)));
     }
-    ConfigState& state = State();
-    std::lock_guard lock(state.mutex);
-    state.nodes = std::move(nodes);
-    state.loadAttempted = true;
+    {
+        ConfigState& state = State();
+        std::lock_guard lock(state.mutex);
+        state.nodes = std::move(nodes);
+        state.loadAttempted = true;
+    }
+    NotifyChanged();
     return {};
 }
 
@@ -126,21 +147,39 @@ std::shared_ptr<const nlohmann::json> FrameworkConfig::GetNode(std::string_view 
 }
 
 void FrameworkConfig::SetNode(std::string_view key, std::shared_ptr<const nlohmann::json> node) {
-    ConfigState& state = State();
-    std::lock_guard lock(state.mutex);
-    state.loadAttempted = true;
-    if (node) {
-        state.nodes.insert_or_assign(std::string(key), std::move(node));
-    } else if (auto found = state.nodes.find(key); found != state.nodes.end()) {
-        state.nodes.erase(found);
+    {
+        ConfigState& state = State();
+        std::lock_guard lock(state.mutex);
+        state.loadAttempted = true;
+        if (node) {
+            state.nodes.insert_or_assign(std::string(key), std::move(node));
+        } else if (auto found = state.nodes.find(key); found != state.nodes.end()) {
+            state.nodes.erase(found);
+        }
     }
+    NotifyChanged();
 }
 
 void FrameworkConfig::Clear() {
+    {
+        ConfigState& state = State();
+        std::lock_guard lock(state.mutex);
+        state.nodes.clear();
+        state.loadAttempted = true;
+    }
+    NotifyChanged();
+}
+
+ff::Connection FrameworkConfig::SubscribeChanged(std::function<void()> listener) {
     ConfigState& state = State();
     std::lock_guard lock(state.mutex);
-    state.nodes.clear();
-    state.loadAttempted = true;
+    uint64_t id = ++state.nextListenerId;
+    state.listeners.emplace_back(id, std::make_shared<std::function<void()>>(std::move(listener)));
+    return ff::Connection([id] {
+        ConfigState& s = State();
+        std::lock_guard l(s.mutex);
+        std::erase_if(s.listeners, [id](const auto& entry) { return entry.first == id; });
+    });
 }
 
 }  // namespace Orvane

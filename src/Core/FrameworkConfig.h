@@ -6,11 +6,14 @@
 // fields and defaults belong to the service that reads it. Lookups are thread-safe and
 // answer a shared, immutable copy of the node.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
+
+#include "Platform/Engine/Event.h"
 
 namespace Orvane {
 
@@ -42,6 +45,10 @@ class FrameworkConfig {
     // Sets or removes (null) one node; for tests and tools.
     static void SetNode(std::string_view key, std::shared_ptr<const nlohmann::json> node);
     static void Clear();
+
+    // Called after the nodes changed (a load, SetNode, Clear), on the thread that changed
+    // them, outside any lock. Keep the connection for as long as you listen.
+    [[nodiscard]] static ff::Connection SubscribeChanged(std::function<void()> listener);
 };
 
 }  // namespace Orvane
