@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "TweenFixture.h"
 
 namespace ff::testing {
@@ -70,6 +72,7 @@ TEST_F(TweenTest, TweenOnADestroyedTargetStopsSilently) {
         },
         5.0f, 1.0f);
     TweenHandle moveTween = Tween::Move(o->transform(), {1, 1, 1}, 1.0f);
+    TweenHandle delayed = Tween::Scale(o->transform(), 2.0f, 1.0f).SetDelay(60);
     Frames(1);
     Destroy(o);
     Frames(1);  // the object goes at the end of this frame
@@ -79,6 +82,7 @@ TEST_F(TweenTest, TweenOnADestroyedTargetStopsSilently) {
     EXPECT_FALSE(fieldTween.IsValid());
     EXPECT_FALSE(accessorTween.IsValid());
     EXPECT_FALSE(moveTween.IsValid());
+    EXPECT_FALSE(delayed.IsValid());  // gone during its delay, not a minute later
     EXPECT_FALSE(completed);
     EXPECT_EQ(Tween::ActiveTweenCount(), 0);
 }
@@ -113,6 +117,22 @@ TEST_F(TweenTest, CompleteFromInsideACompleteCallbackFinishesBoth) {
     Frames(1);
     EXPECT_EQ(order, (std::vector<std::string>{"move", "scale"}));
     EXPECT_EQ(o->transform().localScale(), Vector3::One() * 2.0f);
+}
+
+TEST_F(TweenTest, CompletingEverythingDoesNotChaseTweensThatCompleteCallbacksStart) {
+    GameObject* o = Make();
+    Transform* t = &o->transform();
+    int restarts = 0;
+    std::function<void()> pulse = [&] {
+        ++restarts;
+        Tween::Scale(*t, 2.0f, 0.25f).OnComplete([&pulse] { pulse(); });
+    };
+    pulse();
+    Tween::KillAll(true);
+    EXPECT_EQ(restarts, 2);  // the first completed and started one more, which keeps running
+    EXPECT_EQ(Tween::Complete(t->gameObject()), 1);
+    EXPECT_EQ(restarts, 3);
+    EXPECT_TRUE(Tween::IsTweening(*t));
 }
 
 TEST_F(TweenTest, UnboundTweensAreControlledByHandleOnly) {
