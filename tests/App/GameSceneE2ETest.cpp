@@ -20,6 +20,7 @@
 #include "Game/Crafting/FigurePartsMergingGameplayManager.h"
 #include "Game/Flow/DataManager.h"
 #include "Game/Flow/GamePlayManager.h"
+#include "Game/Flow/TouchManager.h"
 #include "Game/Meta/CurrencyManager.h"
 #include "Game/Meta/TutorialManager.h"
 #include "Platform/Engine/Engine.h"
@@ -74,6 +75,12 @@ class ProgramRun {
     }
 
     void Frames(int n) { engine_->RunFrames(n); }
+    void TapAt(ff::Vector2 screen) {
+        ff::TouchScript script;
+        script.Tap(0, screen);
+        ff::Input::PlayScript(script);
+        Frames(4);
+    }
 
     // Taps the named button at its place on the screen, as a finger would.
     void Tap(const std::string& button) {
@@ -81,10 +88,7 @@ class ProgramRun {
         ASSERT_NE(object, nullptr) << button << " is not on screen";
         auto* rect = object->GetComponent<ff::RectTransform>();
         ASSERT_NE(rect, nullptr);
-        ff::TouchScript script;
-        script.Tap(0, rect->ScreenRect().center());
-        ff::Input::PlayScript(script);
-        Frames(4);  // press, release (the click), the switch, the stage start
+        TapAt(rect->ScreenRect().center());  // press, release (the click), switch, stage start
     }
 
     GamePlayManager& game() { return *GamePlayManager::Instance(); }
@@ -221,6 +225,21 @@ TEST_F(GameSceneE2ETest, PlaysEveryPhaseWinsLosesRepairsAndKeepsTheProgress) {
     EXPECT_EQ(AnalyticsEvents(),
               (std::vector<std::string>{"level_start:0", "level_complete:0", "level_start:1",
                                         "level_fail:1", "level_start:1", "level_start:1"}));
+}
+
+TEST_F(GameSceneE2ETest, ScreenButtonsDoNotTouchTheSceneBehindThem) {
+    ProgramRun run(dataDir);
+    int began = 0, ended = 0;
+    auto* touch = TovinTools::TouchManager::Instance();
+    auto b = touch->onTouchBegan.Subscribe([&](TovinTools::TouchInput) { ++began; });
+    auto e = touch->onTouchEnded.Subscribe([&](TovinTools::TouchInput) { ++ended; });
+    run.Tap("InventoryButton");
+    EXPECT_EQ(run.phase(), 5);  // the button worked
+    EXPECT_EQ(began, 0);        // the scene never saw the finger go down
+    EXPECT_TRUE(touch->isActive);
+    run.TapAt({540, 1200});  // open scene: no screen element there
+    EXPECT_EQ(began, 1);
+    EXPECT_EQ(ended, 2);  // the button's release reaches the scene once the gate reopens
 }
 
 TEST_F(GameSceneE2ETest, BrokenPhaseTableIsASetUpFaultNotACrash) {

@@ -17,6 +17,8 @@ class SceneSingleton {
     bool RegisterInstance(T* self, bool removeObject = true) {
         T* current = instance_.Get();
         if (current && current != self && !current->IsDestroyRequested()) {
+            // Removal waits for the end of the frame; until then the copy must not act.
+            self->SetEnabled(false);
             if (removeObject)
                 ff::Destroy(self->gameObject());
             else
