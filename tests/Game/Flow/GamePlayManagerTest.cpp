@@ -159,6 +159,19 @@ TEST_F(GamePlayManagerTest, PhaseWithoutAnchorOrStageKeepsTheCameraAndStartsNoth
     EXPECT_FALSE(game()->IsNextGameStageReadyToStart);
 }
 
+TEST_F(GamePlayManagerTest, ObjectSharedWithAnotherPhaseStaysShown) {
+    LoadScene();
+    Frames(1);
+    game()->GamePhases[1].SceneObjects.push_back({Before(2), true});  // also one of phase 2's
+    game()->ChangeGamePhase(1);
+    Frames(2);
+    EXPECT_TRUE(Before(2)->activeSelf());
+    EXPECT_FALSE(After(2)->activeSelf());
+    game()->ChangeGamePhase(3);
+    Frames(2);
+    EXPECT_FALSE(Before(2)->activeSelf());
+}
+
 TEST_F(GamePlayManagerTest, NumbersOutsideTheTableAreRefusedWithoutSideEffects) {
     LoadScene();
     Frames(1);
