@@ -66,7 +66,11 @@ TweenHandle TweenHandle::SetEase(Ease ease) const {
 }
 
 TweenHandle TweenHandle::SetDelay(float seconds) const {
-    if (IsValid()) World::Get().Hot(index_).delay = NonNegative(seconds, "delay");
+    if (!IsValid()) return *this;
+    auto& h = World::Get().Hot(index_);
+    float delay = NonNegative(seconds, "delay");
+    h.elapsed += h.delay - delay;  // the clock counts from the end of the delay
+    h.delay = delay;
     return *this;
 }
 

@@ -95,7 +95,8 @@ uint32_t World::NewTween(TweenKind kind, ObjectId target, float duration) {
     h.duration = duration;
     h.rate = duration > 0 ? 1.0f / duration : 0.0f;
     h.target = target;
-    h.flags = kAlive | (target.index != 0 ? kBound : 0);
+    h.flags = kAlive | (target.index != 0 ? kBound : 0) |
+              (kind == TweenKind::FloatField ? kPlainFloat : 0);
     cold_[slot].sequence = 0;
     activeList_.push_back({slot, hot_[slot].generation});
     ++activeTweens_;
@@ -170,8 +171,7 @@ void World::StepTween(uint32_t slot, float step) {
             return;
         }
     }
-    h.elapsed += step;
-    float t = h.elapsed - h.delay;
+    float t = h.elapsed += step;
     if (t < 0) return;
     uint32_t generation = hot_[slot].generation;
     if (!(h.flags & kStarted)) {
@@ -318,14 +318,14 @@ void World::Advance(float deltaTime, float unscaledDeltaTime) {
         TweenHot& h = hot_[ref.slot];
         if (h.generation != ref.generation) continue;
         const uint8_t flags = h.flags;
-        if ((flags & (kAlive | kInSequence)) != kAlive) continue;
         const float step = (flags & kUnscaled) ? unscaledDeltaTime : deltaTime;
         // Fast path, the bulk of a frame: a started plain float tween inside its first loop
         // and without an update callback needs no call but the target check.
-        if (h.kind == TweenKind::FloatField && (flags & (kStarted | kHasUpdate)) == kStarted) {
-            const float t = h.elapsed + step - h.delay;
+        constexpr uint8_t kFastMask = kAlive | kInSequence | kStarted | kHasUpdate | kPlainFloat;
+        if ((flags & kFastMask) == (kAlive | kStarted | kPlainFloat)) {
+            const float t = h.elapsed + step;
             if (t >= 0 && t < h.duration && (!(flags & kBound) || LiveTarget(h))) {
-                h.elapsed += step;
+                h.elapsed = t;
                 const float p = t * h.rate;
                 // The default ease inline; the rest through the switch.
                 const float e = h.ease == Ease::OutQuad ? p * (2.0f - p) : EvaluateEase(h.ease, p);
@@ -333,6 +333,7 @@ void World::Advance(float deltaTime, float unscaledDeltaTime) {
                 continue;
             }
         }
+        if ((flags & (kAlive | kInSequence)) != kAlive) continue;
         StepTween(ref.slot, step);
     }
     size_t m = activeSequenceList_.size();

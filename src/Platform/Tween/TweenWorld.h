@@ -54,11 +54,12 @@ enum TweenFlag : uint8_t {
     kBound = 16,  // has a target to check
     kHasUpdate = 32,
     kHasComplete = 64,
+    kPlainFloat = 128,  // a FloatField tween: the kind the frame loop handles inline
 };
 
 struct TweenHot {
     uint32_t generation = 1;  // of the slot: survives the slot's reuse
-    float elapsed = 0;        // seconds since creation, delay included (free tweens)
+    float elapsed = 0;        // seconds since the delay ended; negative during it (free tweens)
     float delay = 0;
     float duration = 0;
     float rate = 0;     // 1 / duration, or 0 for an instant tween
