@@ -34,7 +34,8 @@
 // - Set a tween's options before adding it to a sequence; from then on the sequence plays it.
 // - Capacity for 750 tweens and 75 sequences alive at once is reserved at start-up; going past
 //   it grows the pools (with a warning the first time). Making, running and ending tweens
-//   inside the capacity allocates nothing, as long as callbacks fit `TweenCallback`.
+//   inside the capacity allocates nothing: callbacks and accessors are stored inline
+//   (`TweenCallback` holds 48 bytes of captures; a larger capture does not compile).
 //
 // Main thread only.
 
