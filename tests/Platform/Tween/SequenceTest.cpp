@@ -150,6 +150,24 @@ TEST_F(TweenTest, DestroyedTargetInASequenceDoesNotStopTheRest) {
     EXPECT_EQ(kept->transform().position(), (Vector3{2, 0, 0}));
 }
 
+TEST_F(TweenTest, SequenceDelayAndANestedTweensOwnDelayBothWait) {
+    Gauge* g = Make()->AddComponent<Gauge>();
+    float second = 0;
+    Sequence s = Tween::NewSequence();
+    s.Append(Tween::Float(g, &g->value, 1, 0.25f).SetEase(Ease::Linear))
+        .Append(Tween::Float(g, &second, 1, 0.25f).SetEase(Ease::Linear).SetDelay(0.25f))
+        .SetDelay(0.5f);
+    EXPECT_FLOAT_EQ(s.Duration(), 0.75f);  // the nested delay is part of the timeline
+    Frames(4);
+    EXPECT_EQ(g->value, 0.0f);
+    Frames(2);
+    EXPECT_EQ(g->value, 1.0f);
+    Frames(2);
+    EXPECT_EQ(second, 0.0f);  // its own delay
+    Frames(1);
+    EXPECT_FLOAT_EQ(second, 0.5f);
+}
+
 TEST_F(TweenTest, NestingRulesAreEnforced) {
     GameObject* o = Make();
     TweenHandle nested = Tween::Move(o->transform(), {1, 0, 0}, 0.25f);
