@@ -34,10 +34,12 @@ struct Showcase {
     explicit Showcase(bool headless) : engine(ff::EngineConfig{.seed = 7}) {
         ff::DesktopOptions options;
         options.headless = headless;
+        options.installInput = true;
         runtime = ff::DesktopRuntime::Start(engine, options);
         physics = ff::Physics::Install(engine);
         ff::app::RegisterShowcaseScene();
-        if (!std::getenv("FF_BENCH_EMPTY")) ff::SceneManager::LoadSceneNow(ff::app::kShowcaseSceneName);
+        if (!std::getenv("FF_BENCH_EMPTY"))
+            ff::SceneManager::LoadSceneNow(ff::app::kShowcaseSceneName);
     }
 };
 

@@ -14,10 +14,7 @@ std::unique_ptr<DesktopRuntime> DesktopRuntime::Start(Engine& engine,
     Window* window = runtime->window_.get();
     Application::SetHeadless(window == nullptr);
 
-    // Systems of one stage run in the order they were added: pump, then sample, then the UI.
-    if (window)
-        runtime->pump_ =
-            engine.AddSystem(FrameStage::SampleInput, [window] { window->PumpEvents(); });
+    // Systems of one stage run in the order they were added: Input, then the UI.
     if (options.installInput) runtime->input_ = Input::Install(engine);
     runtime->eventSystem_ = EventSystem::Install(engine);
 
@@ -27,6 +24,11 @@ std::unique_ptr<DesktopRuntime> DesktopRuntime::Start(Engine& engine,
         render.present = [window] { window->Present(); };
     }
     runtime->renderer_ = Renderer::Install(engine, std::move(render));
+    if (window) {
+        // After the frame is shown: what arrives now is sampled at the start of the next one.
+        window->PumpEvents();
+        runtime->pump_ = engine.AddSystem(FrameStage::Render, [window] { window->PumpEvents(); });
+    }
     return runtime;
 }
 

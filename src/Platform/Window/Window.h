@@ -47,16 +47,17 @@ class Window {
 };
 
 struct DesktopOptions {
-    bool headless = false;     // no window even when a display exists
-    bool installInput = true;  // plug Input's sampling in (after the event pump, before the UI)
+    bool headless = false;      // no window even when a display exists
+    bool installInput = false;  // also plug Input's sampling in (when nobody else does)
     WindowOptions window;
 };
 
 // The visible runtime of the program: a window and the GL renderer when a display exists
-// (and headless was not asked for), else the headless renderer. At SampleInput it runs, in
-// this order, the window's event pump, Input's sampling and the UI event system, so a click
-// reaches the UI in the frame it happened. Sets Application::SetHeadless to match. Keep it
-// for as long as the engine runs.
+// (and headless was not asked for), else the headless renderer, and the UI event system.
+// The window's events are pumped at the end of each frame, after it is drawn, so the next
+// frame's input sampling sees them wherever Input was installed; install Input before
+// starting the runtime (or set `installInput`) so the UI reads the touch of its own frame.
+// Sets Application::SetHeadless to match. Keep it for as long as the engine runs.
 class DesktopRuntime {
   public:
     static std::unique_ptr<DesktopRuntime> Start(Engine& engine, const DesktopOptions& options);
