@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "App/CommandLine.h"
+#include "App/Framework.h"
 #include "App/GameScene.h"
 #include "App/Runtime.h"
 #include "App/ShowcaseScene.h"
@@ -108,6 +109,7 @@ int main(int argc, char** argv) {
     auto runtime = ff::app::Runtime::Start(engine, {.headless = options.headless});
     ff::Application::SetHeadless(!runtime->IsWindowed());
     if (!StartInputFiles(options)) return 2;
+    auto framework = ff::app::Framework::Start();
 
     RegisterScenes();
     std::string scene = StartScene(options);

@@ -1,0 +1,47 @@
+#include "App/Framework.h"
+
+#include <string>
+
+#include "CloudBridges/CloudBridges.h"
+#include "Consent/SettingsConsentService.h"
+#include "Core/Core.h"
+#include "NativeUtilities/NativeProxyUtility.h"
+#include "Platform/Engine/Debug.h"
+
+namespace ff::app {
+
+std::unique_ptr<Framework> Framework::Start() {
+    std::unique_ptr<Framework> framework(new Framework());
+    // The consent service first: analytics and crash reports read it when they start.
+    if (!Orvane::Core::GetService<Orvane::IConsentService>())
+        Orvane::Core::RegisterService(std::make_shared<Orvane::SettingsConsentService>());
+    Orvane::CloudBridges::RegisterServices();
+    Orvane::NativeProxyUtility::InstallRouter();
+
+    std::weak_ptr<Listeners> weak = framework->listeners_;
+    Orvane::Core::Initialize([weak](bool succeeded) {
+        if (!succeeded) {
+            Debug::LogError("framework: the services did not start; the game goes on without them");
+            return;
+        }
+        auto listeners = weak.lock();
+        auto remote = Orvane::Core::GetService<Orvane::IRemoteConfigService>();
+        if (!listeners || !remote) return;
+        listeners->remoteLoaded = remote->RemoteConfigLoadingSucceeded().Subscribe(
+            [](const Orvane::RemoteConfigTable& table) {
+                Debug::Log("remote configuration: " + std::to_string(table.size()) + " values");
+            });
+        listeners->remoteFailed = remote->RemoteConfigLoadingFailed().Subscribe([] {
+            Debug::LogWarning("remote configuration: fetch failed; built-in defaults stay");
+        });
+        remote->FetchRemoteConfig();
+    });
+    return framework;
+}
+
+Framework::~Framework() {
+    listeners_.reset();
+    Orvane::Core::ShutDown(true);
+}
+
+}  // namespace ff::app
