@@ -317,13 +317,13 @@ void Logger::Write(Severity severity, Priority priority, const LogContext& conte
     bool autogenerate = AutogenerateCategories();
     std::string built;
     std::string_view text = source.plain;
-    bool haveText = source.produce == nullptr;
     for (const OutputConfigurationPtr& configuration : guard.snapshot().list) {
         if (!Passes(configuration.get(), priority, severity, autogenerate, categories)) continue;
-        if (!haveText) {
+        // Built for each output that takes it: a builder may answer per output.
+        if (source.produce) {
+            built.clear();
             source.produce(source.self, built);
             text = built;
-            haveText = true;
         }
         if (context.IsSet()) {
             configuration->output->Log(text, priority, severity, context);

@@ -65,7 +65,7 @@ namespace FilteredLogger {
 
 namespace detail {
 
-// Produces the message text on demand, at most once per message.
+// Produces the message text on demand, once for each output that takes the message.
 struct MessageSource {
     std::string_view plain;  // used when produce is null
     void (*produce)(const void* self, std::string& out) = nullptr;
@@ -160,7 +160,8 @@ class Logger {
         LogFormat(severity, priority, LogContext{}, format, args...);
     }
 
-    // The slow path behind every form: filters, builds the text once and hands it out.
+    // The slow path behind every form: filters, and builds the text for each output that
+    // takes the message (never when none does).
     // `function` is the caller's signature and must live for the whole run (a
     // source_location's function_name(), or a literal); null means no known caller.
     void Write(Severity severity, Priority priority, const LogContext& context,
