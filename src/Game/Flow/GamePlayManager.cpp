@@ -1,5 +1,8 @@
 #include "Game/Flow/GamePlayManager.h"
 
+// Sections: start-up and the per-frame step / phase switch / level start and end / fight and
+// inventory entry.
+
 #include <algorithm>
 
 #include "Game/Battle/FigureInventoryManager.h"
