@@ -181,7 +181,9 @@ TEST_F(GamePlayManagerTest, NumbersOutsideTheTableAreRefusedWithoutSideEffects) 
             if (t == ff::LogType::Error) errors.push_back(m);
         });
     ff::HapticRecorder pulses;
+    ff::Debug::SetStandardErrorEnabled(false);
     for (int phase : {-1, 6, 1000, -2147483647 - 1}) game()->ChangeGamePhase(phase);
+    ff::Debug::SetStandardErrorEnabled(true);
     Frames(2);
     EXPECT_EQ(game()->CurrentGamePhaseNo, 0);
     EXPECT_EQ(pulses.count(), 0u);
