@@ -8,22 +8,23 @@ namespace Orvane {
 namespace detail {
 namespace {
 
-struct NumericSpec {
+struct NumericFormat {
     char kind = 0;       // 0 = none, else the upper-case letter of the format
     bool lower = false;  // "x" rather than "X"
     int precision = -1;  // -1 = the format's default
 };
 
-NumericSpec ParseSpec(std::string_view spec) {
-    NumericSpec parsed;
-    if (spec.empty()) return parsed;
-    char c = spec[0];
+NumericFormat ParseFormatting(std::string_view formatting) {
+    NumericFormat parsed;
+    if (formatting.empty()) return parsed;
+    char c = formatting[0];
     parsed.lower = c >= 'a' && c <= 'z';
     parsed.kind = parsed.lower ? static_cast<char>(c - 'a' + 'A') : c;
-    if (spec.size() > 1) {
+    if (formatting.size() > 1) {
         int value = 0;
-        auto [end, ec] = std::from_chars(spec.data() + 1, spec.data() + spec.size(), value);
-        if (ec == std::errc() && end == spec.data() + spec.size() && value <= 99) {
+        auto [end, ec] =
+            std::from_chars(formatting.data() + 1, formatting.data() + formatting.size(), value);
+        if (ec == std::errc() && end == formatting.data() + formatting.size() && value <= 99) {
             parsed.precision = value;
         } else {
             parsed.kind = 0;  // not a format we know: write the default form
@@ -139,15 +140,15 @@ void AppendText(std::string& out, std::string_view value, std::string_view) {
     out.append(value);
 }
 
-void AppendInt(std::string& out, long long value, std::string_view spec) {
-    NumericSpec parsed = ParseSpec(spec);
+void AppendInt(std::string& out, long long value, std::string_view formatting) {
+    NumericFormat parsed = ParseFormatting(formatting);
     if (parsed.kind == 'X') {
         AppendZeroPadded(out, static_cast<unsigned long long>(value), 16, parsed.lower,
                          parsed.precision);
         return;
     }
     if (parsed.kind == 'F' || parsed.kind == 'N' || parsed.kind == 'P' || parsed.kind == 'E') {
-        AppendDouble(out, static_cast<double>(value), false, spec);
+        AppendDouble(out, static_cast<double>(value), false, formatting);
         return;
     }
     unsigned long long magnitude = value < 0 ? 0ULL - static_cast<unsigned long long>(value)
@@ -156,19 +157,20 @@ void AppendInt(std::string& out, long long value, std::string_view spec) {
     AppendZeroPadded(out, magnitude, 10, false, parsed.kind == 'D' ? parsed.precision : 0);
 }
 
-void AppendUnsigned(std::string& out, unsigned long long value, std::string_view spec) {
-    NumericSpec parsed = ParseSpec(spec);
+void AppendUnsigned(std::string& out, unsigned long long value, std::string_view formatting) {
+    NumericFormat parsed = ParseFormatting(formatting);
     if (parsed.kind == 'X') {
         AppendZeroPadded(out, value, 16, parsed.lower, parsed.precision);
     } else if (parsed.kind == 'F' || parsed.kind == 'N' || parsed.kind == 'P' ||
                parsed.kind == 'E') {
-        AppendDouble(out, static_cast<double>(value), false, spec);
+        AppendDouble(out, static_cast<double>(value), false, formatting);
     } else {
         AppendZeroPadded(out, value, 10, false, parsed.kind == 'D' ? parsed.precision : 0);
     }
 }
 
-void AppendDouble(std::string& out, double value, bool singlePrecision, std::string_view spec) {
+void AppendDouble(std::string& out, double value, bool singlePrecision,
+                  std::string_view formatting) {
     if (std::isnan(value)) {
         out.append("NaN");
         return;
@@ -177,7 +179,7 @@ void AppendDouble(std::string& out, double value, bool singlePrecision, std::str
         out.append(value < 0 ? "-Infinity" : "Infinity");
         return;
     }
-    NumericSpec parsed = ParseSpec(spec);
+    NumericFormat parsed = ParseFormatting(formatting);
     int precision = parsed.precision < 0 ? 2 : parsed.precision;
     switch (parsed.kind) {
         case 'F':
@@ -223,7 +225,7 @@ namespace {
 struct Placeholder {
     size_t index = 0;
     int alignment = 0;  // > 0 pads on the left, < 0 on the right
-    std::string_view spec;
+    std::string_view formatting;
     size_t end = 0;  // one past the closing brace
 };
 
@@ -234,7 +236,7 @@ bool ParsePlaceholder(std::string_view format, size_t open, Placeholder& out) {
     std::string_view body = format.substr(open + 1, close - open - 1);
     size_t colon = body.find(':');
     if (colon != std::string_view::npos) {
-        out.spec = body.substr(colon + 1);
+        out.formatting = body.substr(colon + 1);
         body = body.substr(0, colon);
     }
     std::string_view alignment;
@@ -267,7 +269,7 @@ bool ParsePlaceholder(std::string_view format, size_t open, Placeholder& out) {
 
 void AppendAligned(std::string& out, const FormatArg& arg, const Placeholder& placeholder) {
     size_t start = out.size();
-    arg.append(out, arg.value, placeholder.spec);
+    arg.append(out, arg.value, placeholder.formatting);
     size_t width = static_cast<size_t>(std::abs(placeholder.alignment));
     size_t written = out.size() - start;
     if (written >= width) return;

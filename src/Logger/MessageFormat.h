@@ -17,32 +17,33 @@ namespace Orvane {
 
 namespace detail {
 
-void AppendText(std::string& out, std::string_view value, std::string_view spec);
-void AppendInt(std::string& out, long long value, std::string_view spec);
-void AppendUnsigned(std::string& out, unsigned long long value, std::string_view spec);
-void AppendDouble(std::string& out, double value, bool singlePrecision, std::string_view spec);
+void AppendText(std::string& out, std::string_view value, std::string_view formatting);
+void AppendInt(std::string& out, long long value, std::string_view formatting);
+void AppendUnsigned(std::string& out, unsigned long long value, std::string_view formatting);
+void AppendDouble(std::string& out, double value, bool singlePrecision,
+                  std::string_view formatting);
 
 template <class T>
-void AppendValue(std::string& out, const void* p, std::string_view spec) {
+void AppendValue(std::string& out, const void* p, std::string_view formatting) {
     const T& v = *static_cast<const T*>(p);
     if constexpr (std::is_same_v<T, const char*> || std::is_same_v<T, char*>) {
-        AppendText(out, v ? std::string_view(v) : std::string_view(), spec);
+        AppendText(out, v ? std::string_view(v) : std::string_view(), formatting);
     } else if constexpr (std::is_convertible_v<const T&, std::string_view>) {
-        AppendText(out, std::string_view(v), spec);
+        AppendText(out, std::string_view(v), formatting);
     } else if constexpr (std::is_same_v<T, bool>) {
-        AppendText(out, v ? "True" : "False", spec);
+        AppendText(out, v ? "True" : "False", formatting);
     } else if constexpr (std::is_same_v<T, char>) {
-        AppendText(out, std::string_view(&v, 1), spec);
+        AppendText(out, std::string_view(&v, 1), formatting);
     } else if constexpr (std::is_enum_v<T>) {
-        AppendInt(out, static_cast<long long>(v), spec);
+        AppendInt(out, static_cast<long long>(v), formatting);
     } else if constexpr (std::is_integral_v<T> && std::is_signed_v<T>) {
-        AppendInt(out, v, spec);
+        AppendInt(out, v, formatting);
     } else if constexpr (std::is_integral_v<T>) {
-        AppendUnsigned(out, v, spec);
+        AppendUnsigned(out, v, formatting);
     } else if constexpr (std::is_floating_point_v<T>) {
-        AppendDouble(out, static_cast<double>(v), std::is_same_v<T, float>, spec);
+        AppendDouble(out, static_cast<double>(v), std::is_same_v<T, float>, formatting);
     } else if constexpr (requires { std::string_view(v.ToString()); }) {
-        AppendText(out, std::string_view(v.ToString()), spec);
+        AppendText(out, std::string_view(v.ToString()), formatting);
     } else {
         static_assert(sizeof(T) == 0, "give the type a ToString() or pass its text");
     }
@@ -53,7 +54,7 @@ void AppendValue(std::string& out, const void* p, std::string_view spec) {
 // One argument of a composite format: a reference to the value and how to write it.
 struct FormatArg {
     const void* value;
-    void (*append)(std::string& out, const void* value, std::string_view spec);
+    void (*append)(std::string& out, const void* value, std::string_view formatting);
 
     template <class T>
     static FormatArg Of(const T& value) {
