@@ -17,6 +17,7 @@ std::unique_ptr<Runtime> Runtime::Start(Engine& engine, const RuntimeOptions& op
     runtime->physics_ = Physics::Install(engine);
     DesktopOptions desktop;
     desktop.headless = options.headless;
+    desktop.installInput = false;  // installed above, once
     desktop.window.width = options.windowWidth;
     desktop.window.height = options.windowHeight;
     runtime->desktop_ = DesktopRuntime::Start(engine, desktop);
