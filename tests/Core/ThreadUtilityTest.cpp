@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Logger/LoggerTestSupport.h"
+#include "Platform/Engine/Engine.h"
 
 namespace Orvane {
 namespace {
@@ -117,6 +118,22 @@ TEST_F(ThreadUtilityTest, ManyPostingThreadsLoseAndDoubleNoJobAndKeepEachThreads
         ASSERT_EQ(seen[t].size(), size_t(kJobs)) << "thread " << t;
         for (int i = 0; i < kJobs; ++i) ASSERT_EQ(seen[t][i], i) << "thread " << t;
     }
+}
+
+TEST_F(ThreadUtilityTest, TheFrameLoopPumpsTheQueueOncePerFrame) {
+    ff::Engine engine;
+    EXPECT_TRUE(ThreadUtility::WasDispatched());
+    std::vector<uint64_t> ranInFrame;
+    std::thread worker([&] {
+        ThreadUtility::ExecuteOnMainThread([&] { ranInFrame.push_back(engine.clock().frame); });
+    });
+    worker.join();
+    EXPECT_TRUE(ranInFrame.empty());
+    engine.Step();
+    ASSERT_EQ(ranInFrame.size(), 1u);
+    engine.Step();
+    EXPECT_EQ(ranInFrame.size(), 1u);  // ran once, not again
+    EXPECT_EQ(log.CountContaining("dispatcher was never called"), 0u);
 }
 
 TEST_F(ThreadUtilityTest, RunMethodInThreadLogsStartAndResultThenCallsBackOnThatThread) {
