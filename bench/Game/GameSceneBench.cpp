@@ -6,14 +6,12 @@
 #include <memory>
 
 #include "App/GameScene.h"
+#include "App/Runtime.h"
 #include "Game/Flow/GamePlayManager.h"
 #include "Platform/Engine/Engine.h"
 #include "Platform/Input/Input.h"
-#include "Platform/Physics/Physics.h"
 #include "Platform/Storage/Directories.h"
 #include "Platform/Storage/Settings.h"
-#include "Platform/Tween/Tween.h"
-#include "Platform/Window/Window.h"
 
 namespace {
 
@@ -25,21 +23,13 @@ class HeadlessGame {
         ff::Settings::UseBackend(ff::MakeMemorySettings());
         ff::SceneManager::Reset();
         engine_ = std::make_unique<ff::Engine>(ff::EngineConfig{.seed = 3});
-        ff::Input::Reset();
-        input_ = ff::Input::Install(*engine_);
-        tweens_ = ff::Tween::Install(*engine_);
-        physics_ = ff::Physics::Install(*engine_);
-        ff::DesktopOptions desktop;
-        desktop.headless = true;
-        desktop.installInput = false;
-        desktop_ = ff::DesktopRuntime::Start(*engine_, desktop);
+        runtime_ = ff::app::Runtime::Start(*engine_, {.headless = true});  // as the program runs
         ff::app::RegisterGameScene();
         ff::SceneManager::LoadSceneNow(ff::app::kGameSceneName);
         engine_->RunFrames(2);
     }
     ~HeadlessGame() {
-        desktop_.reset();
-        ff::Tween::KillAll();
+        runtime_.reset();
         engine_.reset();
         ff::SceneManager::Reset();
         ff::Settings::UseBackend(nullptr);
@@ -48,8 +38,7 @@ class HeadlessGame {
 
   private:
     std::unique_ptr<ff::Engine> engine_;
-    ff::Connection input_, tweens_, physics_;
-    std::unique_ptr<ff::DesktopRuntime> desktop_;
+    std::unique_ptr<ff::app::Runtime> runtime_;
 };
 
 void BM_SceneReloadAfterLevelEnd(benchmark::State& state) {

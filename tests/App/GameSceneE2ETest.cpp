@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "App/GameScene.h"
+#include "App/Runtime.h"
 #include "Game/Battle/FigureInventoryManager.h"
 #include "Game/Battle/InventorySceneManager.h"
 #include "Game/Crafting/FigurePackageOpeningGameplayManager.h"
@@ -25,14 +26,11 @@
 #include "Game/Meta/TutorialManager.h"
 #include "Platform/Engine/Engine.h"
 #include "Platform/Input/Input.h"
-#include "Platform/Physics/Physics.h"
 #include "Platform/Render/Camera.h"
 #include "Platform/Sdk/GameAnalytics.h"
 #include "Platform/Storage/Directories.h"
 #include "Platform/Storage/Settings.h"
-#include "Platform/Tween/Tween.h"
 #include "Platform/UI/UI.h"
-#include "Platform/Window/Window.h"
 
 namespace {
 
@@ -50,25 +48,13 @@ class ProgramRun {
         ff::sdk::GameAnalytics::Install(nullptr);  // a launch starts the SDK afresh
         ff::SceneManager::Reset();
         engine_ = std::make_unique<ff::Engine>(ff::EngineConfig{.seed = 11});
-        // The program's systems in frame order; input is sampled once, before the UI reads it.
-        ff::Input::Reset();
-        input_ = ff::Input::Install(*engine_);
-        tweens_ = ff::Tween::Install(*engine_);
-        physics_ = ff::Physics::Install(*engine_);
-        ff::DesktopOptions desktop;
-        desktop.headless = true;
-        desktop.installInput = false;
-        desktop_ = ff::DesktopRuntime::Start(*engine_, desktop);
+        runtime_ = ff::app::Runtime::Start(*engine_, {.headless = true});  // as the program runs
         ff::app::RegisterGameScene();
         EXPECT_TRUE(ff::SceneManager::LoadSceneNow(ff::app::kGameSceneName));
         Frames(2);
     }
     ~ProgramRun() {
-        desktop_.reset();
-        ff::Tween::KillAll();
-        physics_.Disconnect();
-        tweens_.Disconnect();
-        input_.Disconnect();
+        runtime_.reset();
         engine_.reset();
         ff::SceneManager::Reset();
         ff::Settings::UseBackend(nullptr);  // closes the file, as quitting does
@@ -100,8 +86,7 @@ class ProgramRun {
 
   private:
     std::unique_ptr<ff::Engine> engine_;
-    ff::Connection input_, tweens_, physics_;
-    std::unique_ptr<ff::DesktopRuntime> desktop_;
+    std::unique_ptr<ff::app::Runtime> runtime_;
 };
 
 class GameSceneE2ETest : public ::testing::Test {
