@@ -399,10 +399,23 @@ void Tween::SetCapacity(int tweens, int sequences) {
     World::Get().Reserve(tweens, sequences);
 }
 
+namespace {
+// The frame last advanced, so that a second installation (a fixture and the program both
+// installing) does not run every tween twice as fast.
+const Engine* g_advancedEngine = nullptr;
+uint64_t g_advancedFrame = 0;
+}  // namespace
+
 Connection Tween::Install(Engine& engine) {
     SetCapacity(kDefaultTweenCapacity, kDefaultSequenceCapacity);
-    return engine.AddSystem(FrameStage::AdvanceTweens,
-                            [] { Advance(Time::DeltaTime(), Time::UnscaledDeltaTime()); });
+    g_advancedEngine = nullptr;  // a new engine counts frames from the start again
+    Engine* installed = &engine;
+    return engine.AddSystem(FrameStage::AdvanceTweens, [installed] {
+        if (g_advancedEngine == installed && g_advancedFrame == Time::FrameCount()) return;
+        g_advancedEngine = installed;
+        g_advancedFrame = Time::FrameCount();
+        Advance(Time::DeltaTime(), Time::UnscaledDeltaTime());
+    });
 }
 
 void Tween::Advance(float deltaTime, float unscaledDeltaTime) {

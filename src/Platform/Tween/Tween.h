@@ -133,7 +133,8 @@ class TweenHandle {
 // 3. Sequence: weak handle to a timeline of tweens and callbacks.
 // ---------------------------------------------------------------------------------------------
 // Positions are seconds from the start of the sequence (after its delay). The sequence owns
-// the tweens added to it: it plays them and kills them with itself. Killing or completing a
+// the tweens added to it: it plays them on its own clock (their SetUpdate does not matter)
+// and kills them with itself. Killing or completing a
 // target (Tween::Kill/Complete) kills or completes every sequence that animates it.
 
 class Sequence {
@@ -282,7 +283,8 @@ class Tween {
     // Reserves room for this many tweens and sequences (never shrinks).
     static void SetCapacity(int tweens, int sequences);
     // Reserves the default capacity and advances every tween in the engine's tween stage,
-    // on `Time`'s clocks, for as long as the connection is kept.
+    // on `Time`'s clocks, for as long as the connection is kept. Installing twice on one
+    // engine is harmless: tweens still advance once per frame.
     [[nodiscard]] static Connection Install(Engine& engine);
     // One step of every running tween and sequence; the tween stage calls this.
     static void Advance(float deltaTime, float unscaledDeltaTime);

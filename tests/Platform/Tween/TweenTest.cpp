@@ -124,6 +124,14 @@ TEST_F(TweenTest, TimeScaleZeroStopsGameTimeTweensButNotUnscaledOnes) {
     EXPECT_FLOAT_EQ(g->value, 1.0f);
 }
 
+TEST_F(TweenTest, InstallingTwiceStillAdvancesOncePerFrame) {
+    Connection second = Tween::Install(engine());
+    Gauge* g = Make()->AddComponent<Gauge>();
+    Tween::Float(g, &g->value, 1.0f, 0.5f).SetEase(Ease::Linear);
+    Frames(1);
+    EXPECT_FLOAT_EQ(g->value, 0.25f);
+}
+
 TEST_F(TweenTest, RotateTakesTheShortWayAndEndsOnTheTarget) {
     GameObject* o = Make();
     Quaternion goal = Quaternion::Euler(0, 90, 0);
