@@ -42,10 +42,8 @@ class Core {
     // The first registered service that implements T, or null.
     template <class T>
     [[nodiscard]] static std::shared_ptr<T> GetService() {
-        for (const auto& service : Services()) {
-            if (auto match = std::dynamic_pointer_cast<T>(service)) return match;
-        }
-        return nullptr;
+        return std::dynamic_pointer_cast<T>(
+            FindService([](const CoreService* s) { return dynamic_cast<const T*>(s) != nullptr; }));
     }
     // Every registered service, in start order (a snapshot).
     [[nodiscard]] static std::vector<std::shared_ptr<CoreService>> Services();
@@ -57,6 +55,10 @@ class Core {
     // Stops the services (when up) and, when asked, forgets them.
     static void ShutDown(bool clearServiceInstances);
     static void ShutDown(bool clearServiceInstances, std::function<void()> callback);
+
+  private:
+    // The first registered service that `matches`; looked up without copying the list.
+    static std::shared_ptr<CoreService> FindService(bool (*matches)(const CoreService*));
 };
 
 }  // namespace Orvane
