@@ -119,9 +119,9 @@ void ThreadUtility::ExecuteOnMainThread(std::function<void()> callback) {
     if (IsMainThread()) {
         if (!WasDispatched()) {
             Log::Warning(
-                "The main-thread dispatcher was never called. Invoke "
-                "ThreadUtility.InvokeAwaitingCallbacks once per frame or install the framework's "
-                "frame host, or callbacks from other threads will never run.");
+                "The main-thread dispatcher was never called. Run the engine's frame loop or call "
+                "ThreadUtility::InvokeAwaitingCallbacks once per frame, or work queued from other "
+                "threads will never run.");
         }
         RunLogged(callback);
         return;
