@@ -69,6 +69,15 @@ std::vector<std::shared_ptr<CoreService>> Core::Services() {
     return state.services;
 }
 
+std::shared_ptr<CoreService> Core::FindService(bool (*matches)(const CoreService*)) {
+    CoreState& state = State();
+    std::lock_guard lock(state.mutex);
+    for (const auto& service : state.services) {
+        if (matches(service.get())) return service;
+    }
+    return nullptr;
+}
+
 void Core::Initialize() {
     Initialize(nullptr);
 }
