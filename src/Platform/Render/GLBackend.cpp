@@ -419,6 +419,10 @@ void GLBackend::Draw(const RenderFrame& frame) {
         DrawPass(frame.passes[i], frame.width, frame.height, i == 0);
     DrawOverlay(frame.overlay, frame.width, frame.height);
     if (frame_ % 60 == 0) Evict();
+    // Wait for the frame to be rasterised: the software rasteriser otherwise keeps taking
+    // new frames while its threads fall behind (a busy machine), and its memory grows without
+    // bound.
+    glFinish();
 }
 
 void GLBackend::DrawPass(const CameraPass& pass, int, int, bool first) {

@@ -1,6 +1,7 @@
 #include "Platform/Window/Window.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <cstdlib>
 #include <string>
@@ -63,6 +64,12 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options) {
     window->context_ = context;
     SDL_GL_GetDrawableSize(sdlWindow, &window->width_, &window->height_);
     Screen::SetSize(window->width_, window->height_);
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(sdlWindow, &info) && info.subsystem == SDL_SYSWM_X11)
+        window->x11Display_ = info.info.x11.display;
+#endif
     SDL_StartTextInput();
     return window;
 }
@@ -76,6 +83,12 @@ Window::~Window() {
 
 void Window::Present() {
     SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_));
+#if defined(SDL_VIDEO_DRIVER_X11)
+    // A software-rendered frame is sent to the X server without waiting; when the server is
+    // slower than we are, the frames queue up in this process without bound. One round trip
+    // per frame keeps us at most a frame ahead.
+    if (x11Display_) XSync(static_cast<Display*>(x11Display_), False);
+#endif
 }
 
 bool Window::PumpEvents() {

@@ -39,8 +39,9 @@ class Window {
     Window() = default;
     void HandleEvent(const void* sdlEvent);
 
-    void* window_ = nullptr;   // SDL_Window
-    void* context_ = nullptr;  // SDL_GLContext
+    void* window_ = nullptr;      // SDL_Window
+    void* context_ = nullptr;     // SDL_GLContext
+    void* x11Display_ = nullptr;  // the X connection, when the window is on X11
     int width_ = 0;
     int height_ = 0;
     bool closeRequested_ = false;
