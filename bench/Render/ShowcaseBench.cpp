@@ -2,7 +2,9 @@
 // nothing drawn) and in the window with the GL backend (frames per second).
 //
 //   bench_render                         all benchmarks (the window one needs a display)
-//   bench_render --screenshot=FILE [--frames=N]   writes a PNG of frame N (default 30) and exits
+//   bench_render --screenshot=FILE [--frames=N]   writes a PNG of frame N (default 90) and exits;
+//                                                  a scripted finger paints the part and taps
+//                                                  the button first
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -14,8 +16,11 @@
 
 #include "App/ShowcaseScene.h"
 #include "Platform/Engine/Engine.h"
+#include "Platform/Input/Input.h"
 #include "Platform/Physics/Physics.h"
+#include "Platform/Render/Render.h"
 #include "Platform/Render/Renderer.h"
+#include "Platform/UI/UI.h"
 #include "Platform/Window/Window.h"
 
 namespace {
@@ -70,12 +75,32 @@ void BM_ShowcaseFrameWindow(benchmark::State& state) {
 }
 BENCHMARK(BM_ShowcaseFrameWindow)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 
+// Drags across the paintable part (painting a stroke) and taps the button.
+void PlayDemoTouches() {
+    ff::Camera* cam = ff::Camera::main();
+    ff::GameObject* part = ff::Engine::Current().scene().Find("Paintable Part");
+    ff::GameObject* button = ff::Engine::Current().scene().Find("Click Button");
+    if (!cam || !part || !button) return;
+    auto screen = [&](ff::Vector3 world) {
+        ff::Vector3 p = cam->WorldToScreenPoint(world);
+        return ff::Vector2{p.x, p.y};
+    };
+    ff::Vector3 centre = part->transform().position();
+    ff::Vector2 from = screen(centre + ff::Vector3{-0.55f, 0.15f, 0});
+    ff::Vector2 to = screen(centre + ff::Vector3{0.35f, -0.05f, 0});
+    ff::Vector2 tap = button->GetComponent<ff::RectTransform>()->ScreenRect().center();
+    ff::TouchScript script;
+    script.Press(5, from).Drag(5, 35, from, to).Release(36).Tap(60, tap, 2);
+    ff::Input::PlayScript(script);
+}
+
 int Screenshot(const std::string& path, int frames) {
     Showcase s(false);
     if (!s.runtime->IsWindowed()) {
         std::fprintf(stderr, "bench_render: no display for the screenshot\n");
         return 1;
     }
+    PlayDemoTouches();
     bool written = false;
     auto taken = s.runtime->renderer().ScreenshotTaken().Subscribe(
         [&](const std::string&, bool ok) { written = ok; });
@@ -90,7 +115,7 @@ int Screenshot(const std::string& path, int frames) {
 
 int main(int argc, char** argv) {
     std::string shot;
-    int frames = 30;
+    int frames = 90;
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--screenshot=", 13) == 0) shot = argv[i] + 13;
         if (std::strncmp(argv[i], "--frames=", 9) == 0)
