@@ -151,7 +151,9 @@ struct Quaternion {
     Vector3 EulerAngles() const;
     static Quaternion LookRotation(Vector3 forward, Vector3 up = Vector3::Up());
     static Quaternion FromToRotation(Vector3 from, Vector3 to);
-    static Quaternion Slerp(Quaternion a, Quaternion b, float t);
+    static Quaternion Slerp(Quaternion a, Quaternion b, float t);  // t clamped to [0, 1]
+    // Overshoots outside [0, 1], as back and elastic eases need.
+    static Quaternion SlerpUnclamped(Quaternion a, Quaternion b, float t);
     static float Angle(Quaternion a, Quaternion b) {
         float d = std::min(std::fabs(Dot(a.Normalized(), b.Normalized())), 1.0f);
         return 2.0f * std::acos(d) * kRad2Deg;

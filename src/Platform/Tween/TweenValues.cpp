@@ -35,26 +35,6 @@ void StoreFrom(TweenValues& v, Quaternion q) {
     v.from[3] = q.w;
 }
 
-// Unlike Quaternion::Slerp this does not clamp, so back and elastic eases overshoot.
-Quaternion SlerpUnclamped(Quaternion a, Quaternion b, float t) {
-    float d = Quaternion::Dot(a, b);
-    if (d < 0) {
-        b = {-b.x, -b.y, -b.z, -b.w};
-        d = -d;
-    }
-    if (d > 0.9995f) {
-        return Quaternion{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t,
-                          a.w + (b.w - a.w) * t}
-            .Normalized();
-    }
-    float theta = std::acos(d);
-    float s = std::sin(theta);
-    float wa = std::sin((1 - t) * theta) / s, wb = std::sin(t * theta) / s;
-    return Quaternion{a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb,
-                      a.w * wa + b.w * wb}
-        .Normalized();
-}
-
 uint64_t Mix(uint64_t x) {
     x += 0x9E3779B97F4A7C15ull;
     x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
@@ -215,10 +195,10 @@ void World::ApplyOther(uint32_t slot, float p, Object* target) {
             t->SetLocalScale({lerp(0), lerp(1), lerp(2)});
             break;
         case TweenKind::Rotation:
-            t->SetRotation(SlerpUnclamped(FromQ(v), ToQ(v), e));
+            t->SetRotation(Quaternion::SlerpUnclamped(FromQ(v), ToQ(v), e));
             break;
         case TweenKind::LocalRotation:
-            t->SetLocalRotation(SlerpUnclamped(FromQ(v), ToQ(v), e));
+            t->SetLocalRotation(Quaternion::SlerpUnclamped(FromQ(v), ToQ(v), e));
             break;
         case TweenKind::Jump:
             t->SetPosition(Vector3{lerp(0), lerp(1), lerp(2)} + Vector3::Up() * JumpArc(v, p));
