@@ -1,0 +1,89 @@
+// What the widgets hand to the renderer: aligned text, batches by texture, clipping.
+
+#include <algorithm>
+
+#include "Platform/UI/UITestFixture.h"
+
+namespace ff::test {
+namespace {
+
+Rect BoundsOf(const DrawList2D& list) {
+    const auto& v = list.vertices();
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    for (const Vertex2D& p : v) {
+        x0 = std::min(x0, p.x);
+        y0 = std::min(y0, p.y);
+        x1 = std::max(x1, p.x);
+        y1 = std::max(y1, p.y);
+    }
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+class TextDrawTest : public UITest {};
+
+TEST_F(TextDrawTest, TextSitsWhereItsAlignmentSays) {
+    const Rect box{100, 200, 300, 120};
+    struct Case {
+        TextAnchor anchor;
+        int column;  // 0 left, 1 centre, 2 right
+        int row;     // 0 top, 1 middle, 2 bottom
+    };
+    const Case cases[] = {{TextAnchor::UpperLeft, 0, 0},
+                          {TextAnchor::MiddleCenter, 1, 1},
+                          {TextAnchor::LowerRight, 2, 2},
+                          {TextAnchor::UpperCenter, 1, 0}};
+    GameObject* o = GameObject::Create("Text", canvas->gameObject());
+    auto* text = o->AddComponent<Text>();
+    text->SetText("Ready");
+    text->SetFontSize(40);
+    for (const Case& c : cases) {
+        text->SetAlignment(c.anchor);
+        DrawList2D list;
+        text->Draw(list, box, 1.0f);
+        Rect ink = BoundsOf(list);
+        // Side bearings and the line gap keep the ink a few pixels inside the edges.
+        const float inkX[] = {ink.x, ink.center().x, ink.xMax()};
+        const float boxX[] = {box.x, box.center().x, box.xMax()};
+        EXPECT_NEAR(inkX[c.column], boxX[c.column], 6);
+        const float inkY[] = {ink.yMax(), ink.center().y, ink.y};
+        const float boxY[] = {box.yMax(), box.center().y, box.y};
+        EXPECT_NEAR(inkY[c.row], boxY[c.row], 14);
+        EXPECT_TRUE(box.Contains({ink.x, ink.y}) && box.Contains({ink.xMax(), ink.yMax()}));
+    }
+}
+
+TEST_F(TextDrawTest, WrappedLinesStayInsideTheWidthAndStackDownwards) {
+    GameObject* o = GameObject::Create("Text", canvas->gameObject());
+    auto* text = o->AddComponent<Text>();
+    text->SetText("one two three four five six seven");
+    text->SetFontSize(40);
+    text->SetAlignment(TextAnchor::UpperLeft);
+    DrawList2D list;
+    const Rect box{0, 0, 200, 400};
+    text->Draw(list, box, 1.0f);
+    Rect ink = BoundsOf(list);
+    EXPECT_LE(ink.xMax(), box.xMax() + 1);
+    EXPECT_GT(ink.height, 2 * text->font()->LineHeight(40));
+}
+
+TEST(DrawListTest, BatchesByTextureAndClipAndSkipsInvisibleQuads) {
+    auto texture = std::make_shared<Texture>(2, 2, Color::White());
+    DrawList2D list;
+    list.AddRect({0, 0, 10, 10}, Color::Red());
+    list.AddRect({10, 0, 10, 10}, Color::Blue());  // same batch: no texture
+    list.AddImage({0, 10, 10, 10}, texture, Color::White());
+    list.AddRect({0, 0, 5, 5}, Color::Clear());  // invisible: not drawn at all
+    list.PushClip({0, 0, 50, 50});
+    list.PushClip({25, 25, 50, 50});  // nested clips intersect
+    list.AddRect({0, 0, 100, 100}, Color::Green());
+    list.PopClip();
+    list.PopClip();
+    ASSERT_EQ(list.commands().size(), 3u);
+    EXPECT_EQ(list.commands()[0].indexCount, 12u);
+    EXPECT_EQ(list.commands()[1].texture, texture);
+    EXPECT_EQ(list.commands()[2].clip, (Rect{25, 25, 25, 25}));
+    EXPECT_EQ(list.vertices().size(), 16u);
+}
+
+}  // namespace
+}  // namespace ff::test
