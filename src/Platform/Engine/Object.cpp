@@ -4,54 +4,28 @@
 
 namespace ff {
 namespace internal {
-namespace {
-
-struct Slot {
-    Object* object = nullptr;
-    uint32_t generation = 1;
-};
-
-struct Registry {
-    std::vector<Slot> slots = std::vector<Slot>(1);  // slot 0 stays empty: index 0 means none
-    std::vector<uint32_t> freeSlots;
-};
-
-Registry& TheRegistry() {
-    static Registry registry;
-    return registry;
-}
-
-}  // namespace
 
 ObjectId ObjectRegistry::Register(Object* object) {
-    Registry& r = TheRegistry();
+    if (slots_.empty()) slots_.push_back({});  // slot 0: "none"
     uint32_t index;
-    if (!r.freeSlots.empty()) {
-        index = r.freeSlots.back();
-        r.freeSlots.pop_back();
+    if (!freeSlots_.empty()) {
+        index = freeSlots_.back();
+        freeSlots_.pop_back();
     } else {
-        index = static_cast<uint32_t>(r.slots.size());
-        r.slots.push_back({});
+        index = static_cast<uint32_t>(slots_.size());
+        slots_.push_back({});
     }
-    r.slots[index].object = object;
-    return {index, r.slots[index].generation};
+    slots_[index].object = object;
+    return {index, slots_[index].generation};
 }
 
 void ObjectRegistry::Unregister(ObjectId id) {
-    Registry& r = TheRegistry();
-    if (id.index == 0 || id.index >= r.slots.size()) return;
-    Slot& slot = r.slots[id.index];
+    if (id.index == 0 || id.index >= slots_.size()) return;
+    Slot& slot = slots_[id.index];
     if (slot.generation != id.generation) return;
     slot.object = nullptr;
     ++slot.generation;
-    r.freeSlots.push_back(id.index);
-}
-
-Object* ObjectRegistry::Find(ObjectId id) {
-    Registry& r = TheRegistry();
-    if (id.index == 0 || id.index >= r.slots.size()) return nullptr;
-    const Slot& slot = r.slots[id.index];
-    return slot.generation == id.generation ? slot.object : nullptr;
+    freeSlots_.push_back(id.index);
 }
 
 }  // namespace internal

@@ -26,7 +26,22 @@ class ObjectRegistry {
   public:
     static ObjectId Register(Object* object);
     static void Unregister(ObjectId id);
-    static Object* Find(ObjectId id);
+    // Inline: every weak handle read (tweens check their targets each frame) comes here.
+    static Object* Find(ObjectId id) {
+        if (id.index == 0 || id.index >= slots_.size()) return nullptr;
+        const Slot& slot = slots_[id.index];
+        return slot.generation == id.generation ? slot.object : nullptr;
+    }
+
+  private:
+    struct Slot {
+        Object* object = nullptr;
+        uint32_t generation = 1;
+    };
+    // Constant-initialised (empty) so that no start-up order can find it unbuilt; slot 0
+    // is added by the first registration and stays empty: index 0 means none.
+    static inline std::vector<Slot> slots_;
+    static inline std::vector<uint32_t> freeSlots_;
 };
 }  // namespace internal
 
