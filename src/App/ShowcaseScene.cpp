@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Platform/Engine/Engine.h"
+#include "Platform/Haptics/Haptics.h"
 #include "Platform/Input/Input.h"
 #include "Platform/Paint/Paint.h"
 #include "Platform/Physics/Physics.h"
@@ -54,6 +55,7 @@ class ClickCounter : public Component {
                 ++clicks_;
                 Refresh();
                 if (ParticleBurst* p = burst_.Get()) p->Play();
+                Haptics::Play(HapticKind::MediumImpact);
             });
     }
 

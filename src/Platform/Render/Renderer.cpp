@@ -70,6 +70,11 @@ Event<DrawList2D&>& Renderer::OnDrawOverlay() {
     return event;
 }
 
+Event<DrawList2D&>& Renderer::OnDrawTopOverlay() {
+    static Event<DrawList2D&> event;
+    return event;
+}
+
 void Renderer::RequestScreenshot(std::string path, uint64_t atFrame) {
     screenshotPath_ = std::move(path);
     screenshotFrame_ = atFrame;
@@ -145,6 +150,7 @@ void Renderer::Assemble() {
 
     frame_.overlay.Clear();
     OnDrawOverlay().Invoke(frame_.overlay);
+    OnDrawTopOverlay().Invoke(frame_.overlay);
 }
 
 void Renderer::RenderNow() {

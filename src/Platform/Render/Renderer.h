@@ -89,6 +89,8 @@ class Renderer {
 
     // Screen overlays add their quads here each frame (the UI subscribes).
     static Event<DrawList2D&>& OnDrawOverlay();
+    // Drawn after every overlay (system notices such as a haptic border flash).
+    static Event<DrawList2D&>& OnDrawTopOverlay();
 
     // The frame assembled last (also headless), for tests and statistics.
     const RenderFrame& lastFrame() const { return frame_; }

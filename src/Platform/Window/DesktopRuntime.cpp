@@ -1,5 +1,8 @@
+#include <algorithm>
+
 #include "Platform/Engine/Application.h"
 #include "Platform/Engine/Engine.h"
+#include "Platform/Haptics/Haptics.h"
 #include "Platform/Input/Input.h"
 #include "Platform/Render/Renderer.h"
 #include "Platform/UI/EventSystem.h"
@@ -24,6 +27,14 @@ std::unique_ptr<DesktopRuntime> DesktopRuntime::Start(Engine& engine,
         render.present = [window] { window->Present(); };
     }
     runtime->renderer_ = Renderer::Install(engine, std::move(render));
+    // The desktop shows a haptic pulse as a brief border flash, over everything else.
+    runtime->flash_ = Renderer::OnDrawTopOverlay().Subscribe([](DrawList2D& list) {
+        HapticFlash flash = Haptics::BorderFlash();
+        if (flash.color.a <= 0 || flash.thickness <= 0) return;
+        float w = static_cast<float>(Screen::Width()), h = static_cast<float>(Screen::Height());
+        list.AddRectOutline({0, 0, w, h}, std::max(1.0f, flash.thickness * std::min(w, h)),
+                            flash.color);
+    });
     if (window) {
         // After the frame is shown: what arrives now is sampled at the start of the next one.
         window->PumpEvents();

@@ -54,7 +54,8 @@ struct DesktopOptions {
 };
 
 // The visible runtime of the program: a window and the GL renderer when a display exists
-// (and headless was not asked for), else the headless renderer, and the UI event system.
+// (and headless was not asked for), else the headless renderer, the UI event system and the
+// border flash that stands for a haptic pulse.
 // The window's events are pumped at the end of each frame, after it is drawn, so the next
 // frame's input sampling sees them wherever Input was installed; install Input before
 // starting the runtime (or set `installInput`) so the UI reads the touch of its own frame.
@@ -77,6 +78,7 @@ class DesktopRuntime {
     Connection pump_;
     Connection input_;
     Connection eventSystem_;
+    Connection flash_;
 };
 
 }  // namespace ff
