@@ -67,9 +67,7 @@ void BM_ShowcaseFrameWindow(benchmark::State& state) {
         state.SkipWithError("no display: run under Xvfb (DISPLAY=:99)");
         return;
     }
-    auto start = std::chrono::steady_clock::now();
     StepFrames(s, state);
-    (void)start;
     state.counters["fps"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }

@@ -185,7 +185,7 @@ class GLBackend final : public RenderBackend {
 
     GpuMesh& Prepare(MeshRenderer& renderer);
     GLuint TextureFor(const std::shared_ptr<Texture>& texture);
-    void DrawPass(const CameraPass& pass, int width, int height, bool first);
+    void DrawPass(const CameraPass& pass, bool first);
     void DrawMeshes(const std::vector<MeshRenderer*>& list, const CameraPass& pass);
     void DrawQuads(const CameraPass& pass);
     void DrawOverlay(const DrawList2D& list, int width, int height);
@@ -415,8 +415,7 @@ void GLBackend::Draw(const RenderFrame& frame) {
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
-    for (size_t i = 0; i < frame.passes.size(); ++i)
-        DrawPass(frame.passes[i], frame.width, frame.height, i == 0);
+    for (size_t i = 0; i < frame.passes.size(); ++i) DrawPass(frame.passes[i], i == 0);
     DrawOverlay(frame.overlay, frame.width, frame.height);
     if (frame_ % 60 == 0) Evict();
     // Wait for the frame to be rasterised: the software rasteriser otherwise keeps taking
@@ -425,7 +424,7 @@ void GLBackend::Draw(const RenderFrame& frame) {
     glFinish();
 }
 
-void GLBackend::DrawPass(const CameraPass& pass, int, int, bool first) {
+void GLBackend::DrawPass(const CameraPass& pass, bool first) {
     CameraClearFlags flags = pass.camera->clearFlags();
     if (flags == CameraClearFlags::SolidColor || (first && flags == CameraClearFlags::Nothing)) {
         Color bg = pass.camera->backgroundColor();

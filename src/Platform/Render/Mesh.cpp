@@ -205,16 +205,13 @@ std::shared_ptr<Mesh> Mesh::CreateCylinder(float radius, float height, int segme
     segments = std::max(3, segments);
     Builder b;
     float half = height * 0.5f;
-    uint32_t first = 0;
     for (int s = 0; s <= segments; ++s) {
         float a = 2 * kPi * static_cast<float>(s) / segments;
         Vector3 n{std::cos(a), 0, std::sin(a)};
         uint32_t top = b.Add(n * radius + Vector3{0, half, 0}, n);
         b.Add(n * radius - Vector3{0, half, 0}, n);
         if (s > 0) b.Quad(top - 2, top, top + 1, top - 1);
-        if (s == 0) first = top;
     }
-    (void)first;
     for (float sign : {1.0f, -1.0f}) {
         Vector3 n{0, sign, 0};
         uint32_t center = b.Add({0, half * sign, 0}, n);
