@@ -5,9 +5,9 @@
 // are the same in tests). Game code never sees a backend.
 //
 // Per camera, in ascending camera depth: opaque meshes of every layer but FrontRender0 (near
-// to far), lines and particles, transparent meshes and scene text (far to near), then depth is
+// to far), transparent meshes (far to near), lines, particles and scene text; then depth is
 // cleared and the FrontRender0 layer is drawn over the rest. Screen overlays (the UI) come
-// last, through `OnDrawOverlay`.
+// last, through `OnDrawOverlay` and then `OnDrawTopOverlay`.
 
 #include <cstdint>
 #include <functional>
