@@ -103,7 +103,8 @@ void EventSystem::SetFocus(InputField* field) {
 std::vector<GameObject*> EventSystem::RaycastAll(Vector2 p) const {
     std::vector<GameObject*> hits;
     for (Canvas* canvas : Canvas::AllCanvases())
-        internal::WalkCanvas(*canvas, [&](GameObject& object) {
+        internal::WalkCanvas(*canvas, [&](GameObject& object, const Rect* clip) {
+            if (clip && !clip->Contains(p)) return;  // scrolled out of its viewport
             for (Graphic* g : object.GetComponents<Graphic>()) {
                 if (!g->enabled() || !g->raycastTarget()) continue;
                 RectTransform* rt = g->rectTransform();

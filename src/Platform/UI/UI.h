@@ -6,5 +6,6 @@
 #include "Platform/UI/EventSystem.h"
 #include "Platform/UI/Graphic.h"
 #include "Platform/UI/InputField.h"
+#include "Platform/UI/RectMask.h"
 #include "Platform/UI/RectTransform.h"
 #include "Platform/UI/VerticalLayout.h"

@@ -4,6 +4,8 @@
 
 #include <functional>
 
+#include "Platform/Render/DrawList2D.h"
+
 namespace ff {
 class Canvas;
 class GameObject;
@@ -14,7 +16,13 @@ namespace ff::internal {
 // Subscribes the UI to the renderer's overlay once.
 void EnsureUIOverlay();
 
-// Calls `visit` for every active object of the canvas' tree, a parent before its children.
-void WalkCanvas(Canvas& canvas, const std::function<void(GameObject&)>& visit);
+// Calls `visit` for every active object of the canvas' tree, a parent before its children,
+// with the clip of the masks above it (null when none clips it).
+using CanvasVisitor = std::function<void(GameObject&, const Rect* clip)>;
+void WalkCanvas(Canvas& canvas, const CanvasVisitor& visit);
+
+// Whether two rectangles overlap (touching edges do not).
+bool Overlaps(const Rect& a, const Rect& b);
+Rect Intersect(const Rect& a, const Rect& b);
 
 }  // namespace ff::internal

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Platform/Render/Renderer.h"
 #include "Platform/UI/UITestFixture.h"
 
 namespace ff::test {
@@ -83,6 +84,61 @@ TEST(DrawListTest, BatchesByTextureAndClipAndSkipsInvisibleQuads) {
     EXPECT_EQ(list.commands()[1].texture, texture);
     EXPECT_EQ(list.commands()[2].clip, (Rect{25, 25, 25, 25}));
     EXPECT_EQ(list.vertices().size(), 16u);
+}
+
+}  // namespace
+}  // namespace ff::test
+
+namespace ff::test {
+namespace {
+
+class ScrollListTest : public UITest {
+  protected:
+    void SetUp() override {
+        UITest::SetUp();
+        viewport = AddRect("Viewport", {0, 0}, {600, 400});
+        viewport->gameObject()->AddComponent<RectMask>();
+        content = AddRect("Content", {0, 0}, {600, 0}, viewport->gameObject());
+        content->SetAnchor({0.5f, 1});
+        content->SetPivot({0.5f, 1});
+        auto* layout = content->gameObject()->AddComponent<VerticalLayout>();
+        layout->fitHeightToContent = true;
+        for (int i = 0; i < 10; ++i) {
+            RectTransform* row = AddRect("Row", {}, {0, 100}, content->gameObject());
+            row->gameObject()->AddComponent<Image>();
+            auto* button = row->gameObject()->AddComponent<Button>();
+            taps.push_back(button->onClick().Subscribe([this, i] { tapped.push_back(i); }));
+            rows.push_back(row);
+        }
+        LayoutAllCanvases();
+    }
+    RectTransform* viewport = nullptr;
+    RectTransform* content = nullptr;
+    std::vector<RectTransform*> rows;
+    std::vector<Connection> taps;
+    std::vector<int> tapped;
+};
+
+TEST_F(ScrollListTest, OnlyRowsInsideTheViewportAreDrawnOrTapped) {
+    DrawList2D list;
+    Renderer::OnDrawOverlay().Invoke(list);
+    Rect view = viewport->ScreenRect();
+    size_t drawn = 0;
+    for (const auto& cmd : list.commands()) {
+        EXPECT_EQ(cmd.clip, view);
+        drawn += cmd.indexCount / 6;
+    }
+    EXPECT_EQ(drawn, 4u);  // rows 0..3 fill the 400 units of the viewport
+
+    Tap(rows[6]->ScreenRect().center());  // laid out below the viewport
+    EXPECT_TRUE(tapped.empty());
+
+    // Scroll the content up by six rows: row 6 is now the top one and takes the tap.
+    content->SetAnchoredPosition({0, 600});
+    LayoutAllCanvases();
+    Tap(rows[6]->ScreenRect().center());
+    Tap(rows[0]->ScreenRect().center());  // scrolled out above
+    EXPECT_EQ(tapped, (std::vector<int>{6}));
 }
 
 }  // namespace
