@@ -30,7 +30,7 @@ class Window {
 
     // Handles pending events; false once the user closed the window.
     bool PumpEvents();
-    void Present();                       // swaps the buffers
+    void Present();  // swaps the buffers and waits until the display has taken the frame
     int width() const { return width_; }  // drawable pixels
     int height() const { return height_; }
     bool IsCloseRequested() const { return closeRequested_; }
