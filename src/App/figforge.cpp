@@ -53,7 +53,7 @@ void PrintStats(const FrameStats& s, double startupMs) {
 void RegisterScenes() {
     ff::SceneManager::RegisterScene("empty", [](ff::Scene&) {});
     ff::app::RegisterGameScene();
-    // showcase: registered once its builder lands
+    ff::app::RegisterShowcaseScene();
 }
 
 // Scene names on the command line are case-insensitive short forms of the registered ones.
