@@ -21,6 +21,7 @@
 #include "Game/Flow/GamePlayManager.h"
 #include "Game/Flow/PhaseTableReader.h"
 #include "Game/Flow/TouchManager.h"
+#include "Game/Meta/ChangeUITextOutlineColor.h"
 #include "Game/Meta/CurrencyManager.h"
 #include "Game/Meta/HapticManager.h"
 #include "Game/Meta/TutorialManager.h"
@@ -213,7 +214,11 @@ void BuildPlaceholderPanels(Scene& scene, GameObject* canvas, const Stages& s, N
         GameObject* p =
             MakeRect(scene, name, canvas, {0.5f, 0.0f}, {0, 260}, {1040, 420})->gameObject();
         p->AddComponent<Image>()->SetColor(Color(0.1f, 0.12f, 0.18f, 0.85f));
-        MakeLabel(scene, name + " Title", p, title, {0.5f, 1.0f}, {0, -60}, {1000, 90}, 60);
+        Text* heading =
+            MakeLabel(scene, name + " Title", p, title, {0.5f, 1.0f}, {0, -60}, {1000, 90}, 60);
+        auto* outline = heading->gameObject()->AddComponent<ChangeUITextOutlineColor>();
+        outline->OutlineColor = Color::FromHex(0x0B0E16);
+        outline->Bold = true;
         named[name] = p;
         return p;
     };

@@ -27,7 +27,16 @@ void Material::SetFloat(const std::string& property, float value) {
 }
 
 bool Material::HasProperty(const std::string& property) const {
-    return floats_.contains(property);
+    return floats_.contains(property) || colors_.contains(property);
+}
+
+Color Material::GetColor(const std::string& property, Color fallback) const {
+    auto it = colors_.find(property);
+    return it == colors_.end() ? fallback : it->second;
+}
+
+void Material::SetColor(const std::string& property, Color value) {
+    colors_[property] = value;
 }
 
 std::shared_ptr<Material> Material::CloneInstance() const {

@@ -40,6 +40,9 @@ class Material {
     float GetFloat(const std::string& property, float fallback = 0.0f) const;
     void SetFloat(const std::string& property, float value);
     bool HasProperty(const std::string& property) const;
+    // Named colours beside the main one ("_UnderlayColor" of a font material, ...).
+    Color GetColor(const std::string& property, Color fallback = Color::Clear()) const;
+    void SetColor(const std::string& property, Color value);
 
     bool IsTransparent() const { return color_.a < 0.999f; }
 
@@ -51,6 +54,7 @@ class Material {
     Color color_;
     ShaderKind shader_;
     std::map<std::string, float, std::less<>> floats_;
+    std::map<std::string, Color, std::less<>> colors_;
 };
 
 }  // namespace ff

@@ -67,6 +67,25 @@ float Text::PreferredHeight(float width) const {
     return static_cast<float>(lines.size()) * font()->LineHeight(fontSize_);
 }
 
+Material& Text::fontMaterial() {
+    if (!fontMaterial_)
+        fontMaterial_ = Material::CreateUnlit(Color::White(), "Font Material (Instance)");
+    return *fontMaterial_;
+}
+
+namespace {
+
+// Eight directions around a glyph: copies drawn there make an outline or an underlay.
+constexpr Vector2 kRing[] = {{1, 0},  {0.7071f, 0.7071f},   {0, 1},  {-0.7071f, 0.7071f},
+                             {-1, 0}, {-0.7071f, -0.7071f}, {0, -1}, {0.7071f, -0.7071f}};
+
+// Pixels of spread for a width given in fractions of the em, as outline widths are.
+float SpreadPixels(float width, float fontPixels) {
+    return width * fontPixels * 0.2f;
+}
+
+}  // namespace
+
 void Text::Draw(DrawList2D& list, const Rect& r, float scale) const {
     const Font& f = *font();
     if (text_.empty() || !f.IsValid()) return;
@@ -80,10 +99,27 @@ void Text::Draw(DrawList2D& list, const Rect& r, float scale) const {
     // Centre the glyphs' ink in their line: ascent and descent, not the line gap.
     float baseline = top - (lineHeight - (f.Ascent(px) - f.Descent(px))) * 0.5f - f.Ascent(px);
     Color c = DrawColor();
+    float alpha = c.a;
+    // Behind the glyphs: the underlay (dilated further), then the outline.
+    Color underlay = fontMaterial_ ? fontMaterial_->GetColor("_UnderlayColor") : Color::Clear();
+    float underlaySpread =
+        fontMaterial_ ? SpreadPixels(outlineWidth_ + fontMaterial_->GetFloat("_UnderlayDilate"), px)
+                      : 0;
+    float outlineSpread = SpreadPixels(outlineWidth_, px);
     for (const auto& line : lines) {
         float w = f.MeasureWidth(line, px);
         float x = column == 0 ? r.x : column == 1 ? r.center().x - w * 0.5f : r.xMax() - w;
-        list.AddText(f, line, {x, baseline}, px, c);
+        Vector2 at{x, baseline};
+        if (underlay.a > 0 && underlaySpread > 0)
+            for (Vector2 d : kRing)
+                list.AddText(f, line, at + d * underlaySpread, px,
+                             {underlay.r, underlay.g, underlay.b, underlay.a * alpha});
+        if (outlineColor_.a > 0 && outlineSpread > 0)
+            for (Vector2 d : kRing)
+                list.AddText(
+                    f, line, at + d * outlineSpread, px,
+                    {outlineColor_.r, outlineColor_.g, outlineColor_.b, outlineColor_.a * alpha});
+        list.AddText(f, line, at, px, c);
         baseline -= lineHeight;
     }
 }

@@ -9,6 +9,7 @@
 #include "Platform/Engine/Math.h"
 #include "Platform/Render/DrawList2D.h"
 #include "Platform/Render/Font.h"
+#include "Platform/Render/Material.h"
 #include "Platform/Render/Texture.h"
 
 namespace ff {
@@ -86,6 +87,16 @@ class Text : public Graphic {
     const std::shared_ptr<Font>& font() const;  // the default font unless set
     void SetFont(std::shared_ptr<Font> font) { font_ = std::move(font); }
 
+    // An outline around the glyphs; width in fractions of the font size's em (0 = none).
+    Color outlineColor() const { return outlineColor_; }
+    void SetOutlineColor(Color color) { outlineColor_ = color; }
+    float outlineWidth() const { return outlineWidth_; }
+    void SetOutlineWidth(float width) { outlineWidth_ = width < 0 ? 0 : width; }
+    // This text's own font material: "_UnderlayColor" and "_UnderlayDilate" draw a soft
+    // underlay behind the glyphs (and their outline).
+    Material& fontMaterial();
+    const Material* fontMaterialIfAny() const { return fontMaterial_.get(); }
+
     // Width of the longest line without wrapping, canvas units (works headless).
     float PreferredWidth() const;
     float PreferredHeight(float width) const override;
@@ -98,6 +109,9 @@ class Text : public Graphic {
     TextAnchor alignment_ = TextAnchor::MiddleCenter;
     bool wrap_ = true;
     mutable std::shared_ptr<Font> font_;
+    Color outlineColor_ = Color::Black();
+    float outlineWidth_ = 0;
+    std::shared_ptr<Material> fontMaterial_;
 };
 
 }  // namespace ff
