@@ -24,7 +24,9 @@ std::string NewInstanceId() {
 
 nlohmann::json BundleJson(const BundleObject& bundle) {
     nlohmann::json params = nlohmann::json::object();
-    for (const auto& [key, value] : bundle.Entries()) {
+    for (const auto& entry : bundle.Entries()) {
+        const auto& key =
+            entry.first;  // a plain reference: lambdas may not capture bindings everywhere
         std::visit(
             [&](const auto& v) {
                 using T = std::decay_t<decltype(v)>;
@@ -32,7 +34,7 @@ nlohmann::json BundleJson(const BundleObject& bundle) {
                               std::is_same_v<T, std::string>)
                     params[key] = v;
             },
-            value);
+            entry.second);
     }
     return params;
 }
