@@ -5,6 +5,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 
+# libFuzzer comes with clang, which the normal build does not need.
+if ! command -v clang++ >/dev/null || ! command -v clang >/dev/null; then
+  SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  $SUDO apt-get update -qq && $SUDO apt-get install -y -qq --no-install-recommends clang
+fi
+
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 
