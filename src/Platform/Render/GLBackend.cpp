@@ -59,10 +59,10 @@ void main() {
     vec3 v = normalize(uCameraPos - world.xyz);
     float diffuse = max(dot(n, l), 0.0);
     vec3 ambient = mix(vec3(0.30, 0.28, 0.28), vec3(0.46, 0.50, 0.58), n.y * 0.5 + 0.5);
-    float spec = pow(max(dot(n, normalize(l + v)), 0.0), 24.0) * uGloss;
+    float highlight = pow(max(dot(n, normalize(l + v)), 0.0), 24.0) * uGloss;
     float grazing = 1.0 - max(dot(n, v), 0.0);
     float rim = uRimMin > 1.0 ? 0.0 : smoothstep(uRimMin, 1.0, grazing) * uRimStrength;
-    vColor = vec4(base.rgb * (ambient + diffuse * vec3(0.85, 0.82, 0.78)) + vec3(spec + rim), base.a);
+    vColor = vec4(base.rgb * (ambient + diffuse * vec3(0.85, 0.82, 0.78)) + vec3(highlight + rim), base.a);
 }
 )";
 
