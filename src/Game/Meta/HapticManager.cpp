@@ -24,5 +24,5 @@ void HapticManager::GenerateHapticWithInterval(HapticType type, float interval) 
 
 void HapticManager::Play(HapticType type) {
     // Both enumerations share one numbering.
-    ff::Haptics::Play(static_cast<ff::HapticKind>(static_cast<int>(type)));
+    ff::Haptics::Play(type);
 }

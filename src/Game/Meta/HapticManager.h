@@ -4,22 +4,12 @@
 
 #include "Game/Flow/SceneSingleton.h"
 #include "Platform/Engine/Engine.h"
+#include "Platform/Haptics/Haptics.h"
 
 class HapticManager : public ff::Component, public SceneSingleton<HapticManager> {
   public:
-    // Same kinds and numbering as the platform's haptics service.
-    enum class HapticType {
-        Selection,
-        Success,
-        Warning,
-        Failure,
-        LightImpact,
-        MediumImpact,
-        HeavyImpact,
-        RigidImpact,
-        SoftImpact,
-        None,
-    };
+    // The platform's haptics kinds: the same names in the same numbering.
+    using HapticType = ff::HapticKind;
     static constexpr float kWrapSeconds = 10.0f;
 
     float lastHapticTime = 0.0f;    // seconds since the last GenerateHaptic pulse; wraps at 10
