@@ -93,18 +93,20 @@ void Engine::RunFixedSteps() {
 }
 
 void Engine::RunStage(FrameStage stage) {
-    // A system may add or remove systems while it runs: walk a snapshot of the ids.
-    auto systems = systems_;
-    for (size_t i = 0; i < systems->size(); ++i) {
-        if ((*systems)[i].stage != stage) continue;
-        auto run = (*systems)[i].run;  // copy: the vector may change during the call
-        run();
+    // A system may add or remove systems while it runs: walk by index and hold the one that
+    // runs, so that neither the list nor the running function goes away under it.
+    const std::vector<System>& systems = *systems_;
+    for (size_t i = 0; i < systems.size(); ++i) {
+        if (systems[i].stage != stage) continue;
+        std::shared_ptr<const std::function<void()>> run = systems[i].run;
+        (*run)();
     }
 }
 
 Connection Engine::AddSystem(FrameStage stage, std::function<void()> system) {
     uint64_t id = ++nextSystemId_;
-    systems_->push_back({id, stage, std::move(system)});
+    systems_->push_back(
+        {id, stage, std::make_shared<const std::function<void()>>(std::move(system))});
     std::weak_ptr<std::vector<System>> weak = systems_;
     return Connection([weak, id] {
         if (auto systems = weak.lock())

@@ -74,7 +74,8 @@ class Engine {
     struct System {
         uint64_t id;
         FrameStage stage;
-        std::function<void()> run;
+        // Shared so that a running system survives its own removal without a copy per call.
+        std::shared_ptr<const std::function<void()>> run;
     };
     void RunStage(FrameStage stage);
     void AdvanceClock(float unscaledDeltaTime);
