@@ -7,6 +7,12 @@
 namespace K = PlayerPrefKeys;
 using ff::Settings;
 
+namespace {
+// Writes so far, so that a rolled-back transaction knows which notifications to repeat.
+uint64_t currencyWrites = 0;
+uint64_t levelWrites = 0;
+}  // namespace
+
 ff::Event<>& DataManager::OnCurrencyUpdate() {
     static ff::Event<> event;
     return event;
@@ -30,6 +36,7 @@ int DataManager::Currency() {
 }
 void DataManager::SetCurrency(int value) {
     Settings::SetInt(K::Currency, value);
+    ++currencyWrites;
     OnCurrencyUpdate().Invoke();
 }
 
@@ -94,6 +101,7 @@ int DataManager::CurrentLevel() {
 }
 void DataManager::SetCurrentLevel(int value) {
     Settings::SetInt(K::PlayerLevel, value);
+    ++levelWrites;
     OnLevelUpdate().Invoke();
 }
 
@@ -141,6 +149,7 @@ void DataManager::ResetPlayerData() {
     // Read the old figures first: once the list is gone their per-figure keys could never be
     // found again and would be picked up by new figures that get the same IDs.
     const std::vector<std::string> oldFigures = SplitInventory(PlayerFigureInventory());
+    Transaction reset;
 
     for (const char* key :
          {K::Currency, K::LoadInventoryForRepair, K::IsSomePlayerSideFiguresDiedInLastFight,
@@ -161,6 +170,30 @@ void DataManager::ResetPlayerData() {
     SetLoadInventoryForRepair(false);
     SetIsSomePlayerSideFiguresDiedInLastFight(false);
     SetPlayerFigureInventory("");
+    reset.Commit();
 
     if (CurrencyManager* currency = CurrencyManager::Instance()) currency->UpdateCurrencyText();
+}
+
+DataManager::Transaction::Transaction()
+    : currencyWritesBefore_(currencyWrites), levelWritesBefore_(levelWrites) {}
+
+DataManager::Transaction::~Transaction() {
+    if (settings_.IsOpen()) Rollback();
+}
+
+void DataManager::Transaction::Commit() {
+    settings_.Commit();
+}
+
+void DataManager::Transaction::Rollback() {
+    settings_.Rollback();
+    if (currencyWrites != currencyWritesBefore_) {
+        ++currencyWrites;  // the value changed back: that is a write for an outer scope too
+        OnCurrencyUpdate().Invoke();
+    }
+    if (levelWrites != levelWritesBefore_) {
+        ++levelWrites;
+        OnLevelUpdate().Invoke();
+    }
 }

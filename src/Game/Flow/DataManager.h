@@ -2,12 +2,24 @@
 // The one gate to the game's persisted player data: a read and a write per value, each with
 // its default for a key that was never written. Writes go straight to the settings store.
 // Main thread only.
+//
+// The writes of one game action (a purchase, a fight result, a repair) go into one
+// `DataManager::Transaction`, so that a crash or kill keeps all of them or none:
+//
+//     DataManager::Transaction save;
+//     DataManager::SetCurrency(DataManager::Currency() - price);
+//     inventory->IncreaseCurrentFigureIDNo();
+//     inventory->SaveFigureToInventoryInfo(id);
+//     inventory->SaveFigurePower(id, power);
+//     save.Commit();  // without it, leaving the scope undoes all four writes
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "Platform/Engine/Event.h"
+#include "Platform/Storage/Settings.h"
 
 class DataManager {
   public:
@@ -55,6 +67,28 @@ class DataManager {
     static std::vector<std::string> SplitInventory(std::string_view inventory);
 
     // Fresh-start reset: removes every fixed key and the per-figure keys of every figure in
-    // the current inventory, then writes the starting values.
+    // the current inventory, then writes the starting values, all in one transaction.
     static void ResetPlayerData();
+
+    class Transaction;
+};
+
+// A settings transaction (see ff::Settings::Transaction for nesting and threads) that also
+// keeps the change notifications right: a rollback that undoes a write of the currency or the
+// level fires `OnCurrencyUpdate` or `OnLevelUpdate` again, so that what is shown matches what
+// is stored.
+class DataManager::Transaction {
+  public:
+    [[nodiscard]] Transaction();
+    ~Transaction();  // rolls back unless Commit() or Rollback() ran
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    void Commit();
+    void Rollback();
+
+  private:
+    ff::Settings::Transaction settings_;
+    uint64_t currencyWritesBefore_;
+    uint64_t levelWritesBefore_;
 };

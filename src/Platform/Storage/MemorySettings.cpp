@@ -1,5 +1,8 @@
 #include "Platform/Storage/MemorySettings.h"
 
+#include <iterator>
+#include <utility>
+
 namespace ff {
 
 template <class T>
@@ -23,28 +26,26 @@ std::string MemorySettings::GetString(std::string_view key, std::string_view def
     return value ? *value : std::string(defaultValue);
 }
 
-void MemorySettings::SetInt(std::string_view key, int value) {
+template <class T>
+void MemorySettings::Set(std::string_view key, T&& value) {
+    RememberBefore(key);
     auto it = values_.find(key);
     if (it == values_.end())
-        values_.emplace(std::string(key), value);
+        values_.emplace(std::string(key), std::forward<T>(value));
     else
-        it->second = value;
+        it->second = std::forward<T>(value);
+}
+
+void MemorySettings::SetInt(std::string_view key, int value) {
+    Set(key, value);
 }
 
 void MemorySettings::SetFloat(std::string_view key, float value) {
-    auto it = values_.find(key);
-    if (it == values_.end())
-        values_.emplace(std::string(key), value);
-    else
-        it->second = value;
+    Set(key, value);
 }
 
 void MemorySettings::SetString(std::string_view key, std::string_view value) {
-    auto it = values_.find(key);
-    if (it == values_.end())
-        values_.emplace(std::string(key), std::string(value));
-    else
-        it->second = std::string(value);
+    Set(key, std::string(value));
 }
 
 bool MemorySettings::HasKey(std::string_view key) {
@@ -53,11 +54,45 @@ bool MemorySettings::HasKey(std::string_view key) {
 
 void MemorySettings::DeleteKey(std::string_view key) {
     auto it = values_.find(key);
-    if (it != values_.end()) values_.erase(it);
+    if (it == values_.end()) return;
+    RememberBefore(key);
+    values_.erase(it);
 }
 
 void MemorySettings::DeleteAll() {
+    if (!scopes_.empty())
+        for (auto& [key, value] : values_) scopes_.back().push_back({key, std::move(value)});
     values_.clear();
+}
+
+void MemorySettings::RememberBefore(std::string_view key) {
+    if (scopes_.empty()) return;
+    auto it = values_.find(key);
+    scopes_.back().push_back(
+        {std::string(key), it == values_.end() ? std::nullopt : std::optional<Value>(it->second)});
+}
+
+void MemorySettings::BeginScope() {
+    scopes_.emplace_back();
+}
+
+void MemorySettings::EndScope(bool commit) {
+    if (scopes_.empty()) return;
+    std::vector<Undo> log = std::move(scopes_.back());
+    scopes_.pop_back();
+    if (commit) {
+        // The outer scope may still roll back, and must then undo these writes too.
+        if (!scopes_.empty())
+            scopes_.back().insert(scopes_.back().end(), std::make_move_iterator(log.begin()),
+                                  std::make_move_iterator(log.end()));
+        return;
+    }
+    for (auto undo = log.rbegin(); undo != log.rend(); ++undo) {
+        if (undo->before)
+            values_.insert_or_assign(std::move(undo->key), std::move(*undo->before));
+        else
+            values_.erase(undo->key);
+    }
 }
 
 std::unique_ptr<ISettingsBackend> MakeMemorySettings() {

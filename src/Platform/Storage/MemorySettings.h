@@ -3,9 +3,11 @@
 // backend's read cache).
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <variant>
+#include <vector>
 
 #include "Platform/Storage/Settings.h"
 
@@ -22,6 +24,8 @@ class MemorySettings final : public ISettingsBackend {
     bool HasKey(std::string_view key) override;
     void DeleteKey(std::string_view key) override;
     void DeleteAll() override;
+    void BeginScope() override;
+    void EndScope(bool commit) override;
 
   private:
     // Transparent hashing so that string_view keys are looked up without a copy.
@@ -34,8 +38,19 @@ class MemorySettings final : public ISettingsBackend {
     using Value = std::variant<int, float, std::string>;
     template <class T>
     const T* Find(std::string_view key) const;
+    template <class T>
+    void Set(std::string_view key, T&& value);
+    void RememberBefore(std::string_view key);
 
     std::unordered_map<std::string, Value, KeyHash, std::equal_to<>> values_;
+
+    // What each open scope changed, innermost last: a key and the value it held before (none
+    // when it was absent). Rolling back replays a log backwards.
+    struct Undo {
+        std::string key;
+        std::optional<Value> before;
+    };
+    std::vector<std::vector<Undo>> scopes_;
 };
 
 }  // namespace ff

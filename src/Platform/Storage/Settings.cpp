@@ -1,5 +1,6 @@
 #include "Platform/Storage/Settings.h"
 
+#include <cassert>
 #include <mutex>
 #include <utility>
 
@@ -11,8 +12,11 @@ namespace ff {
 namespace {
 
 struct SettingsState {
-    std::mutex mutex;  // serialises every call: backends are single-threaded
+    // Serialises every call: backends are single-threaded. Recursive, because an open
+    // transaction holds it for its thread until it ends.
+    std::recursive_mutex mutex;
     std::unique_ptr<ISettingsBackend> backend = MakeMemorySettings();
+    int openScopes = 0;  // transactions open on the thread that holds the mutex
 };
 
 SettingsState& State() {
@@ -58,12 +62,23 @@ void Settings::DeleteAll() {
     WithBackend([&](ISettingsBackend& b) { b.DeleteAll(); });
 }
 
+// Swapping the store under an open transaction would commit half of it to one store and the
+// rest to another.
+static bool RefuseInsideTransaction(const SettingsState& state, const char* operation) {
+    if (state.openScopes == 0) return false;
+    Debug::LogError(std::string("Settings::") + operation +
+                    " was called inside a Settings::Transaction and was ignored; end the "
+                    "transaction first.");
+    return true;
+}
+
 void Settings::UseBackend(std::unique_ptr<ISettingsBackend> backend) {
     if (!backend) backend = MakeMemorySettings();
     SettingsState& state = State();
     std::unique_ptr<ISettingsBackend> old;
     {
         std::lock_guard lock(state.mutex);
+        if (RefuseInsideTransaction(state, "UseBackend")) return;
         old = std::exchange(state.backend, std::move(backend));
     }
     // `old` closes here, outside the lock.
@@ -80,6 +95,7 @@ bool Settings::OpenDefault() {
     {
         SettingsState& state = State();
         std::lock_guard lock(state.mutex);
+        if (RefuseInsideTransaction(state, "OpenDefault")) return false;
         // An open file store holds the file's lock; close it first so that opening again works.
         state.backend.reset();
         state.backend = OpenSqliteSettings(path, &error);
@@ -92,6 +108,35 @@ bool Settings::OpenDefault() {
                         "changes made in this run will not be saved.");
     }
     return opened;
+}
+
+Settings::Transaction::Transaction() {
+    SettingsState& state = State();
+    state.mutex.lock();  // held until End(): other threads wait for the scope to finish
+    ++state.openScopes;
+    state.backend->BeginScope();
+}
+
+Settings::Transaction::~Transaction() {
+    if (open_) End(false);
+}
+
+void Settings::Transaction::Commit() {
+    assert(open_ && "Settings::Transaction::Commit: the transaction has already ended");
+    if (open_) End(true);
+}
+
+void Settings::Transaction::Rollback() {
+    assert(open_ && "Settings::Transaction::Rollback: the transaction has already ended");
+    if (open_) End(false);
+}
+
+void Settings::Transaction::End(bool commit) {
+    SettingsState& state = State();
+    open_ = false;
+    state.backend->EndScope(commit);
+    --state.openScopes;
+    state.mutex.unlock();
 }
 
 }  // namespace ff

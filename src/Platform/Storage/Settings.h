@@ -10,6 +10,18 @@
 //
 // `Settings` is the static facade that game and framework code use from any thread. It starts
 // with an in-memory backend; the program calls `OpenDefault` once at start-up.
+//
+// Several writes that belong together (the records of one game action) go into one
+// `Settings::Transaction`, so that a kill or crash leaves all of them or none:
+//
+//     {
+//         ff::Settings::Transaction save;
+//         ff::Settings::SetInt("Currency", currency - price);
+//         ff::Settings::SetString("PlayerFigureInventory", inventory + id + "#");
+//         ff::Settings::SetInt(id + "?Power", 10);
+//         if (!everythingWentRight) return;  // leaving without Commit() undoes the writes
+//         save.Commit();
+//     }
 
 #include <memory>
 #include <string>
@@ -33,6 +45,12 @@ class ISettingsBackend {
     virtual bool HasKey(std::string_view key) = 0;
     virtual void DeleteKey(std::string_view key) = 0;
     virtual void DeleteAll() = 0;
+
+    // Scopes nest; every BeginScope is matched by one EndScope. Committing the outermost scope
+    // makes its writes durable together; committing an inner one hands its writes to the scope
+    // around it. Ending without commit undoes the scope's writes, reads included.
+    virtual void BeginScope() = 0;
+    virtual void EndScope(bool commit) = 0;
 };
 
 class Settings {
@@ -58,6 +76,34 @@ class Settings {
 
     // <PersistentData>/settings.db
     static std::string SettingsFilePath();
+
+    class Transaction;
+};
+
+// Writes made while it is open are saved together by Commit() or not at all.
+//  - Reads inside see the scope's writes; other threads see them only after the commit.
+//  - Leaving the scope without Commit() (an early return, an exception) or calling Rollback()
+//    undoes every write made in it: a half-done action never reaches the file.
+//  - A scope opened inside another folds into it: its Commit() keeps its writes for the outer
+//    scope to commit, its rollback undoes only its own writes.
+//  - A kill before the outermost Commit() returns leaves the store as it was before the scope.
+//  - The scope holds the store for its thread: calls from other threads wait until it ends, so
+//    keep it to the writes of one action, and do not wait on another thread inside it.
+// Writes outside any scope stay committed one by one, as before.
+class Settings::Transaction {
+  public:
+    [[nodiscard]] Transaction();
+    ~Transaction();  // rolls back unless Commit() or Rollback() ran
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    void Commit();
+    void Rollback();
+    bool IsOpen() const { return open_; }  // false once committed or rolled back
+
+  private:
+    void End(bool commit);
+    bool open_ = true;
 };
 
 [[nodiscard]] std::unique_ptr<ISettingsBackend> MakeMemorySettings();

@@ -12,12 +12,13 @@
 // never fail; each write goes to the file first, then to the copy. The connection holds the
 // file's lock exclusively while it is open, so that the copy cannot go stale.
 //
-// Durability: the file runs in WAL mode with synchronous=NORMAL. A write is one autocommit
-// transaction; when sqlite3_step returns, its frames are in the WAL file through write(), i.e.
-// in the kernel's page cache, which a killed process cannot lose; the next open replays the WAL.
-// NORMAL skips the fsync per commit (milliseconds each on real disks); after a power cut the newest
-// commits may roll back but the database stays consistent. FULL would fsync every write for that
-// last case only.
+// Durability: the file runs in WAL mode with synchronous=NORMAL. A write outside a scope is one
+// autocommit transaction; inside a scope it joins the scope's savepoint and commits with the
+// outermost one, so a kill before that leaves none of the scope's writes. When a commit
+// returns, its frames are in the WAL file through write(), i.e. in the kernel's page cache,
+// which a killed process cannot lose; the next open replays the WAL. NORMAL skips the fsync per
+// commit (milliseconds each on real disks); after a power cut the newest commits may roll back
+// but the database stays consistent. FULL would fsync every write for that last case only.
 
 #include <sqlite3.h>
 
@@ -299,7 +300,10 @@ class SqliteSettings final : public ISettingsBackend {
                                   "INSERT INTO settings (key, value) VALUES (?1, ?2) "
                                   "ON CONFLICT (key) DO UPDATE SET value = excluded.value")) ||
             (rc = delete_.Prepare(db, "DELETE FROM settings WHERE key = ?1")) ||
-            (rc = deleteAll_.Prepare(db, "DELETE FROM settings")))
+            (rc = deleteAll_.Prepare(db, "DELETE FROM settings")) ||
+            (rc = savepoint_.Prepare(db, "SAVEPOINT scope")) ||
+            (rc = release_.Prepare(db, "RELEASE scope")) ||
+            (rc = rollbackTo_.Prepare(db, "ROLLBACK TO scope")))
             return rc;
         return CopyRows(db, cache_);
     }
@@ -334,14 +338,29 @@ class SqliteSettings final : public ISettingsBackend {
         cache_.DeleteKey(key);
     }
     void DeleteAll() override {
-        if (!failed_) {
-            Use use(deleteAll_);
-            if (int rc = sqlite3_step(*use); rc != SQLITE_DONE) Fail(rc);
-        }
+        Step(deleteAll_);
         cache_.DeleteAll();
     }
 
+    // A scope is an SQLite savepoint: the outermost one is the transaction, and its release
+    // is the commit; inner ones nest inside it.
+    void BeginScope() override {
+        Step(savepoint_);
+        cache_.BeginScope();
+    }
+    void EndScope(bool commit) override {
+        if (!commit) Step(rollbackTo_);  // undoes the writes but leaves the savepoint open
+        Step(release_);
+        cache_.EndScope(commit);
+    }
+
   private:
+    void Step(const Statement& statement) {
+        if (failed_) return;
+        Use use(statement);
+        if (int rc = sqlite3_step(*use); rc != SQLITE_DONE) Fail(rc);
+    }
+
     // Runs one autocommit statement with the key as ?1; committed when it returns.
     template <class Bind>
     void Write(const Statement& statement, std::string_view key, Bind&& bind) {
@@ -375,7 +394,7 @@ class SqliteSettings final : public ISettingsBackend {
     };
     Connection connection_;  // declared before the statements, so it closes after them
     std::string path_;
-    Statement upsert_, delete_, deleteAll_;
+    Statement upsert_, delete_, deleteAll_, savepoint_, release_, rollbackTo_;
     MemorySettings cache_;
     bool failed_ = false;
 };

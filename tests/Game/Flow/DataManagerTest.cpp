@@ -76,6 +76,40 @@ TEST_F(DataManagerTest, CurrencyAndLevelWritesNotifyEvenWithoutChange) {
     EXPECT_EQ(levelUpdates, 1);
 }
 
+// A listener that redraws on the notification must see the restored value after a rollback.
+TEST_F(DataManagerTest, RollbackRestoresValuesAndRepeatsTheirNotifications) {
+    DataManager::SetCurrency(90);
+    std::vector<int> seenCurrency;
+    int levelUpdates = 0;
+    auto c1 = DataManager::OnCurrencyUpdate().Subscribe(
+        [&] { seenCurrency.push_back(DataManager::Currency()); });
+    auto c2 = DataManager::OnLevelUpdate().Subscribe([&] { ++levelUpdates; });
+    {
+        DataManager::Transaction outer;
+        {
+            DataManager::Transaction purchase;
+            DataManager::SetCurrency(40);
+            DataManager::SetCurrentFigureIDNo(1);
+        }  // left without Commit
+        EXPECT_EQ(DataManager::Currency(), 90);
+        EXPECT_EQ(DataManager::CurrentFigureIDNo(), 0);
+        DataManager::SetCurrentLevel(2);
+        outer.Commit();
+    }
+    EXPECT_EQ(seenCurrency, (std::vector<int>{40, 90}));
+    EXPECT_EQ(levelUpdates, 1);  // committed: notified once, not again
+    EXPECT_EQ(DataManager::CurrentLevel(), 2);
+
+    {
+        DataManager::Transaction fight;
+        DataManager::SetCurrentLevel(3);
+        fight.Rollback();
+    }
+    EXPECT_EQ(levelUpdates, 3);
+    EXPECT_EQ(DataManager::CurrentLevel(), 2);
+    EXPECT_EQ(seenCurrency.size(), 2u);  // the currency was not touched
+}
+
 TEST_F(DataManagerTest, InventorySplitSkipsEmptyPieces) {
     using Ids = std::vector<std::string>;
     EXPECT_EQ(DataManager::SplitInventory("A_1#B_2#"), (Ids{"A_1", "B_2"}));

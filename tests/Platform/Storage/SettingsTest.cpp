@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -168,6 +170,123 @@ TEST_P(BackendTest, DeleteKeyRemovesOnlyThatKeyAndDeleteAllRemovesEverything) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Scopes
+
+// Writes of every kind over a prepared store: a changed value, a changed type, a deletion, a
+// new key; then checks that the scope's reads see them.
+void ChangeEverything(ISettingsBackend& store) {
+    store.SetInt("Currency", 40);
+    store.SetString("Serial", "seven");
+    store.DeleteKey("Power");
+    store.SetString("PlayerFigureInventory", "A_1#");
+    store.SetInt("Currency", 30);  // twice in one scope
+    EXPECT_EQ(store.GetInt("Currency", -1), 30);
+    EXPECT_EQ(store.GetInt("Serial", -1), -1);
+    EXPECT_EQ(store.GetString("Serial", ""), "seven");
+    EXPECT_FALSE(store.HasKey("Power"));
+    EXPECT_EQ(store.GetString("PlayerFigureInventory", ""), "A_1#");
+}
+
+void Prepare(ISettingsBackend& store) {
+    store.SetInt("Currency", 150);
+    store.SetInt("Serial", 6);
+    store.SetFloat("Power", 2.5f);
+}
+
+void ExpectPrepared(ISettingsBackend& store) {
+    EXPECT_EQ(store.GetInt("Currency", -1), 150);
+    EXPECT_EQ(store.GetInt("Serial", -1), 6);
+    EXPECT_EQ(store.GetString("Serial", "absent"), "absent");
+    EXPECT_EQ(store.GetFloat("Power", -1.0f), 2.5f);
+    EXPECT_FALSE(store.HasKey("PlayerFigureInventory"));
+}
+
+TEST_P(BackendTest, ScopeCommitsAllItsWritesOrRollsAllOfThemBack) {
+    Prepare(store());
+    store().BeginScope();
+    ChangeEverything(store());
+    store().EndScope(false);
+    ExpectPrepared(store());
+    Reopen();
+    ExpectPrepared(store());
+
+    store().BeginScope();
+    ChangeEverything(store());
+    store().EndScope(true);
+    Reopen();
+    EXPECT_EQ(store().GetInt("Currency", -1), 30);
+    EXPECT_EQ(store().GetString("Serial", ""), "seven");
+    EXPECT_FALSE(store().HasKey("Power"));
+    EXPECT_EQ(store().GetString("PlayerFigureInventory", ""), "A_1#");
+}
+
+TEST_P(BackendTest, RolledBackDeleteAllBringsEveryValueBack) {
+    Prepare(store());
+    store().BeginScope();
+    store().DeleteAll();
+    store().SetInt("Currency", 1);
+    EXPECT_FALSE(store().HasKey("Serial"));
+    store().EndScope(false);
+    ExpectPrepared(store());
+    Reopen();
+    ExpectPrepared(store());
+}
+
+// An inner scope hands its writes to the outer one on commit and undoes only its own on
+// rollback; nothing reaches the file before the outermost commit.
+TEST_P(BackendTest, NestedScopesFoldIntoTheOuterOne) {
+    struct Case {
+        const char* name;
+        bool innerCommits, outerCommits;
+        int currency;        // expected after reopening
+        bool inventoryKept;  // the inner scope's write
+    };
+    for (Case c : {Case{"both commit", true, true, 30, true},
+                   Case{"inner rolls back", false, true, 40, false},
+                   Case{"outer rolls back", true, false, 150, false},
+                   Case{"both roll back", false, false, 150, false}}) {
+        SCOPED_TRACE(c.name);
+        store().DeleteAll();
+        Prepare(store());
+        store().BeginScope();
+        store().SetInt("Currency", 40);
+        store().BeginScope();
+        store().SetInt("Currency", 30);
+        store().SetString("PlayerFigureInventory", "A_1#");
+        store().EndScope(c.innerCommits);
+        EXPECT_EQ(store().GetInt("Currency", -1), c.innerCommits ? 30 : 40);
+        store().EndScope(c.outerCommits);
+        Reopen();
+        EXPECT_EQ(store().GetInt("Currency", -1), c.currency);
+        EXPECT_EQ(store().HasKey("PlayerFigureInventory"), c.inventoryKept);
+        EXPECT_EQ(store().GetInt("Serial", -1), 6);
+    }
+}
+
+// Closing the file with a scope still open is what a crash does: none of it is kept.
+TEST(SqliteScopeTest, StoreClosedInsideAScopeKeepsNoneOfIt) {
+    TempDir dir;
+    const std::string path = dir / "settings.db";
+    {
+        auto store = OpenSqliteSettings(path, nullptr);
+        ASSERT_TRUE(store);
+        Prepare(*store);
+        store->BeginScope();
+        store->BeginScope();
+        ChangeEverything(*store);
+        store->EndScope(true);
+    }
+    auto store = OpenSqliteSettings(path, nullptr);
+    ASSERT_TRUE(store);
+    ExpectPrepared(*store);
+    store->SetInt("after", 1);  // and the file still takes writes
+    store.reset();
+    store = OpenSqliteSettings(path, nullptr);
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->GetInt("after", 0), 1);
+}
+
+// ---------------------------------------------------------------------------------------------
 // The facade
 
 class SettingsFacadeTest : public testing::Test {
@@ -245,6 +364,86 @@ TEST_F(SettingsFacadeTest, ConcurrentCallersLoseNothing) {
             EXPECT_EQ(Settings::GetInt(prefix + std::to_string(k), -1), 140 + k);
     }
     EXPECT_EQ(Settings::GetString("shared").rfind("thread ", 0), 0u);
+}
+
+// Returns from inside the scope before Commit(), as a failed check would.
+bool BuyWithEarlyReturn(bool priceAccepted) {
+    Settings::Transaction purchase;
+    Settings::SetInt("Currency", 50);
+    if (!priceAccepted) return false;
+    Settings::SetString("PlayerFigureInventory", "A_1#");
+    purchase.Commit();
+    return true;
+}
+
+TEST_F(SettingsFacadeTest, TransactionCommitsOrIsUndoneWhenLeftEarly) {
+    ASSERT_TRUE(Settings::OpenDefault());
+    Settings::SetInt("Currency", 150);
+    EXPECT_FALSE(BuyWithEarlyReturn(false));
+    ASSERT_TRUE(Settings::OpenDefault());
+    EXPECT_EQ(Settings::GetInt("Currency"), 150);
+    EXPECT_FALSE(Settings::HasKey("PlayerFigureInventory"));
+
+    EXPECT_TRUE(BuyWithEarlyReturn(true));
+    ASSERT_TRUE(Settings::OpenDefault());
+    EXPECT_EQ(Settings::GetInt("Currency"), 50);
+    EXPECT_EQ(Settings::GetString("PlayerFigureInventory"), "A_1#");
+
+    {
+        Settings::Transaction outer;
+        Settings::SetInt("Currency", 20);
+        {
+            Settings::Transaction inner;
+            Settings::SetInt("Serial", 2);
+            inner.Commit();
+        }
+        outer.Rollback();
+        EXPECT_FALSE(outer.IsOpen());
+    }
+    EXPECT_EQ(Settings::GetInt("Currency"), 50);
+    EXPECT_FALSE(Settings::HasKey("Serial"));
+}
+
+// Another thread's call during a scope waits for it, so it neither sees the scope's writes
+// half done nor is undone by the scope's rollback.
+TEST_F(SettingsFacadeTest, OtherThreadsWaitForATransactionAndKeepTheirWrites) {
+    ASSERT_TRUE(Settings::OpenDefault());
+    Settings::SetInt("Currency", 150);
+    std::atomic<int> seenCurrency{-1};
+    std::thread other;
+    {
+        Settings::Transaction purchase;
+        Settings::SetInt("Currency", 50);
+        other = std::thread([&] {
+            seenCurrency = Settings::GetInt("Currency", -1);
+            Settings::SetInt("Volume", 7);
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        EXPECT_EQ(seenCurrency, -1);  // still waiting
+        EXPECT_FALSE(Settings::HasKey("Volume"));
+    }  // rolled back
+    other.join();
+    EXPECT_EQ(seenCurrency, 150);
+    ASSERT_TRUE(Settings::OpenDefault());
+    EXPECT_EQ(Settings::GetInt("Currency"), 150);
+    EXPECT_EQ(Settings::GetInt("Volume"), 7);
+}
+
+TEST_F(SettingsFacadeTest, StoreIsNotSwappedUnderAnOpenTransaction) {
+    ASSERT_TRUE(Settings::OpenDefault());
+    LogCapture log;
+    {
+        Settings::Transaction save;
+        Settings::SetInt("Currency", 5);
+        Settings::UseBackend(nullptr);
+        EXPECT_FALSE(Settings::OpenDefault());
+        EXPECT_EQ(Settings::GetInt("Currency"), 5);
+        save.Commit();
+    }
+    ASSERT_EQ(log.Errors().size(), 2u);
+    EXPECT_NE(log.Errors()[0].find("end the transaction first"), std::string::npos);
+    ASSERT_TRUE(Settings::OpenDefault());
+    EXPECT_EQ(Settings::GetInt("Currency"), 5);
 }
 
 }  // namespace
