@@ -19,6 +19,9 @@ bool FigurePackageShoppingManager::BuyFirstPackage() {
     const int price = CardHolders.front()->PackagePrice;
     if (DataManager::Currency() < price) return false;
 
+    // Price, serial number, inventory entry and power are saved as one: a kill in between
+    // must neither take the gold without the figure nor hand out a figure for free.
+    DataManager::Transaction purchase;
     if (CurrencyManager* currency = CurrencyManager::Instance())
         currency->DecreaseCurrency(price);
     else
@@ -28,6 +31,8 @@ bool FigurePackageShoppingManager::BuyFirstPackage() {
     const std::string id = Package->ID + "_" + std::to_string(inventory->GetCurrentFigureIDNo());
     inventory->SaveFigureToInventoryInfo(id);
     inventory->SaveFigurePower(id, 10);
+    purchase.Commit();
+
     game->CurrentFigureSO = Package;
     game->CurrentFigureID = id;
     game->ChangeGamePhase(1);
