@@ -6,12 +6,14 @@
 #include "Consent/SettingsConsentService.h"
 #include "Core/Core.h"
 #include "NativeUtilities/NativeProxyUtility.h"
-#include "Platform/Engine/Debug.h"
+#include "Platform/Android/Android.h"
+#include "Platform/Engine/Engine.h"
 
 namespace ff::app {
 
-std::unique_ptr<Framework> Framework::Start() {
+std::unique_ptr<Framework> Framework::Start(Engine& engine) {
     std::unique_ptr<Framework> framework(new Framework());
+    framework->javaClock_ = android::Java::FollowEngineClock(engine);
     // The consent service first: analytics and crash reports read it when they start.
     if (!Orvane::Core::GetService<Orvane::IConsentService>())
         Orvane::Core::RegisterService(std::make_shared<Orvane::SettingsConsentService>());
@@ -42,6 +44,7 @@ std::unique_ptr<Framework> Framework::Start() {
 Framework::~Framework() {
     listeners_.reset();
     Orvane::Core::ShutDown(true);
+    javaClock_.Disconnect();
 }
 
 }  // namespace ff::app

@@ -6,12 +6,17 @@
 
 #include "Platform/Engine/Event.h"
 
+namespace ff {
+class Engine;
+}
+
 namespace ff::app {
 
 class Framework {
   public:
     // Registers and starts the services; asks for the remote configuration once they are up.
-    static std::unique_ptr<Framework> Start();
+    // The Java side's answers follow `engine`'s real-time clock from here on.
+    static std::unique_ptr<Framework> Start(Engine& engine);
     ~Framework();
 
   private:
@@ -20,6 +25,7 @@ class Framework {
         Connection remoteFailed;
     };
     Framework() = default;
+    Connection javaClock_;
     // Shared with the start-up callback, which may run after a quick shut-down.
     std::shared_ptr<Listeners> listeners_ = std::make_shared<Listeners>();
 };

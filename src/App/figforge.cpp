@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
     auto runtime = ff::app::Runtime::Start(engine, {.headless = options.headless});
     ff::Application::SetHeadless(!runtime->IsWindowed());
     if (!StartInputFiles(options)) return 2;
-    auto framework = ff::app::Framework::Start();
+    auto framework = ff::app::Framework::Start(engine);
 
     RegisterScenes();
     std::string scene = StartScene(options);

@@ -84,9 +84,17 @@ TEST_F(CloudBridgesTest, EventsFromSeveralThreadsAreEachSentOnceWhileTheServiceR
 TEST_F(CloudBridgesTest, OverTheDesktopStandInsTheServicesHonourRemoteConfigAndWriteAnalytics) {
     ff::test::TempDataDir data;
     data.Write("remote_config.json", R"({"ads_enabled": "1", "interval": 45})");
-    ff::android::Java::SetBridge(
-        std::make_shared<ff::android::DesktopJavaBridge>(ff::android::DesktopJavaOptions{
-            .answerDelay = std::chrono::milliseconds(2), .dataDir = data.path()}));
+    auto bridge = std::make_shared<ff::android::DesktopJavaBridge>(ff::android::DesktopJavaOptions{
+        .answerDelay = std::chrono::milliseconds(2), .dataDir = data.path()});
+    ff::android::Java::SetBridge(bridge);
+    // Frames as the program runs them: the Java side's clock moves on, then the queue is pumped.
+    auto framesUntil = [&](const std::function<bool()>& done) {
+        for (int frame = 0; frame < 60 && !done(); ++frame) {
+            bridge->AdvanceClock(1.0 / 60);
+            ff::MainThread::Pump();
+        }
+        return done();
+    };
     CloudBridges::RegisterServices();
     Core::Initialize();
     auto remote = Core::GetService<IRemoteConfigService>();
@@ -94,12 +102,12 @@ TEST_F(CloudBridgesTest, OverTheDesktopStandInsTheServicesHonourRemoteConfigAndW
     auto crash = Core::GetService<ICrashReportService>();
     ASSERT_TRUE(remote && analytics && crash);
 
-    ASSERT_TRUE(ff::test::PumpUntil([&] { return remote->IsRemoteConfigInitialized(); }));
+    ASSERT_TRUE(framesUntil([&] { return remote->IsRemoteConfigInitialized(); }));
     remote->FetchRemoteConfig();
-    ASSERT_TRUE(ff::test::PumpUntil([&] { return remote->IsRemoteConfigLoaded(); }));
+    ASSERT_TRUE(framesUntil([&] { return remote->IsRemoteConfigLoaded(); }));
     EXPECT_EQ(remote->RemoteConfig(),
               (RemoteConfigTable{{"ads_enabled", "1"}, {"interval", "45"}}));
-    EXPECT_TRUE(ff::test::PumpUntil([&] { return !analytics->AppInstanceId().empty(); }));
+    EXPECT_TRUE(framesUntil([&] { return !analytics->AppInstanceId().empty(); }));
 
     std::vector<std::thread> senders;
     for (int t = 0; t < 3; ++t)

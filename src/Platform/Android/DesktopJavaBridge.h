@@ -5,7 +5,9 @@
 //   analytics              appends events and user properties to analytics.jsonl
 //   crash reports          appends messages, keys and exceptions to crash_reports.jsonl
 //   Bundle, Exception, ArrayList
-// Asynchronous answers come from the bridge's own thread ("java"), after `answerDelay`.
+// Asynchronous answers come from the bridge's own thread ("java"), `answerDelay` after the
+// request on the engine's real-time clock (see JavaThread.h): nothing answers until the frame
+// loop (Java::FollowEngineClock) or a test moves the clock with AdvanceClock.
 
 #include <chrono>
 #include <map>
@@ -20,7 +22,8 @@
 namespace ff::android {
 
 struct DesktopJavaOptions {
-    std::chrono::milliseconds answerDelay{200};  // delay of fetches and listener answers
+    std::chrono::milliseconds answerDelay{200};  // engine real time before fetches and
+                                                 // listener answers arrive
     std::string dataDir;                         // empty = Directories::Data(), read per call
 };
 
@@ -46,6 +49,7 @@ class DesktopJavaBridge final : public JavaBridge {
                    const JavaArgs& args = {}) override;
     JavaValue GetStaticField(const JavaClassRef& javaClass, std::string_view field) override;
     JavaValue GetField(const JavaObjectRef& object, std::string_view field) override;
+    void AdvanceClock(double seconds) override { thread_->AdvanceClock(seconds); }
 
     JavaThread& thread() { return *thread_; }
 

@@ -3,6 +3,7 @@
 
 #include "Platform/Android/DesktopJavaBridge.h"
 #include "Platform/Android/JavaBridge.h"
+#include "Platform/Engine/Engine.h"
 
 namespace ff::android {
 namespace {
@@ -18,6 +19,11 @@ Current& TheCurrent() {
 }
 
 }  // namespace
+
+Connection Java::FollowEngineClock(Engine& engine) {
+    return engine.AddSystem(FrameStage::SampleInput,
+                            [] { Bridge()->AdvanceClock(Time::UnscaledDeltaTime()); });
+}
 
 std::shared_ptr<JavaBridge> Java::Bridge() {
     Current& current = TheCurrent();

@@ -9,6 +9,11 @@
 #include <string_view>
 
 #include "Platform/Android/JavaValue.h"
+#include "Platform/Engine/Event.h"
+
+namespace ff {
+class Engine;
+}
 
 namespace ff::android {
 
@@ -28,6 +33,10 @@ class JavaBridge {
 
     virtual JavaValue GetStaticField(const JavaClassRef& javaClass, std::string_view field) = 0;
     virtual JavaValue GetField(const JavaObjectRef& object, std::string_view field) = 0;
+
+    // The engine's real-time clock moved on by `seconds`: a bridge whose Java side answers
+    // after delays (the desktop stand-ins) answers what is due now. Main thread.
+    virtual void AdvanceClock(double /*seconds*/) {}
 };
 
 // The bridge in use. The desktop bridge with its stand-ins serves until another is installed.
@@ -37,6 +46,10 @@ class Java {
     [[nodiscard]] static std::shared_ptr<JavaBridge> Bridge();
     // Installs `bridge` (tests install recording fakes); null restores the desktop bridge.
     static void SetBridge(std::shared_ptr<JavaBridge> bridge);
+
+    // Moves the bridge in use on with `engine`'s real-time clock, once a frame at input
+    // sampling; keep the connection while the engine runs.
+    [[nodiscard]] static Connection FollowEngineClock(Engine& engine);
 };
 
 }  // namespace ff::android

@@ -2,6 +2,13 @@
 // Bases of the desktop stand-ins for Java classes and their objects. An operation answers
 // nullopt when the class has no operation of that name for those argument kinds; the bridge
 // then logs the call's signature.
+//
+// Answering later, as the Java side does: post the answer to the context's thread,
+//     context_.thread->Post([weak] { if (auto self = weak.lock()) self->Answer(); }, delay);
+// and call the listener from that job. The delay counts on the engine's real-time clock
+// (JavaThread.h), so seeded headless runs repeat: never sleep, never read the wall clock and
+// never start a thread of your own to wait. A zero delay still answers in the next frame,
+// never inside the call. Hold the stand-in weakly in the job: the bridge may go first.
 
 #include <optional>
 #include <string_view>

@@ -37,6 +37,10 @@ class RecordingListener final : public JavaProxy {
         if (!arrived) return {"<none>", {}, {}};
         return calls_[index];
     }
+    size_t Count() {
+        std::lock_guard lock(mutex_);
+        return calls_.size();
+    }
 
   private:
     std::mutex mutex_;
@@ -49,6 +53,9 @@ class DesktopJavaBridgeTest : public ::testing::Test {
     TempDataDir data;
     EngineLogCapture log;
     DesktopJavaBridge bridge{{.answerDelay = std::chrono::milliseconds(5), .dataDir = data.path()}};
+
+    // Moves the Java side's clock past the answer delay: what was asked is answered.
+    void LetAnswersArrive() { bridge.AdvanceClock(0.005); }
 
     JavaObjectRef Instance(std::string_view className) {
         return JavaAsObject(bridge.CallStatic(bridge.FindClass(className), "getInstance"));
@@ -104,11 +111,13 @@ TEST_F(DesktopJavaBridgeTest, RemoteConfigAnswersFromTheDataFolderOnTheJavaThrea
     bridge.Call(remote, JavaNames::SetListener, {JavaProxyRef(listener)});
 
     bridge.Call(remote, "initialize", {3600});
+    LetAnswersArrive();
     auto initialized = listener->WaitForCall(0);
     EXPECT_EQ(initialized.method, "OnInitializeSucceeded");
     EXPECT_NE(initialized.thread, std::this_thread::get_id());
 
     bridge.Call(remote, "fetch");
+    LetAnswersArrive();
     EXPECT_EQ(listener->WaitForCall(1).method, "OnFetchSucceeded");
     using Entries = std::vector<std::pair<std::string, std::string>>;
     EXPECT_EQ(ReadConfigs(remote),
@@ -117,8 +126,24 @@ TEST_F(DesktopJavaBridgeTest, RemoteConfigAnswersFromTheDataFolderOnTheJavaThrea
     // Records keep their order and may repeat a key, as a backend's list can.
     data.Write("remote_config.json", R"([{"key": "a", "value": "1"}, {"key": "a", "value": "2"}])");
     bridge.Call(remote, "fetch");
+    LetAnswersArrive();
     EXPECT_EQ(listener->WaitForCall(2).method, "OnFetchSucceeded");
     EXPECT_EQ(ReadConfigs(remote), (Entries{{"a", "1"}, {"a", "2"}}));
+}
+
+// Answers wait on the engine's real-time clock, however much wall time passes, so that a
+// seeded headless run sees them in the same frame on every machine.
+TEST_F(DesktopJavaBridgeTest, AnswersComeWhenTheEngineClockReachesTheDelayNotBefore) {
+    JavaObjectRef remote = Instance(JavaNames::RemoteConfigClass);
+    auto listener = std::make_shared<RecordingListener>();
+    bridge.Call(remote, JavaNames::SetListener, {JavaProxyRef(listener)});
+    bridge.Call(remote, "initialize", {3600});
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_EQ(listener->Count(), 0u);
+    bridge.AdvanceClock(0.004);
+    EXPECT_EQ(listener->Count(), 0u);
+    bridge.AdvanceClock(0.001);
+    EXPECT_EQ(listener->Count(), 1u);  // AdvanceClock returns once the due answers ran
 }
 
 TEST_F(DesktopJavaBridgeTest, MissingOrMalformedRemoteConfigIsAFailedFetchWithALogLine) {
@@ -142,6 +167,7 @@ TEST_F(DesktopJavaBridgeTest, MissingOrMalformedRemoteConfigIsAFailedFetchWithAL
         std::filesystem::remove(data.File("remote_config.json"));
         if (c.contents) data.Write("remote_config.json", c.contents);
         bridge.Call(remote, "fetch");
+        LetAnswersArrive();
         EXPECT_EQ(listener->WaitForCall(index++).method, "OnFetchFailed");
         EXPECT_EQ(log.Count({"remote_config.json", c.logged}), 1);
     }
@@ -186,6 +212,7 @@ TEST_F(DesktopJavaBridgeTest, AnalyticsInstanceIdIsAnsweredLaterAndKeptAcrossRun
         auto listener = std::make_shared<RecordingListener>();
         b.Call(instance, JavaNames::SetListener, {JavaProxyRef(listener)});
         b.Call(instance, "getAppInstanceId");
+        b.AdvanceClock(0.005);
         auto call = listener->WaitForCall(0);
         EXPECT_EQ(call.method, "AppInstanceIdReceived");
         EXPECT_NE(call.thread, std::this_thread::get_id());

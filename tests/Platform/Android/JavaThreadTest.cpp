@@ -14,25 +14,51 @@ namespace {
 
 using namespace std::chrono_literals;
 
-TEST(JavaThreadTest, RunsJobsByDueTimeAndPostingOrder) {
+TEST(JavaThreadTest, RunsJobsByDueTimeOnItsClockInPostingOrderAndOnlyWhenAdvanced) {
     std::mutex mutex;
     std::vector<int> order;
-    std::atomic<int> ran{0};
-    {
-        JavaThread thread("java-test");
-        auto job = [&](int id) {
-            return [&, id] {
-                std::lock_guard lock(mutex);
-                order.push_back(id);
-                ++ran;
-            };
+    JavaThread thread("java-test");
+    auto job = [&](int id) {
+        return [&, id] {
+            std::lock_guard lock(mutex);
+            order.push_back(id);
         };
-        thread.Post(job(3), 30ms);
-        thread.Post(job(1));
-        thread.Post(job(2));
-        ASSERT_TRUE(test::PumpUntil([&] { return ran == 3; }));
-    }
-    EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+    };
+    auto ran = [&] {
+        std::lock_guard lock(mutex);
+        return order;
+    };
+    thread.Post(job(3), 30ms);
+    thread.Post(job(1));
+    thread.Post(job(2));
+    std::this_thread::sleep_for(50ms);  // wall time does not count
+    EXPECT_TRUE(ran().empty());
+
+    thread.AdvanceClock(0.0);  // what is due now runs, and AdvanceClock waits for it
+    EXPECT_EQ(ran(), (std::vector<int>{1, 2}));
+    thread.AdvanceClock(0.029);
+    EXPECT_EQ(ran().size(), 2u);
+    thread.AdvanceClock(0.001);
+    EXPECT_EQ(ran(), (std::vector<int>{1, 2, 3}));
+    EXPECT_DOUBLE_EQ(thread.Now(), 0.03);
+}
+
+// An answer that asks again (a retry, a second step) lands in the same advance when it is due
+// by then, and waits otherwise: the frame an answer lands in does not depend on the thread.
+TEST(JavaThreadTest, JobsPostedByJobsRunInTheSameAdvanceWhenDue) {
+    std::atomic<int> steps{0};
+    JavaThread thread("java-test");
+    thread.Post([&] {
+        ++steps;
+        thread.Post([&] { ++steps; });             // due at once: same advance
+        thread.Post([&] { steps += 10; }, 100ms);  // later
+    });
+    thread.AdvanceClock(1.0 / 60);
+    EXPECT_EQ(steps, 2);
+    for (int frame = 0; frame < 5; ++frame) thread.AdvanceClock(1.0 / 60);
+    EXPECT_EQ(steps, 2);
+    thread.AdvanceClock(2.0 / 60);
+    EXPECT_EQ(steps, 12);
 }
 
 TEST(JavaThreadTest, StopDropsWaitingJobsAndLaterPosts) {
@@ -41,6 +67,7 @@ TEST(JavaThreadTest, StopDropsWaitingJobsAndLaterPosts) {
     thread.Post([&] { ++ran; }, 10s);
     thread.Stop();
     thread.Post([&] { ++ran; });
+    thread.AdvanceClock(20.0);  // returns at once: nothing runs after Stop
     thread.Stop();
     EXPECT_EQ(ran, 0);
 }
@@ -53,7 +80,8 @@ TEST(JavaThreadTest, MayBeStoppedByTheLastOwnerFromInsideAJob) {
         owner.reset();  // the thread object goes away while its job runs
         done = true;
     });
-    EXPECT_TRUE(test::PumpUntil([&] { return done.load(); }));
+    raw->AdvanceClock(0.0);  // the object is gone when this returns
+    EXPECT_TRUE(done);
     std::this_thread::sleep_for(20ms);  // the detached thread ends by itself
 }
 
