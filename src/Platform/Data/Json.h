@@ -222,6 +222,9 @@ class Field {
 
     // Records a fault of the caller's own at this field ("is not in \"anchors\"; add it").
     void Fail(std::string message) const;
+    // For types of the caller's own (a colour, a vector): "missing; expected <what>" when
+    // absent, else "expected <what>, got <the value>".
+    void FailExpecting(std::string_view what) const;
 
   private:
     friend class Reader;

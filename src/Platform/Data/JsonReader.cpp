@@ -192,6 +192,13 @@ void Field::Fail(std::string message) const {
     reader_->Report(path_, position_, std::move(message), false);
 }
 
+void Field::FailExpecting(std::string_view what) const {
+    if (value_)
+        ReportWrong(what);
+    else
+        ReportMissing(what);
+}
+
 void Field::ReportMissing(std::string_view expected) const {
     const std::string_view what = missingExpected_.empty() ? expected : missingExpected_;
     reader_->Report(missingPath_, position_, "missing; expected " + std::string(what), true);
