@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -37,12 +38,12 @@ TEST(PhaseTableReaderTest, BrokenTablesAreRefusedWithTheirPlace) {
     };
     const Case cases[] = {
         {"five phases", [](nlohmann::json& j) { j["phases"].erase(5); }, "exactly 6"},
-        {"no phases", [](nlohmann::json& j) { j.erase("phases"); }, "\"phases\" is missing"},
+        {"no phases", [](nlohmann::json& j) { j.erase("phases"); }, "phases: missing"},
         {"fov missing", [](nlohmann::json& j) { j["phases"][2].erase("cameraFov"); }, "phases[2]"},
         {"fov too wide", [](nlohmann::json& j) { j["phases"][1]["cameraFov"] = 500; }, "cameraFov"},
         {"negative delay", [](nlohmann::json& j) { j["phases"][3]["delay"] = -1; }, "phases[3]"},
         {"delay as text", [](nlohmann::json& j) { j["phases"][3]["delay"] = "1"; },
-         "must be a number"},
+         "phases[3].delay: expected a number from 0 to 3600, got \"1\""},
         {"unknown anchor", [](nlohmann::json& j) { j["phases"][4]["cameraAnchor"] = "Nowhere"; },
          "Nowhere"},
         {"object not named",
@@ -63,6 +64,21 @@ TEST(PhaseTableReaderTest, BrokenTablesAreRefusedWithTheirPlace) {
         EXPECT_NE(error.find("phases.json"), std::string::npos) << error;
         EXPECT_NE(error.find(c.inMessage), std::string::npos) << error;
     }
+}
+
+// A designer finds the fault by its line and column in the file as written.
+TEST(PhaseTableReaderTest, TheMessagePointsAtTheLineAndColumnOfTheFault) {
+    std::string text = ShippedTable();
+    const std::string field = "\"cameraFov\": 55";
+    const size_t at = text.find(field);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, field.size(), "\"cameraFov\": \"wide\"");
+    const size_t line = 1 + std::count(text.begin(), text.begin() + at, '\n');
+    const size_t column = at - text.rfind('\n', at) + field.size() - 2;
+    std::string error;
+    EXPECT_FALSE(ParsePhaseTable(text, "game/phases.json", error));
+    EXPECT_EQ(error, "game/phases.json:" + std::to_string(line) + ":" + std::to_string(column) +
+                         ": phases[1].cameraFov: expected a number from 1 to 179, got \"wide\"");
 }
 
 TEST(PhaseTableReaderTest, TextThatIsNoJsonObjectIsRefused) {
