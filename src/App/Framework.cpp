@@ -5,6 +5,7 @@
 #include "CloudBridges/CloudBridges.h"
 #include "Consent/SettingsConsentService.h"
 #include "Core/Core.h"
+#include "Core/FrameworkConfig.h"
 #include "NativeUtilities/NativeProxyUtility.h"
 #include "Platform/Android/Android.h"
 #include "Platform/Engine/Engine.h"
@@ -14,6 +15,9 @@ namespace ff::app {
 std::unique_ptr<Framework> Framework::Start(Engine& engine) {
     std::unique_ptr<Framework> framework(new Framework());
     framework->javaClock_ = android::Java::FollowEngineClock(engine);
+    // Before any service starts: their nodes and the logger's outputs come from this file. A
+    // broken file is logged once (file, line, column) and every service keeps its defaults.
+    Orvane::FrameworkConfig::LoadDefault();
     // The consent service first: analytics and crash reports read it when they start.
     if (!Orvane::Core::GetService<Orvane::IConsentService>())
         Orvane::Core::RegisterService(std::make_shared<Orvane::SettingsConsentService>());

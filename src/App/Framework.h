@@ -1,6 +1,7 @@
 #pragma once
-// Starts the framework services the program runs on (consent, remote configuration,
-// analytics, crash reports, named receivers) and stops them again at exit.
+// Loads the framework configuration (content/framework_config.json) and starts the framework
+// services the program runs on (consent, remote configuration, analytics, crash reports,
+// named receivers); stops them again at exit.
 
 #include <memory>
 

@@ -1,8 +1,14 @@
-# Runs PROGRAM with ARGS (separated by |) and a fresh DATA_DIR, and checks its exit status and that
-# EXPECTED_OUTPUT appears in what it printed.
+# Runs PROGRAM with ARGS (separated by |) and a fresh DATA_DIR, and checks its exit status, that
+# EXPECTED_OUTPUT appears in what it printed and that FORBIDDEN_OUTPUT (when given) does not.
+# ENVIRONMENT (NAME=value pairs separated by |) is set for the run; SETUP_SCRIPT (when given) is
+# run first with DATA_DIR set, to lay out the data folder.
 string(REPLACE "|" ";" ARGS "${ARGS}")
+string(REPLACE "|" ";" ENVIRONMENT "${ENVIRONMENT}")
 file(REMOVE_RECURSE ${DATA_DIR})
-execute_process(COMMAND ${PROGRAM} ${ARGS} --data-dir ${DATA_DIR}
+if(SETUP_SCRIPT)
+  include(${SETUP_SCRIPT})
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} -E env ${ENVIRONMENT} ${PROGRAM} ${ARGS} --data-dir ${DATA_DIR}
                 RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 60)
 if(NOT status EQUAL EXPECTED_STATUS)
   message(FATAL_ERROR "exit status ${status}, expected ${EXPECTED_STATUS}\n${out}\n${err}")
@@ -10,4 +16,10 @@ endif()
 string(FIND "${out}${err}" "${EXPECTED_OUTPUT}" at)
 if(at EQUAL -1)
   message(FATAL_ERROR "output lacks '${EXPECTED_OUTPUT}':\n${out}\n${err}")
+endif()
+if(FORBIDDEN_OUTPUT)
+  string(FIND "${out}${err}" "${FORBIDDEN_OUTPUT}" at)
+  if(NOT at EQUAL -1)
+    message(FATAL_ERROR "output has '${FORBIDDEN_OUTPUT}':\n${out}\n${err}")
+  endif()
 endif()

@@ -1,7 +1,7 @@
 #pragma once
 // The bridge on the desktop: each Java class is a C++ stand-in that does the class's job on
 // this machine. Registered at construction:
-//   remote configuration   reads remote_config.json in the data folder
+//   remote configuration   reads remote_config.json in the data folder, else the published one
 //   analytics              appends events and user properties to analytics.jsonl
 //   crash reports          appends messages, keys and exceptions to crash_reports.jsonl
 //   Bundle, Exception, ArrayList
@@ -25,6 +25,7 @@ struct DesktopJavaOptions {
     std::chrono::milliseconds answerDelay{200};  // engine real time before fetches and
                                                  // listener answers arrive
     std::string dataDir;                         // empty = Directories::Data(), read per call
+    std::string publishedRemoteConfig;           // empty = remote_config.json in content/
 };
 
 // What the stand-ins share: the Java side's thread and the options.

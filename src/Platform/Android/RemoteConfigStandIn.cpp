@@ -1,5 +1,6 @@
 #include "Platform/Android/RemoteConfigStandIn.h"
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -17,6 +18,33 @@ std::string ValueText(const nlohmann::json& value) {
     return value.is_string() ? value.get<std::string>() : value.dump();
 }
 
+// "line L, column C" of the byte before `offset` (the parser counts the offending byte from 1).
+std::string Position(std::string_view text, size_t offset) {
+    size_t line = 1, column = 1;
+    size_t end = std::min(offset > 0 ? offset - 1 : 0, text.size());
+    for (size_t i = 0; i < end; ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+// The parser's reason without its exception prefix.
+std::string Reason(const nlohmann::json::parse_error& e) {
+    std::string what = e.what();
+    size_t colon = what.find(": ");
+    return colon == std::string::npos ? what : what.substr(colon + 2);
+}
+
+bool IsFile(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(path, error);
+}
+
 }  // namespace
 
 std::optional<RemoteConfigEntries> ReadRemoteConfigFile(const std::string& path,
@@ -29,9 +57,14 @@ std::optional<RemoteConfigEntries> ReadRemoteConfigFile(const std::string& path,
     if (!in) return fail("cannot be read; put the remote parameters there as a JSON object");
     std::stringstream bytes;
     bytes << in.rdbuf();
-    nlohmann::json root = nlohmann::json::parse(bytes.str(), nullptr, false);
-    if (root.is_discarded())
-        return fail("is not valid JSON; fix it or delete it to fetch no parameters");
+    const std::string text = bytes.str();
+    nlohmann::json root;
+    try {
+        root = nlohmann::json::parse(text);
+    } catch (const nlohmann::json::parse_error& e) {
+        return fail("is not valid JSON at " + Position(text, e.byte) + " (" + Reason(e) +
+                    "); fix it or delete it");
+    }
 
     RemoteConfigEntries entries;
     if (root.is_object()) {
@@ -95,13 +128,24 @@ class RemoteConfigStandIn::Instance final : public StandInObject,
             context_.options.answerDelay);
     }
 
-    const char* Fetch() {
+    // The data folder's file replaces the published values, for testing other switches.
+    std::string SourcePath() const {
         std::string dir =
             context_.options.dataDir.empty() ? Directories::Data() : context_.options.dataDir;
+        std::string local = dir + "/" + kRemoteConfigFileName;
+        if (IsFile(local)) return local;
+        return context_.options.publishedRemoteConfig.empty()
+                   ? Directories::StreamingAssets() + "/" + kRemoteConfigFileName
+                   : context_.options.publishedRemoteConfig;
+    }
+
+    // A bad file is what a failed request is on a phone: the game goes on with its defaults,
+    // so it is a warning, not an error.
+    const char* Fetch() {
         std::string error;
-        auto entries = ReadRemoteConfigFile(dir + "/remote_config.json", &error);
+        auto entries = ReadRemoteConfigFile(SourcePath(), &error);
         if (!entries) {
-            Debug::LogError("Remote configuration fetch failed: " + error);
+            Debug::LogWarning("Remote configuration fetch failed: " + error);
             return "OnFetchFailed";
         }
         std::lock_guard lock(mutex_);

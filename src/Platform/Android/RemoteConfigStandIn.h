@@ -1,12 +1,15 @@
 #pragma once
-// Desktop remote configuration: the values come from remote_config.json in the data folder,
-// read on every fetch. The file is either an object of keys to values, or a list of
+// Desktop remote configuration: the values come from remote_config.json in the data folder
+// when there is one, else from the publisher's published values (remote_config.json in the
+// streaming assets, content/), read on every fetch. The file is either an object of keys to
+// values, or a list of
 // {"key": ..., "value": ...} records (which may repeat a key, as a backend can). Values that
 // are not text are passed on as their JSON text ("3", "true").
 //
 // Java object operations: setListener(listener), initialize(int), fetch(), getRemoteConfigs().
 // Listener calls (on the Java thread, after the answer delay): OnInitializeSucceeded,
-// OnFetchSucceeded, OnFetchFailed. A missing or malformed file is a failed fetch, logged.
+// OnFetchSucceeded, OnFetchFailed. A missing or malformed file is a failed fetch with one
+// warning that names the file (and the line and column of a syntax error).
 
 #include <memory>
 #include <mutex>
@@ -19,6 +22,8 @@
 namespace ff::android {
 
 using RemoteConfigEntries = std::vector<std::pair<std::string, std::string>>;
+
+inline constexpr const char* kRemoteConfigFileName = "remote_config.json";
 
 // Reads a remote configuration file. Null (and *error set to a message that names the file and
 // the fix) when it is missing or malformed.

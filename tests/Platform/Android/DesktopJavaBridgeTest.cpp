@@ -52,7 +52,10 @@ class DesktopJavaBridgeTest : public ::testing::Test {
   protected:
     TempDataDir data;
     EngineLogCapture log;
-    DesktopJavaBridge bridge{{.answerDelay = std::chrono::milliseconds(5), .dataDir = data.path()}};
+    TempDataDir content;  // stands for content/ with the published values
+    DesktopJavaBridge bridge{{.answerDelay = std::chrono::milliseconds(5),
+                              .dataDir = data.path(),
+                              .publishedRemoteConfig = content.File("remote_config.json")}};
 
     // Moves the Java side's clock past the answer delay: what was asked is answered.
     void LetAnswersArrive() { bridge.AdvanceClock(0.005); }
@@ -146,30 +149,61 @@ TEST_F(DesktopJavaBridgeTest, AnswersComeWhenTheEngineClockReachesTheDelayNotBef
     EXPECT_EQ(listener->Count(), 1u);  // AdvanceClock returns once the due answers ran
 }
 
-TEST_F(DesktopJavaBridgeTest, MissingOrMalformedRemoteConfigIsAFailedFetchWithALogLine) {
+TEST_F(DesktopJavaBridgeTest, WithoutALocalFileThePublishedValuesAreServed) {
+    content.Write("remote_config.json", R"({"INTERSTITIALS_ACTIVE": "true"})");
+    JavaObjectRef remote = Instance(JavaNames::RemoteConfigClass);
+    auto listener = std::make_shared<RecordingListener>();
+    bridge.Call(remote, JavaNames::SetListener, {JavaProxyRef(listener)});
+    bridge.Call(remote, "fetch");
+    LetAnswersArrive();
+    EXPECT_EQ(listener->WaitForCall(0).method, "OnFetchSucceeded");
+    using Entries = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(ReadConfigs(remote), (Entries{{"INTERSTITIALS_ACTIVE", "true"}}));
+    EXPECT_EQ(log.Count({"fetch failed"}), 0);
+}
+
+// A bad file is a failed request: one warning naming the file (and where the syntax breaks),
+// never an error line, whichever of the two files is at fault.
+TEST_F(DesktopJavaBridgeTest, MissingOrMalformedRemoteConfigIsAFailedFetchWithOneWarning) {
     JavaObjectRef remote = Instance(JavaNames::RemoteConfigClass);
     auto listener = std::make_shared<RecordingListener>();
     bridge.Call(remote, JavaNames::SetListener, {JavaProxyRef(listener)});
     struct Case {
         const char* name;
-        const char* contents;  // null = no file
-        const char* logged;
+        const char* local;      // remote_config.json in the data folder; null = none
+        const char* published;  // the published file; null = none
+        std::vector<std::string> logged;
     };
     const Case cases[] = {
-        {"missing", nullptr, "cannot be read"},
-        {"not JSON", "{\"a\": ", "is not valid JSON"},
-        {"not an object", "42", "must hold a JSON object"},
-        {"record without key", R"([{"value": "1"}])", "record 0 needs"},
+        {"neither file", nullptr, nullptr, {"content", "cannot be read"}},
+        {"local not JSON",
+         "{\"a\": 1,\n  \"b\" 2}",
+         "{}",
+         {"data", "remote_config.json", "line 2, column 7"}},
+        {"published not JSON", nullptr, "{\"a\": ", {"content", "line 1, column 7"}},
+        {"not an object", "42", nullptr, {"data", "must hold a JSON object"}},
+        {"record without key", R"([{"value": "1"}])", nullptr, {"data", "record 0 needs"}},
     };
     size_t index = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove(data.File("remote_config.json"));
-        if (c.contents) data.Write("remote_config.json", c.contents);
+        std::filesystem::remove(content.File("remote_config.json"));
+        if (c.local) data.Write("remote_config.json", c.local);
+        if (c.published) content.Write("remote_config.json", c.published);
+        size_t before = log.Lines().size();
         bridge.Call(remote, "fetch");
         LetAnswersArrive();
         EXPECT_EQ(listener->WaitForCall(index++).method, "OnFetchFailed");
-        EXPECT_EQ(log.Count({"remote_config.json", c.logged}), 1);
+        auto lines = log.Lines();
+        ASSERT_EQ(lines.size(), before + 1);
+        EXPECT_EQ(lines.back().type, LogType::Warning);
+        std::string folder = c.logged[0] == "data" ? data.path() : content.path();
+        EXPECT_NE(lines.back().message.find(folder + "/remote_config.json"), std::string::npos)
+            << lines.back().message;
+        for (size_t i = 1; i < c.logged.size(); ++i)
+            EXPECT_NE(lines.back().message.find(c.logged[i]), std::string::npos)
+                << lines.back().message;
     }
 }
 
