@@ -41,8 +41,9 @@ function(ff_add_subfolders)
   endforeach()
 endfunction()
 
+# ff_test(name SOURCES ... DEPS ... [PROPERTIES prop value ...]): PROPERTIES go to every case.
 function(ff_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PROPERTIES" ${ARGN})
   if(FF_TEST_FILTER AND NOT name MATCHES "${FF_TEST_FILTER}")
     return()
   endif()
@@ -54,7 +55,8 @@ function(ff_test name)
   target_compile_definitions(${name} PRIVATE FF_TEST_CONTENT_DIR="${FF_CONTENT_ROOT}")
   include(GoogleTest)
   # Parameterised cases are named by their generators; the raw parameter bytes add nothing.
-  gtest_discover_tests(${name} NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  gtest_discover_tests(${name} NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60
+                       PROPERTIES TIMEOUT 300 ${ARG_PROPERTIES})
 endfunction()
 
 function(ff_bench name)

@@ -1,6 +1,11 @@
 // The window's event pump: SDL's top-left mouse and finger coordinates reach Input as
 // bottom-left screen points, keyboard text reaches the focused field, and closing the window
 // ends the run. Skipped without a display (run under Xvfb to include it).
+//
+// The cases push events into a real window, and the X server may add its own (pointer motion,
+// focus) when another test's window opens or closes on the same display. CTest runs every
+// window test one at a time (RESOURCE_LOCK "display" in CMakeLists.txt); a new window test
+// belongs in the same target, or takes the same lock.
 
 #include <SDL.h>
 #include <gtest/gtest.h>
