@@ -229,6 +229,22 @@ int CheckOwnSchema(sqlite3* db, std::string* detail) {
     return SQLITE_NOTADB;
 }
 
+// True for a file that holds no settings yet: a new or empty file, or one that holds nothing
+// but a header, which earlier versions left behind when killed while creating the store. Such
+// a file carries no schema and so no data, and taking it over loses nothing.
+int IsUnbegun(sqlite3* db, bool* unbegun) {
+    long long pages = 0, schemaObjects = 0, applicationId = 0, userVersion = 0;
+    if (int rc = ReadInt(db, "PRAGMA page_count", &pages)) return rc;
+    *unbegun = pages == 0;
+    if (pages != 1) return SQLITE_OK;
+    if (int rc = ReadInt(db, "SELECT count(*) FROM sqlite_schema", &schemaObjects)) return rc;
+    if (int rc = ReadInt(db, "PRAGMA application_id", &applicationId)) return rc;
+    if (int rc = ReadInt(db, "PRAGMA user_version", &userVersion)) return rc;
+    *unbegun = schemaObjects == 0 && userVersion == 0 &&
+               (applicationId == 0 || applicationId == kSettingsApplicationId);
+    return SQLITE_OK;
+}
+
 int CreateSchema(sqlite3* db) {
     if (int rc = Exec(db, "BEGIN IMMEDIATE")) return rc;
     int rc = Exec(db, "CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID");
@@ -260,17 +276,22 @@ int OpenChecked(sqlite3* db, std::string* detail) {
         *detail = "integrity check: " + check;
         return SQLITE_CORRUPT;
     }
-    long long pages = 0;
-    if (int rc = ReadInt(db, "PRAGMA page_count", &pages)) return rc;
-    const bool fresh = pages == 0;  // new file, or one whose creation never committed
+    bool fresh = false;
+    if (int rc = IsUnbegun(db, &fresh)) return rc;
     if (!fresh)
         if (int rc = CheckOwnSchema(db, detail)) return rc;
 
     // Take the write lock now, so that a lock held by another program shows here rather than at
-    // the first write.
-    if (int rc = Exec(db, "BEGIN IMMEDIATE")) return rc;
-    if (int rc = Exec(db, "COMMIT")) return rc;
-
+    // the first write. A new file is created in one transaction while it still has a rollback
+    // journal, so that a kill leaves a hot journal that the next open rolls back to an empty
+    // file. Any commit before that (even an empty one, or the switch to WAL) would write a
+    // header page of its own and leave a file with no table behind.
+    if (fresh) {
+        if (int rc = CreateSchema(db)) return rc;
+    } else {
+        if (int rc = Exec(db, "BEGIN IMMEDIATE")) return rc;
+        if (int rc = Exec(db, "COMMIT")) return rc;
+    }
     std::string mode;
     if (int rc = Exec(db, "PRAGMA journal_mode = WAL", &mode)) return rc;
     // WAL can be refused (a file system without the locks it needs); a rollback journal with
@@ -278,8 +299,6 @@ int OpenChecked(sqlite3* db, std::string* detail) {
     if (int rc =
             Exec(db, mode == "wal" ? "PRAGMA synchronous = NORMAL" : "PRAGMA synchronous = FULL"))
         return rc;
-    if (fresh)
-        if (int rc = CreateSchema(db)) return rc;
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     return SQLITE_OK;
 }

@@ -10,10 +10,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -175,6 +178,91 @@ TEST(SettingsKillTest, EveryAcknowledgedWriteSurvivesSigkill) {
     }
     // The kills must actually have landed in the middle of real work.
     EXPECT_GT(totalAcks, kRounds * 50);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Creation
+
+// Child: creates the store in a fresh folder, saves one value and reports it, then waits.
+[[noreturn]] void CreateUntilKilled(const std::string& path, int ackFd) {
+    auto store = OpenSqliteSettings(path, nullptr);
+    if (!store) _exit(2);
+    store->SetInt("Currency", 90);
+    char ack = 1;
+    if (write(ackFd, &ack, 1) != 1) _exit(3);
+    pause();
+    _exit(0);
+}
+
+// Forks a creator and kills it after `delay` (none: waits for its report first). Returns
+// whether it reported before it died.
+bool KillCreatorAfter(const std::string& path, std::optional<std::chrono::microseconds> delay) {
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        CreateUntilKilled(path, fds[1]);
+    }
+    close(fds[1]);
+    if (delay) {
+        auto deadline = std::chrono::steady_clock::now() + *delay;
+        while (std::chrono::steady_clock::now() < deadline) {
+        }
+    } else {
+        pollfd pfd{fds[0], POLLIN, 0};
+        poll(&pfd, 1, 10000);
+    }
+    kill(child, SIGKILL);
+    char ack = 0;
+    bool acked = read(fds[0], &ack, 1) == 1;
+    close(fds[0]);
+    waitpid(child, nullptr, 0);
+    return acked;
+}
+
+// Kills spread over the whole creation of a fresh store, each in a fresh folder: every time,
+// the next open must work and take writes, and a reported value must be there.
+TEST(SettingsKillTest, InterruptedCreationLeavesAStoreThatOpensAndWrites) {
+    TempDir dir;
+    // How long a creator takes from fork to its report; kills spread over that span.
+    std::vector<int64_t> spans;
+    for (int i = 0; i < 5; ++i) {
+        const std::string path = dir / ("calibrate" + std::to_string(i)) + ".db";
+        auto start = std::chrono::steady_clock::now();
+        ASSERT_TRUE(KillCreatorAfter(path, std::nullopt));
+        spans.push_back(std::chrono::duration_cast<std::chrono::microseconds>(
+                            std::chrono::steady_clock::now() - start)
+                            .count());
+    }
+    std::sort(spans.begin(), spans.end());
+    std::mt19937 random(std::random_device{}());
+    std::uniform_int_distribution<int64_t> delayUs(0, spans[2]);
+
+    constexpr int kKills = 200;
+    int killedMidway = 0;  // rounds that left a file without a report
+    for (int round = 0; round < kKills; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const std::string folder = dir / std::to_string(round);
+        ASSERT_TRUE(std::filesystem::create_directory(folder));
+        const std::string path = folder + "/settings.db";
+        const bool acked = KillCreatorAfter(path, std::chrono::microseconds(delayUs(random)));
+        if (!acked && std::filesystem::exists(path)) ++killedMidway;
+
+        std::string error;
+        auto store = OpenSqliteSettings(path, &error);
+        ASSERT_TRUE(store) << error;
+        if (acked) {
+            EXPECT_EQ(store->GetInt("Currency", 0), 90);
+        }
+        store->SetInt("after", round);
+        store.reset();
+        store = OpenSqliteSettings(path, &error);
+        ASSERT_TRUE(store) << error;
+        EXPECT_EQ(store->GetInt("after", -1), round);
+    }
+    // The kills must really have landed inside creations.
+    EXPECT_GE(killedMidway, kKills / 20);
 }
 
 }  // namespace

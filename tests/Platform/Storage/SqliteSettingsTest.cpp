@@ -161,6 +161,13 @@ INSTANTIATE_TEST_SUITE_P(
                             ASSERT_GT(fs::file_size(path + "-wal"), 0u);
                         },
                         "not a settings database"},
+                    // Empty, but marked as someone else's.
+                    RefusedFile{"EmptyDatabaseOfAnotherProgram",
+                                [](const std::string& path) {
+                                    RawDb db(path);
+                                    db.Exec("PRAGMA application_id = 7; PRAGMA user_version = 3;");
+                                },
+                                "not a settings database"},
                     RefusedFile{"OwnFileWithAnExtraTable",
                                 [](const std::string& path) {
                                     WriteOwnSettings(path, 1);
@@ -169,6 +176,27 @@ INSTANTIATE_TEST_SUITE_P(
                                 },
                                 "not a settings database"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Earlier versions could be killed after writing the header of a new file but before its
+// table: such a file holds no data and is taken over, not refused for ever.
+TEST(SqliteSettingsTest, HeaderLeftByAnInterruptedCreationIsTakenOver) {
+    for (const char* sql : {"PRAGMA journal_mode = WAL", "BEGIN IMMEDIATE; COMMIT"}) {
+        SCOPED_TRACE(sql);
+        TempDir dir;
+        std::string path = dir / "settings.db";
+        RawDb(path).Exec(sql);
+        ASSERT_EQ(std::filesystem::file_size(path), 4096u);
+
+        std::string error;
+        auto store = OpenSqliteSettings(path, &error);
+        ASSERT_TRUE(store) << error;
+        store->SetInt("Currency", 80);
+        store.reset();
+        store = OpenSqliteSettings(path, &error);
+        ASSERT_TRUE(store) << error;
+        EXPECT_EQ(store->GetInt("Currency", 0), 80);
+    }
+}
 
 TEST(SqliteSettingsTest, MissingFolderIsReported) {
     TempDir dir;
