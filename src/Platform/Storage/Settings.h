@@ -70,8 +70,9 @@ class Settings {
 
     // Closes the current store and opens SettingsFilePath(). On failure logs why (naming the
     // file and the fix) and goes on with an in-memory store that holds whatever could still be
-    // read from the file; the file itself is never modified then. Returns whether the file
-    // store is in use.
+    // read from the file if it is one of ours (nothing of another program's database, and
+    // nothing from a FIFO, folder or device); the file itself is never modified then. Returns
+    // whether the file store is in use.
     static bool OpenDefault();
 
     // <PersistentData>/settings.db

@@ -179,8 +179,10 @@ int CopyRows(sqlite3* db, ISettingsBackend& into) {
 class SideFiles {
   public:
     explicit SideFiles(const std::string& path) : path_(path) {
-        for (size_t i = 0; i < kSuffixes.size(); ++i)
-            existed_[i] = std::filesystem::exists(path_ + kSuffixes[i]);
+        for (size_t i = 0; i < kSuffixes.size(); ++i) {
+            std::error_code error;
+            existed_[i] = std::filesystem::exists(path_ + kSuffixes[i], error);
+        }
     }
 
     void RemoveCreated() const {
@@ -198,6 +200,35 @@ class SideFiles {
     std::string path_;
     std::array<bool, 2> existed_{};
 };
+
+// What lies at the path and beside it must be a regular file or nothing: SQLite would wait for
+// ever on a FIFO and cannot use a folder or a device. Returns the message for the player, or
+// empty when the files may be opened. Never throws: a folder that cannot be searched, a loop of
+// links or an over-long path is reported like any other unusable file.
+std::string CheckFileKinds(const std::string& path) {
+    namespace fs = std::filesystem;
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+        const std::string file = path + suffix;
+        std::error_code error;
+        const fs::file_status status = fs::status(file, error);
+        if (status.type() == fs::file_type::not_found) continue;
+        std::string what = *suffix ? "its companion file '" + file + "'" : std::string("it");
+        if (error)
+            return "Settings file '" + path + "' cannot be reached: " + error.message() + " for " +
+                   what +
+                   ". Check that every folder on the way can be searched by this user, that no "
+                   "link in the path loops, and that the path is not too long.";
+        if (status.type() == fs::file_type::regular) continue;
+        const char* kind = status.type() == fs::file_type::fifo        ? "a FIFO"
+                           : status.type() == fs::file_type::directory ? "a folder"
+                           : status.type() == fs::file_type::socket    ? "a socket"
+                                                                       : "a device";
+        return "Settings file '" + path + "' cannot be used: " + what + " is " + kind +
+               ", not a regular file. It was left untouched; move it aside to start with fresh "
+               "settings.";
+    }
+    return "";
+}
 
 // ---------------------------------------------------------------------------------------------
 // Opening
@@ -421,6 +452,10 @@ class SqliteSettings final : public ISettingsBackend {
 }  // namespace
 
 std::unique_ptr<ISettingsBackend> OpenSqliteSettings(const std::string& path, std::string* error) {
+    if (std::string refused = CheckFileKinds(path); !refused.empty()) {
+        if (error) *error = refused;
+        return nullptr;
+    }
     SideFiles sideFiles(path);
     sqlite3* db = nullptr;
     int rc =
@@ -453,6 +488,9 @@ int CopyReadOnly(const std::string& path, const std::string& uri, ISettingsBacke
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(uri.c_str(), &db,
                              SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
+    // Another program's database stays out of the session, even when it has a settings table.
+    std::string detail;
+    if (rc == SQLITE_OK) rc = CheckOwnSchema(db, &detail);
     if (rc == SQLITE_OK) rc = CopyRows(db, into);
     sqlite3_close_v2(db);
     sideFiles.RemoveCreated();
@@ -478,6 +516,7 @@ std::string FileUri(const std::string& path, const char* query) {
 
 std::unique_ptr<ISettingsBackend> ReadSettingsSnapshot(const std::string& path) {
     auto snapshot = MakeMemorySettings();
+    if (!CheckFileKinds(path).empty()) return snapshot;
     // No waiting: this runs after the file was refused, only to keep what it holds readable.
     // "mode=ro" never creates the file.
     int rc = CopyReadOnly(path, FileUri(path, "?mode=ro"), *snapshot);

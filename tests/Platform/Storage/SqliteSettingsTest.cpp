@@ -8,6 +8,7 @@
 
 #include <csignal>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -195,6 +196,116 @@ TEST(SqliteSettingsTest, HeaderLeftByAnInterruptedCreationIsTakenOver) {
         store = OpenSqliteSettings(path, &error);
         ASSERT_TRUE(store) << error;
         EXPECT_EQ(store->GetInt("Currency", 0), 80);
+    }
+}
+
+// Paths that SQLite would hang on or that the file system cannot resolve: each is refused at
+// once with a message, nothing is read from it and nothing in the folder changes. Runs in a
+// child with an alarm, so that a hang fails the case instead of the whole suite.
+struct BadPath {
+    const char* name;
+    // Makes the surroundings in `dir`; returns the path to open.
+    std::function<std::string(const std::string& dir)> make;
+    const char* advice;
+    bool unprivileged = false;  // permissions only bind below root
+};
+
+void PrintTo(const BadPath& bad, std::ostream* out) {
+    *out << bad.name;
+}
+
+class BadPathTest : public testing::TestWithParam<BadPath> {};
+
+std::vector<std::string> EntryNames(const std::string& dir) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (auto it = std::filesystem::recursive_directory_iterator(
+             dir, std::filesystem::directory_options::none, error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error))
+        names.push_back(it->path().string() + " type " +
+                        std::to_string(static_cast<int>(it->symlink_status(error).type())));
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_P(BadPathTest, IsRefusedAtOnceAndLeftAlone) {
+    TempDir dir;
+    const std::string path = GetParam().make(dir.path());
+    const auto before = EntryNames(dir.path());
+    auto result = test::RunInChild(
+        [&] {
+            alarm(10);
+            std::string error;
+            if (OpenSqliteSettings(path, &error)) return std::string("opened");
+            auto snapshot = ReadSettingsSnapshot(path);
+            return error + "|" + std::to_string(snapshot->HasKey("Currency"));
+        },
+        GetParam().unprivileged);
+    if (!result) GTEST_SKIP() << "cannot drop root's privileges here";
+    EXPECT_TRUE(Contains(*result, "Settings file '" + path + "'")) << *result;
+    EXPECT_TRUE(Contains(*result, GetParam().advice)) << *result;
+    EXPECT_TRUE(result->ends_with("|0")) << *result;
+    EXPECT_EQ(EntryNames(dir.path()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, BadPathTest,
+    testing::Values(BadPath{"FifoInsteadOfTheFile",
+                            [](const std::string& dir) {
+                                EXPECT_EQ(mkfifo((dir + "/settings.db").c_str(), 0644), 0);
+                                return dir + "/settings.db";
+                            },
+                            "is a FIFO, not a regular file"},
+                    BadPath{"FifoInsteadOfTheWal",
+                            [](const std::string& dir) {
+                                WriteOwnSettings(dir + "/settings.db", 1);
+                                EXPECT_EQ(mkfifo((dir + "/settings.db-wal").c_str(), 0644), 0);
+                                return dir + "/settings.db";
+                            },
+                            "settings.db-wal' is a FIFO"},
+                    BadPath{"FolderInsteadOfTheFile",
+                            [](const std::string& dir) {
+                                std::filesystem::create_directory(dir + "/settings.db");
+                                return dir + "/settings.db";
+                            },
+                            "is a folder"},
+                    BadPath{"LinkLoop",
+                            [](const std::string& dir) {
+                                std::filesystem::create_symlink("a", dir + "/b");
+                                std::filesystem::create_symlink("b", dir + "/a");
+                                return dir + "/a/settings.db";
+                            },
+                            "no link in the path loops"},
+                    BadPath{"OverLongPath",
+                            [](const std::string& dir) {
+                                return dir + "/" + std::string(5000, 'd') + "/settings.db";
+                            },
+                            "not too long"},
+                    BadPath{"FolderThatCannotBeSearched",
+                            [](const std::string& dir) {
+                                std::filesystem::create_directory(dir + "/persistent");
+                                WriteOwnSettings(dir + "/persistent/settings.db", 1);
+                                chmod((dir + "/persistent").c_str(), 0600);
+                                return dir + "/persistent/settings.db";
+                            },
+                            "can be searched by this user", /*unprivileged=*/true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A refused database of another program must not leak into the session either.
+TEST(SqliteSettingsTest, ForeignSettingsTableIsNotRead) {
+    for (const char* sql : {"CREATE TABLE settings (key TEXT PRIMARY KEY, value);",
+                            "PRAGMA application_id = 1179022196; CREATE TABLE settings (key TEXT "
+                            "PRIMARY KEY, value); CREATE TABLE extra (x);"}) {
+        SCOPED_TRACE(sql);
+        TempDir dir;
+        const std::string path = dir / "settings.db";
+        {
+            RawDb db(path);
+            db.Exec(sql);
+            db.Exec("INSERT INTO settings VALUES ('Currency', 999999)");
+        }
+        EXPECT_FALSE(OpenSqliteSettings(path, nullptr));
+        EXPECT_FALSE(ReadSettingsSnapshot(path)->HasKey("Currency"));
     }
 }
 
