@@ -1,327 +1,207 @@
 #include "Platform/Animation/AnimationJson.h"
 
-#include <fstream>
-#include <iterator>
 #include <map>
-#include <nlohmann/json.hpp>
-#include <optional>
 
+#include "Platform/Data/Json.h"
 #include "Platform/Engine/Debug.h"
 
 namespace ff {
 
 namespace {
 
-using Json = nlohmann::json;
+using data::Choice;
+using data::Field;
 
-// Walks the document; the first fault is kept with the member path it was found at.
-class Reader {
+constexpr data::Range kNotNegative{.min = 0};
+
+// A name that other members refer to: present and not empty.
+std::string Name(Field field) {
+    std::string name = field.String();
+    if (field.Exists() && name.empty() && field.value()->IsString())
+        field.Fail("must not be empty");
+    return name;
+}
+
+// Fills a controller; every fault is left in the Field's reader.
+class ControllerReader {
   public:
-    bool Fail(const std::string& where, const std::string& what) {
-        if (error_.empty()) error_ = where + ": " + what;
-        return false;
+    std::shared_ptr<AnimatorController> Read(Field root) {
+        if (!root.ExpectObject()) return nullptr;
+        controller_ = std::make_shared<AnimatorController>(Name(root["name"]));
+        for (Field p : root["parameters"].OptionalItems()) Parameter(p);
+        for (Field c : root["clips"].OptionalItems()) Clip(c);
+        const auto states = root["states"].Items();
+        if (root["states"].Exists() && root["states"].value()->IsArray() && states.empty())
+            root["states"].Fail("needs at least one state");
+        for (Field s : states) State(s);
+        for (Field t : root["transitions"].OptionalItems()) Transition(t);
+        if (Field d = root["defaultState"]; d.Exists()) {
+            const std::string name = d.String();
+            if (controller_->StateIndex(name) >= 0)
+                controller_->SetDefaultState(name);
+            else if (d.value()->IsString())
+                d.Fail("no state named \"" + name + "\"");
+        }
+        return controller_;
     }
-    const std::string& error() const { return error_; }
-    bool failed() const { return !error_.empty(); }
-
-    std::shared_ptr<AnimatorController> Controller(const Json& doc);
 
   private:
-    bool Text(const Json& o, const char* key, const std::string& where, std::string& out,
-              bool required) {
-        auto it = o.find(key);
-        if (it == o.end())
-            return !required || Fail(where, std::string("\"") + key + "\" is missing");
-        if (!it->is_string()) return Fail(where + "." + key, "must be text");
-        out = it->get<std::string>();
-        if (required && out.empty()) return Fail(where + "." + key, "must not be empty");
-        return true;
-    }
-    bool Number(const Json& o, const char* key, const std::string& where, float& out) {
-        auto it = o.find(key);
-        if (it == o.end()) return true;
-        if (!it->is_number()) return Fail(where + "." + key, "must be a number");
-        out = it->get<float>();
-        return true;
-    }
-    bool Flag(const Json& o, const char* key, const std::string& where, bool& out) {
-        auto it = o.find(key);
-        if (it == o.end()) return true;
-        if (!it->is_boolean()) return Fail(where + "." + key, "must be true or false");
-        out = it->get<bool>();
-        return true;
-    }
-    // An optional array member; null when absent, and a fault when not an array.
-    const Json* Array(const Json& o, const char* key, const std::string& where) {
-        auto it = o.find(key);
-        if (it == o.end()) return nullptr;
-        if (!it->is_array()) {
-            Fail(where + "." + key, "must be an array");
-            return nullptr;
+    void Parameter(Field p) {
+        AnimatorParameter parameter;
+        parameter.name = Name(p["name"]);
+        parameter.type =
+            p["type"].Enum<AnimatorParameterType>({{"float", AnimatorParameterType::Float},
+                                                   {"int", AnimatorParameterType::Int},
+                                                   {"bool", AnimatorParameterType::Bool},
+                                                   {"trigger", AnimatorParameterType::Trigger}},
+                                                  AnimatorParameterType::Float);
+        if (const data::Value* d = p["default"].value()) {
+            if (d->IsBool())
+                parameter.defaultValue = d->AsBool() ? 1.0f : 0.0f;
+            else
+                parameter.defaultValue = p["default"].Float(0.0f);
         }
-        return &*it;
+        controller_->AddParameter(std::move(parameter));
     }
 
-    bool Parameter(const Json& p, const std::string& where, AnimatorController& c);
-    bool Clip(const Json& j, const std::string& where);
-    bool Curve(const Json& j, const std::string& where, AnimationClip& clip);
-    bool Event(const Json& j, const std::string& where, AnimationClip& clip);
-    bool State(const Json& j, const std::string& where, AnimatorController& c);
-    bool Transition(const Json& j, const std::string& where, AnimatorController& c);
+    void Curve(Field j, AnimationClip& clip) {
+        const std::string path = j["path"].String("");
+        const auto property =
+            j["property"].Enum<AnimatedProperty>({{"position", AnimatedProperty::LocalPosition},
+                                                  {"rotation", AnimatedProperty::LocalRotation},
+                                                  {"scale", AnimatedProperty::LocalScale}});
+        const auto interpolation = j["interpolation"].Enum<Interpolation>(
+            {{"linear", Interpolation::Linear}, {"constant", Interpolation::Constant}},
+            Interpolation::Linear);
+        const auto keys = j["keys"].Items();
+        if (j["keys"].Exists() && j["keys"].value()->IsArray() && keys.empty())
+            j["keys"].Fail("needs at least one key");
+        for (Field key : keys) {
+            if (!key.Exists() || !key.value()->IsArray() || key.value()->Items().size() != 4) {
+                key.FailExpecting("[time, x, y, z]");
+                continue;
+            }
+            const float t = key[0].Float(kNotNegative);
+            const Vector3 v{key[1].Float(), key[2].Float(), key[3].Float()};
+            switch (property) {
+                case AnimatedProperty::LocalPosition:
+                    clip.AddPositionKey(path, t, v);
+                    break;
+                case AnimatedProperty::LocalRotation:
+                    clip.AddEulerKey(path, t, v);
+                    break;
+                case AnimatedProperty::LocalScale:
+                    clip.AddScaleKey(path, t, v);
+                    break;
+            }
+        }
+        clip.SetInterpolation(path, property, interpolation);
+    }
 
-    std::string error_;
+    void Event(Field j, AnimationClip& clip) {
+        AnimationEvent event;
+        event.functionName = Name(j["function"]);
+        event.time = j["time"].Float(0.0f, kNotNegative);
+        event.stringParameter = j["string"].String("");
+        event.floatParameter = j["float"].Float(0.0f);
+        event.intParameter = j["int"].Int(0);
+        clip.AddEvent(std::move(event));
+    }
+
+    void Clip(Field j) {
+        const std::string name = Name(j["name"]);
+        if (clips_.count(name)) j["name"].Fail("a second clip named \"" + name + "\"");
+        auto clip = std::make_shared<AnimationClip>(name, j["loop"].Bool(false));
+        if (j["length"].Exists()) clip->SetLength(j["length"].Float(0.0f, kNotNegative));
+        for (Field curve : j["curves"].OptionalItems()) Curve(curve, *clip);
+        for (Field event : j["events"].OptionalItems()) Event(event, *clip);
+        clips_.emplace(name, std::move(clip));
+    }
+
+    void State(Field j) {
+        const std::string name = Name(j["name"]);
+        if (controller_->StateIndex(name) >= 0)
+            j["name"].Fail("a second state named \"" + name + "\"");
+        std::shared_ptr<AnimationClip> clip;
+        if (const std::string clipName = j["clip"].String(""); !clipName.empty()) {
+            auto it = clips_.find(clipName);
+            if (it != clips_.end())
+                clip = it->second;
+            else
+                j["clip"].Fail("no clip named \"" + clipName + "\"");
+        }
+        const std::string speedParameter = j["speedParameter"].String("");
+        if (!speedParameter.empty()) {
+            const int p = controller_->ParameterIndex(speedParameter);
+            if (p < 0 || controller_->parameters()[static_cast<size_t>(p)].type !=
+                             AnimatorParameterType::Float)
+                j["speedParameter"].Fail("no float parameter \"" + speedParameter + "\"");
+        }
+        controller_->AddState(name, std::move(clip))
+            .Speed(j["speed"].Float(1.0f))
+            .SpeedParameter(speedParameter);
+    }
+
+    void Transition(Field j) {
+        const std::string from = j["from"].String("");
+        const std::string to = Name(j["to"]);
+        if (!from.empty() && controller_->StateIndex(from) < 0)
+            j["from"].Fail("no state named \"" + from + "\"");
+        if (!to.empty() && controller_->StateIndex(to) < 0)
+            j["to"].Fail("no state named \"" + to + "\"");
+        AnimatorTransition& t = controller_->AddTransition(from, to)
+                                    .Duration(j["duration"].Float(0.0f, kNotNegative))
+                                    .ToSelf(j["toSelf"].Bool(false));
+        if (j["exitTime"].Exists()) t.ExitTime(j["exitTime"].Float(1.0f));
+        for (Field c : j["conditions"].OptionalItems()) {
+            const auto mode =
+                c["mode"].Enum<ConditionMode>({{"if", ConditionMode::If},
+                                               {"ifNot", ConditionMode::IfNot},
+                                               {"greater", ConditionMode::Greater},
+                                               {"less", ConditionMode::Less},
+                                               {"equals", ConditionMode::Equals},
+                                               {"notEqual", ConditionMode::NotEqual}});
+            const std::string parameter = Name(c["parameter"]);
+            if (!parameter.empty() && controller_->ParameterIndex(parameter) < 0)
+                c["parameter"].Fail("no parameter named \"" + parameter + "\"");
+            t.When(mode, parameter, c["threshold"].Float(0.0f));
+        }
+        if (t.conditions.empty() && !t.hasExitTime) j.Fail("needs a condition or an exit time");
+    }
+
+    std::shared_ptr<AnimatorController> controller_;
     std::map<std::string, std::shared_ptr<AnimationClip>, std::less<>> clips_;
 };
 
-std::optional<AnimatorParameterType> ParameterType(std::string_view name) {
-    if (name == "float") return AnimatorParameterType::Float;
-    if (name == "int") return AnimatorParameterType::Int;
-    if (name == "bool") return AnimatorParameterType::Bool;
-    if (name == "trigger") return AnimatorParameterType::Trigger;
-    return std::nullopt;
-}
-
-std::optional<ConditionMode> Mode(std::string_view name) {
-    if (name == "if") return ConditionMode::If;
-    if (name == "ifNot") return ConditionMode::IfNot;
-    if (name == "greater") return ConditionMode::Greater;
-    if (name == "less") return ConditionMode::Less;
-    if (name == "equals") return ConditionMode::Equals;
-    if (name == "notEqual") return ConditionMode::NotEqual;
-    return std::nullopt;
-}
-
-std::optional<AnimatedProperty> Property(std::string_view name) {
-    if (name == "position") return AnimatedProperty::LocalPosition;
-    if (name == "rotation") return AnimatedProperty::LocalRotation;
-    if (name == "scale") return AnimatedProperty::LocalScale;
-    return std::nullopt;
-}
-
-bool Reader::Parameter(const Json& p, const std::string& where, AnimatorController& c) {
-    if (!p.is_object()) return Fail(where, "must be an object");
-    AnimatorParameter parameter;
-    std::string type = "float";
-    if (!Text(p, "name", where, parameter.name, true) || !Text(p, "type", where, type, false))
-        return false;
-    auto kind = ParameterType(type);
-    if (!kind) return Fail(where + ".type", "unknown parameter type \"" + type + "\"");
-    parameter.type = *kind;
-    auto d = p.find("default");
-    if (d != p.end()) {
-        if (d->is_boolean())
-            parameter.defaultValue = d->get<bool>() ? 1.0f : 0.0f;
-        else if (d->is_number())
-            parameter.defaultValue = d->get<float>();
-        else
-            return Fail(where + ".default", "must be a number or true/false");
-    }
-    c.AddParameter(std::move(parameter));
-    return true;
-}
-
-bool Reader::Curve(const Json& j, const std::string& where, AnimationClip& clip) {
-    if (!j.is_object()) return Fail(where, "must be an object");
-    std::string path, propertyName, interpolation = "linear";
-    if (!Text(j, "path", where, path, false) || !Text(j, "property", where, propertyName, true) ||
-        !Text(j, "interpolation", where, interpolation, false))
-        return false;
-    auto property = Property(propertyName);
-    if (!property) return Fail(where + ".property", "unknown property \"" + propertyName + "\"");
-    if (interpolation != "linear" && interpolation != "constant")
-        return Fail(where + ".interpolation", "must be \"linear\" or \"constant\"");
-    const Json* keys = Array(j, "keys", where);
-    if (failed()) return false;
-    if (!keys || keys->empty()) return Fail(where + ".keys", "needs at least one key");
-    for (size_t k = 0; k < keys->size(); ++k) {
-        const Json& key = (*keys)[k];
-        const std::string at = where + ".keys[" + std::to_string(k) + "]";
-        if (!key.is_array() || key.size() != 4) return Fail(at, "must be [time, x, y, z]");
-        for (const Json& n : key)
-            if (!n.is_number()) return Fail(at, "must hold numbers only");
-        const float t = key[0].get<float>();
-        const Vector3 v{key[1].get<float>(), key[2].get<float>(), key[3].get<float>()};
-        if (t < 0) return Fail(at, "time must not be negative");
-        switch (*property) {
-            case AnimatedProperty::LocalPosition:
-                clip.AddPositionKey(path, t, v);
-                break;
-            case AnimatedProperty::LocalRotation:
-                clip.AddEulerKey(path, t, v);
-                break;
-            case AnimatedProperty::LocalScale:
-                clip.AddScaleKey(path, t, v);
-                break;
-        }
-    }
-    clip.SetInterpolation(
-        path, *property,
-        interpolation == "constant" ? Interpolation::Constant : Interpolation::Linear);
-    return true;
-}
-
-bool Reader::Event(const Json& j, const std::string& where, AnimationClip& clip) {
-    if (!j.is_object()) return Fail(where, "must be an object");
-    AnimationEvent event;
-    float intParameter = 0;
-    if (!Text(j, "function", where, event.functionName, true) ||
-        !Number(j, "time", where, event.time) ||
-        !Text(j, "string", where, event.stringParameter, false) ||
-        !Number(j, "float", where, event.floatParameter) || !Number(j, "int", where, intParameter))
-        return false;
-    if (event.time < 0) return Fail(where + ".time", "must not be negative");
-    event.intParameter = static_cast<int>(intParameter);
-    clip.AddEvent(std::move(event));
-    return true;
-}
-
-bool Reader::Clip(const Json& j, const std::string& where) {
-    if (!j.is_object()) return Fail(where, "must be an object");
-    std::string name;
-    bool loop = false;
-    float length = -1;
-    if (!Text(j, "name", where, name, true) || !Flag(j, "loop", where, loop) ||
-        !Number(j, "length", where, length))
-        return false;
-    if (clips_.count(name)) return Fail(where + ".name", "a second clip named \"" + name + "\"");
-    auto clip = std::make_shared<AnimationClip>(name, loop);
-    if (j.contains("length")) {
-        if (length < 0) return Fail(where + ".length", "must not be negative");
-        clip->SetLength(length);
-    }
-    if (const Json* curves = Array(j, "curves", where))
-        for (size_t i = 0; i < curves->size(); ++i)
-            if (!Curve((*curves)[i], where + ".curves[" + std::to_string(i) + "]", *clip))
-                return false;
-    if (const Json* events = Array(j, "events", where))
-        for (size_t i = 0; i < events->size(); ++i)
-            if (!Event((*events)[i], where + ".events[" + std::to_string(i) + "]", *clip))
-                return false;
-    if (failed()) return false;
-    clips_.emplace(name, std::move(clip));
-    return true;
-}
-
-bool Reader::State(const Json& j, const std::string& where, AnimatorController& c) {
-    if (!j.is_object()) return Fail(where, "must be an object");
-    std::string name, clipName, speedParameter;
-    float speed = 1;
-    if (!Text(j, "name", where, name, true) || !Text(j, "clip", where, clipName, false) ||
-        !Text(j, "speedParameter", where, speedParameter, false) ||
-        !Number(j, "speed", where, speed))
-        return false;
-    if (c.StateIndex(name) >= 0)
-        return Fail(where + ".name", "a second state named \"" + name + "\"");
-    std::shared_ptr<AnimationClip> clip;
-    if (!clipName.empty()) {
-        auto it = clips_.find(clipName);
-        if (it == clips_.end()) return Fail(where + ".clip", "no clip named \"" + clipName + "\"");
-        clip = it->second;
-    }
-    if (!speedParameter.empty()) {
-        int p = c.ParameterIndex(speedParameter);
-        if (p < 0 || c.parameters()[static_cast<size_t>(p)].type != AnimatorParameterType::Float)
-            return Fail(where + ".speedParameter", "no float parameter \"" + speedParameter + "\"");
-    }
-    c.AddState(name, std::move(clip)).Speed(speed).SpeedParameter(speedParameter);
-    return true;
-}
-
-bool Reader::Transition(const Json& j, const std::string& where, AnimatorController& c) {
-    if (!j.is_object()) return Fail(where, "must be an object");
-    std::string from, to;
-    float duration = 0, exitTime = 1;
-    bool toSelf = false;
-    if (!Text(j, "from", where, from, false) || !Text(j, "to", where, to, true) ||
-        !Number(j, "duration", where, duration) || !Number(j, "exitTime", where, exitTime) ||
-        !Flag(j, "toSelf", where, toSelf))
-        return false;
-    if (!from.empty() && c.StateIndex(from) < 0)
-        return Fail(where + ".from", "no state named \"" + from + "\"");
-    if (c.StateIndex(to) < 0) return Fail(where + ".to", "no state named \"" + to + "\"");
-    AnimatorTransition& t = c.AddTransition(from, to).Duration(duration).ToSelf(toSelf);
-    if (j.contains("exitTime")) t.ExitTime(exitTime);
-    if (const Json* conditions = Array(j, "conditions", where)) {
-        for (size_t i = 0; i < conditions->size(); ++i) {
-            const Json& cj = (*conditions)[i];
-            const std::string at = where + ".conditions[" + std::to_string(i) + "]";
-            if (!cj.is_object()) return Fail(at, "must be an object");
-            std::string modeName, parameter;
-            float threshold = 0;
-            if (!Text(cj, "mode", at, modeName, true) ||
-                !Text(cj, "parameter", at, parameter, true) ||
-                !Number(cj, "threshold", at, threshold))
-                return false;
-            auto mode = Mode(modeName);
-            if (!mode) return Fail(at + ".mode", "unknown condition mode \"" + modeName + "\"");
-            if (c.ParameterIndex(parameter) < 0)
-                return Fail(at + ".parameter", "no parameter named \"" + parameter + "\"");
-            t.When(*mode, parameter, threshold);
-        }
-    }
-    if (failed()) return false;
-    if (t.conditions.empty() && !t.hasExitTime)
-        return Fail(where, "needs a condition or an exit time");
-    return true;
-}
-
-std::shared_ptr<AnimatorController> Reader::Controller(const Json& doc) {
-    if (!doc.is_object()) {
-        Fail("$", "must be an object");
-        return nullptr;
-    }
-    std::string name, defaultState;
-    if (!Text(doc, "name", "$", name, true) || !Text(doc, "defaultState", "$", defaultState, false))
-        return nullptr;
-    auto c = std::make_shared<AnimatorController>(name);
-    auto each = [&](const char* key, auto&& read) {
-        const Json* items = Array(doc, key, "$");
-        if (!items) return !failed();
-        for (size_t i = 0; i < items->size(); ++i)
-            if (!read((*items)[i], std::string("$.") + key + "[" + std::to_string(i) + "]"))
-                return false;
-        return true;
-    };
-    bool ok = each("parameters",
-                   [&](const Json& j, const std::string& w) { return Parameter(j, w, *c); }) &&
-              each("clips", [&](const Json& j, const std::string& w) { return Clip(j, w); }) &&
-              each("states", [&](const Json& j, const std::string& w) { return State(j, w, *c); });
-    if (ok && c->states().empty()) ok = Fail("$.states", "needs at least one state");
-    ok = ok && each("transitions",
-                    [&](const Json& j, const std::string& w) { return Transition(j, w, *c); });
-    if (ok && !defaultState.empty()) {
-        if (c->StateIndex(defaultState) < 0)
-            ok = Fail("$.defaultState", "no state named \"" + defaultState + "\"");
-        else
-            c->SetDefaultState(defaultState);
-    }
-    return ok ? c : nullptr;
+std::shared_ptr<AnimatorController> ReadDocument(const data::Document& document) {
+    data::Reader reader(document);
+    auto controller = ControllerReader().Read(reader.Root());
+    if (reader.ok()) return controller;
+    Debug::LogError("Animation controller refused:\n" + reader.Message());
+    return nullptr;
 }
 
 }  // namespace
 
 std::shared_ptr<AnimatorController> AnimationJson::ReadController(std::string_view text,
                                                                   std::string_view source) {
-    Json doc = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
-    if (doc.is_discarded()) {
-        Debug::LogError("Animation controller from " + std::string(source) + " is not valid JSON");
+    data::Error error;
+    auto document = data::Parse(text, source, error);
+    if (!document) {
+        Debug::LogError("Animation controller refused: " + error.ToString());
         return nullptr;
     }
-    Reader reader;
-    auto controller = reader.Controller(doc);
-    if (!controller)
-        Debug::LogError("Animation controller from " + std::string(source) + ": " + reader.error());
-    return controller;
+    return ReadDocument(*document);
 }
 
 std::shared_ptr<AnimatorController> AnimationJson::LoadController(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        Debug::LogError("Animation controller file " + path + " cannot be opened");
+    data::Error error;
+    auto document = data::ParseFile(path, error);
+    if (!document) {
+        Debug::LogError("Animation controller refused: " + error.ToString());
         return nullptr;
     }
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return ReadController(text, path);
+    return ReadDocument(*document);
 }
 
 }  // namespace ff

@@ -70,27 +70,31 @@ TEST(AnimationJsonTest, FaultyDataIsRefusedWithTheMemberAtFault) {
         const char* mentions;
     };
     const Case cases[] = {
-        {"{not json", "not valid JSON"},
-        {R"([])", "$: must be an object"},
-        {R"({"states": [{"name": "A"}]})", "\"name\" is missing"},
-        {R"({"name": "C"})", "$.states"},
-        {R"({"name": "C", "states": [{"name": "A", "clip": "Nope"}]})", "$.states[0].clip"},
+        {"{not json", "test.json:1:2: expected a key in double quotes, got 'not'"},
+        {R"([])", "test.json:1:1: expected an object, got an array"},
+        {R"({"states": [{"name": "A"}]})", "test.json:1:1: name: missing; expected a string"},
+        {R"({"name": "C"})", "states: missing; expected an array"},
+        {R"({"name": "C", "states": []})", "test.json:1:25: states: needs at least one state"},
+        {R"({"name": "C", "states": [{"name": "A", "clip": "Nope"}]})",
+         "states[0].clip: no clip named \"Nope\""},
         {R"({"name": "C", "parameters": [{"name": "P", "type": "vector"}], "states": [{"name": "A"}]})",
-         "$.parameters[0].type"},
+         "parameters[0].type: expected one of \"float\", \"int\", \"bool\", \"trigger\", got "
+         "\"vector\""},
         {R"({"name": "C", "clips": [{"name": "K", "curves": [{"property": "position", "keys": [[0, 1, 2]]}]}],
              "states": [{"name": "A"}]})",
-         "$.clips[0].curves[0].keys[0]"},
+         "clips[0].curves[0].keys[0]: expected [time, x, y, z], got an array"},
         {R"({"name": "C", "clips": [{"name": "K", "events": [{"time": -1, "function": "F"}]}],
              "states": [{"name": "A"}]})",
-         "$.clips[0].events[0].time"},
+         "clips[0].events[0].time: expected a number of 0 or more, got -1"},
         {R"({"name": "C", "states": [{"name": "A"}], "transitions": [{"from": "A", "to": "A"}]})",
          "needs a condition or an exit time"},
         {R"({"name": "C", "states": [{"name": "A"}],
              "transitions": [{"to": "A", "conditions": [{"mode": "if", "parameter": "Ghost"}]}]})",
-         "$.transitions[0].conditions[0].parameter"},
+         "transitions[0].conditions[0].parameter: no parameter named \"Ghost\""},
         {R"({"name": "C", "states": [{"name": "A", "speedParameter": "S"}]})",
-         "$.states[0].speedParameter"},
-        {R"({"name": "C", "states": [{"name": "A"}], "defaultState": "B"})", "$.defaultState"},
+         "states[0].speedParameter: no float parameter \"S\""},
+        {R"({"name": "C", "states": [{"name": "A"}], "defaultState": "B"})",
+         "test.json:1:58: defaultState: no state named \"B\""},
     };
     std::vector<std::string> errors;
     Connection logs =
@@ -102,7 +106,7 @@ TEST(AnimationJsonTest, FaultyDataIsRefusedWithTheMemberAtFault) {
         errors.clear();
         EXPECT_EQ(AnimationJson::ReadController(c.json, "test.json"), nullptr) << c.json;
         ASSERT_EQ(errors.size(), 1u) << c.json;
-        EXPECT_NE(errors[0].find(c.mentions), std::string::npos) << errors[0];
+        EXPECT_NE(errors[0].find(c.mentions), std::string::npos) << c.mentions << "\n" << errors[0];
         EXPECT_NE(errors[0].find("test.json"), std::string::npos) << errors[0];
     }
     errors.clear();
