@@ -1,43 +1,43 @@
 #include "Platform/Android/RemoteConfigStandIn.h"
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
-
-#include <nlohmann/json.hpp>
 
 #include "Platform/Android/CommonStandIns.h"
 #include "Platform/Android/JavaClassNames.h"
+#include "Platform/Data/Json.h"
 #include "Platform/Engine/Debug.h"
 #include "Platform/Storage/Directories.h"
 
 namespace ff::android {
 namespace {
 
-std::string ValueText(const nlohmann::json& value) {
-    return value.is_string() ? value.get<std::string>() : value.dump();
+std::string ValueText(const data::Value& value) {
+    return value.IsString() ? value.AsString() : value.Dump();
 }
 
-// "line L, column C" of the byte before `offset` (the parser counts the offending byte from 1).
-std::string Position(std::string_view text, size_t offset) {
-    size_t line = 1, column = 1;
-    size_t end = std::min(offset > 0 ? offset - 1 : 0, text.size());
-    for (size_t i = 0; i < end; ++i) {
-        if (text[i] == '\n') {
-            ++line;
-            column = 1;
-        } else {
-            ++column;
-        }
+void ReadEntries(data::Field root, RemoteConfigEntries& entries) {
+    const data::Value* value = root.value();
+    if (value && value->IsObject()) {
+        for (const auto& member : value->Members())
+            entries.emplace_back(member.key, ValueText(member.value));
+        return;
     }
-    return "line " + std::to_string(line) + ", column " + std::to_string(column);
-}
-
-// The parser's reason without its exception prefix.
-std::string Reason(const nlohmann::json::parse_error& e) {
-    std::string what = e.what();
-    size_t colon = what.find(": ");
-    return colon == std::string::npos ? what : what.substr(colon + 2);
+    if (!value || !value->IsArray()) {
+        root.FailExpecting(
+            "an object of keys to values, or a list of {\"key\": ..., \"value\": ...} records");
+        return;
+    }
+    for (data::Field record : root.Items()) {
+        std::string key = record["key"].String();
+        const data::Value* object = record.value();
+        const data::Value* recordValue =
+            object && object->IsObject() ? object->Find("value") : nullptr;
+        if (!recordValue) {
+            record["value"].FailExpecting("a value (null included)");
+            continue;
+        }
+        entries.emplace_back(std::move(key), ValueText(*recordValue));
+    }
 }
 
 bool IsFile(const std::string& path) {
@@ -49,37 +49,20 @@ bool IsFile(const std::string& path) {
 
 std::optional<RemoteConfigEntries> ReadRemoteConfigFile(const std::string& path,
                                                         std::string* error) {
-    auto fail = [&](const std::string& why) -> std::optional<RemoteConfigEntries> {
-        if (error) *error = path + ": " + why;
+    data::Error parseError;
+    auto document = data::ParseFile(path, parseError);
+    if (!document) {
+        if (error) {
+            *error = parseError.ToString();
+            *error += parseError.position.line == 0
+                          ? "; put the remote parameters there as a JSON object"
+                          : "; fix the file or delete it to fetch no parameters";
+        }
         return std::nullopt;
-    };
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return fail("cannot be read; put the remote parameters there as a JSON object");
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    const std::string text = bytes.str();
-    nlohmann::json root;
-    try {
-        root = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
-        return fail("is not valid JSON at " + Position(text, e.byte) + " (" + Reason(e) +
-                    "); fix it or delete it");
     }
-
-    RemoteConfigEntries entries;
-    if (root.is_object()) {
-        for (const auto& [key, value] : root.items()) entries.emplace_back(key, ValueText(value));
-        return entries;
-    }
-    if (!root.is_array())
-        return fail("must hold a JSON object of keys to values (or a list of key/value records)");
-    for (size_t i = 0; i < root.size(); ++i) {
-        const auto& record = root[i];
-        if (!record.is_object() || !record.contains("key") || !record["key"].is_string() ||
-            !record.contains("value"))
-            return fail("record " + std::to_string(i) + " needs a text \"key\" and a \"value\"");
-        entries.emplace_back(record["key"].get<std::string>(), ValueText(record["value"]));
-    }
+    std::string readError;
+    auto entries = data::ReadDocument<RemoteConfigEntries>(*document, ReadEntries, readError);
+    if (!entries && error) *error = std::move(readError);
     return entries;
 }
 

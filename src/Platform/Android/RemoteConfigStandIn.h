@@ -25,8 +25,8 @@ using RemoteConfigEntries = std::vector<std::pair<std::string, std::string>>;
 
 inline constexpr const char* kRemoteConfigFileName = "remote_config.json";
 
-// Reads a remote configuration file. Null (and *error set to a message that names the file and
-// the fix) when it is missing or malformed.
+// Reads a remote configuration file. Null (and *error set to a message that names the file, the
+// line and column, the field and the fix) when it is missing or malformed.
 std::optional<RemoteConfigEntries> ReadRemoteConfigFile(const std::string& path,
                                                         std::string* error);
 

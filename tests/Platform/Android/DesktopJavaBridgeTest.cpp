@@ -174,15 +174,30 @@ TEST_F(DesktopJavaBridgeTest, MissingOrMalformedRemoteConfigIsAFailedFetchWithOn
         const char* published;  // the published file; null = none
         std::vector<std::string> logged;
     };
+    // A file this deep once overflowed the stack of the thread that read it.
+    const std::string deep = std::string(100'000, '[') + std::string(100'000, ']');
     const Case cases[] = {
-        {"neither file", nullptr, nullptr, {"content", "cannot be read"}},
+        {"neither file", nullptr, nullptr, {"content", "cannot be opened"}},
         {"local not JSON",
          "{\"a\": 1,\n  \"b\" 2}",
          "{}",
-         {"data", "remote_config.json", "line 2, column 7"}},
-        {"published not JSON", nullptr, "{\"a\": ", {"content", "line 1, column 7"}},
-        {"not an object", "42", nullptr, {"data", "must hold a JSON object"}},
-        {"record without key", R"([{"value": "1"}])", nullptr, {"data", "record 0 needs"}},
+         {"data", "remote_config.json:2:7: b: expected ':' after the key"}},
+        {"published not JSON", nullptr, "{\"a\": ", {"content", ":1:7: a: expected a value"}},
+        {"not an object", "42", nullptr, {"data", "expected an object of keys to values"}},
+        {"record without key",
+         R"([{"value": "1"}])",
+         nullptr,
+         {"data", ":1:2: [0].key: missing; expected a string"}},
+        {"record without value",
+         R"([{"key": "a"}])",
+         nullptr,
+         {"data", ":1:2: [0].value: missing; expected a value"}},
+        {"repeated key", "{\"a\": 1,\n \"a\": 2}", nullptr, {"data", ":2:2: a: the key repeats"}},
+        {"too large",
+         R"({"a": 1e999})",
+         nullptr,
+         {"data", ":1:7: a: the number 1e999 is too large"}},
+        {"too deep", deep.c_str(), nullptr, {"data", "nested deeper than 256 levels"}},
     };
     size_t index = 0;
     for (const auto& c : cases) {
