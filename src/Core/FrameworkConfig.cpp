@@ -1,10 +1,7 @@
 #include "Core/FrameworkConfig.h"
 
-#include <fstream>
 #include <map>
 #include <mutex>
-#include <set>
-#include <sstream>
 #include <vector>
 
 #include "Core/FrameworkLoggerConfigLoader.h"
@@ -18,7 +15,7 @@ ORVANE_REGISTER_LOGGER_CONFIG_LOADER(FrameworkLoggerConfigLoader);
 
 namespace {
 
-using NodeMap = std::map<std::string, std::shared_ptr<const nlohmann::json>, std::less<>>;
+using NodeMap = std::map<std::string, std::shared_ptr<const ff::data::Document>, std::less<>>;
 
 struct ConfigState {
     std::mutex mutex;
@@ -31,21 +28,6 @@ struct ConfigState {
 ConfigState& State() {
     static ConfigState* state = new ConfigState();
     return *state;
-}
-
-// 1-based line and column of the byte at `offset` (counted from 1, as the parser reports).
-std::pair<size_t, size_t> LineAndColumn(std::string_view text, size_t offset) {
-    size_t line = 1, column = 1;
-    size_t end = std::min(offset > 0 ? offset - 1 : 0, text.size());
-    for (size_t i = 0; i < end; ++i) {
-        if (text[i] == '\n') {
-            ++line;
-            column = 1;
-        } else {
-            ++column;
-        }
-    }
-    return {line, column};
 }
 
 void NotifyChanged() {
@@ -74,51 +56,35 @@ FrameworkConfigLoadResult FrameworkConfig::LoadFile(const std::string& path) {
         std::lock_guard lock(State().mutex);
         State().loadAttempted = true;
     }
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        return Fail(path + ": cannot open the framework configuration; services use their " +
-                    "defaults. Put a JSON object keyed by node name there.");
+    ff::data::Error error;
+    auto document = ff::data::ParseFile(path, error);
+    if (!document) {
+        if (error.position.line == 0)
+            return Fail(error.ToString() + "; services use their defaults. Put a JSON object " +
+                        "keyed by node name there.");
+        return Fail(error.ToString());
     }
-    std::stringstream contents;
-    contents << file.rdbuf();
-    return LoadText(contents.str(), path);
+    return Adopt(*document);
 }
 
 FrameworkConfigLoadResult FrameworkConfig::LoadText(std::string_view text,
                                                     std::string_view sourceName) {
-    std::string source(sourceName);
-    std::set<std::string, std::less<>> seenKeys;
-    std::string duplicate;
-    auto noteTopLevelKeys = [&](int depth, nlohmann::json::parse_event_t event,
-                                nlohmann::json& parsed) {
-        if (depth == 1 && event == nlohmann::json::parse_event_t::key && parsed.is_string()) {
-            auto key = parsed.get<std::string>();
-            if (!seenKeys.insert(key).second && duplicate.empty()) duplicate = key;
-        }
-        return true;
-    };
-    nlohmann::json document;
-    try {
-        document = nlohmann::json::parse(text.begin(), text.end(), noteTopLevelKeys);
-    } catch (const nlohmann::json::parse_error& e) {
-        auto [line, column] = LineAndColumn(text, e.byte);
-        std::string what = e.what();
-        if (size_t colon = what.find(": "); colon != std::string::npos)
-            what = what.substr(colon + 2);
-        return Fail(source + ":" + std::to_string(line) + ":" + std::to_string(column) +
-                    ": malformed framework configuration: " + what);
-    }
-    if (!document.is_object()) {
-        return Fail(source + ": the framework configuration must be a JSON object keyed by " +
-                    "node name, not " + document.type_name() + ".");
-    }
-    if (!duplicate.empty()) {
-        return Fail(source + ": the node '" + duplicate +
-                    "' appears more than once; keep one of them.");
+    ff::data::Error error;
+    auto document = ff::data::Parse(text, sourceName, error);
+    if (!document) return Fail(error.ToString());
+    return Adopt(*document);
+}
+
+FrameworkConfigLoadResult FrameworkConfig::Adopt(const ff::data::Document& document) {
+    if (!document.root.IsObject()) {
+        ff::data::Reader reader(document);
+        reader.Root().FailExpecting("an object keyed by node name");
+        return Fail(reader.Message());
     }
     NodeMap nodes;
-    for (auto& [key, value] : document.items()) {
-        nodes.emplace(key, std::make_shared<const nlohmann::json>(std::move(value)));
+    for (const auto& member : document.root.Members()) {
+        nodes.emplace(member.key, std::make_shared<const ff::data::Document>(ff::data::Document{
+                                      document.source, member.key, member.value}));
     }
     {
         ConfigState& state = State();
@@ -130,7 +96,7 @@ FrameworkConfigLoadResult FrameworkConfig::LoadText(std::string_view text,
     return {};
 }
 
-std::shared_ptr<const nlohmann::json> FrameworkConfig::GetNode(std::string_view key) {
+std::shared_ptr<const ff::data::Document> FrameworkConfig::GetNode(std::string_view key) {
     ConfigState& state = State();
     bool load = false;
     {
@@ -146,7 +112,8 @@ std::shared_ptr<const nlohmann::json> FrameworkConfig::GetNode(std::string_view 
     return found == state.nodes.end() ? nullptr : found->second;
 }
 
-void FrameworkConfig::SetNode(std::string_view key, std::shared_ptr<const nlohmann::json> node) {
+void FrameworkConfig::SetNode(std::string_view key,
+                              std::shared_ptr<const ff::data::Document> node) {
     {
         ConfigState& state = State();
         std::lock_guard lock(state.mutex);

@@ -8,78 +8,57 @@
 namespace Orvane {
 namespace {
 
-void WarnField(const std::string& field, const std::string& expected) {
-    Log::WarningFormat(
-        "Framework configuration node '{0}': field '{1}' must be {2}; its default is used.",
-        FrameworkLoggerConfigLoader::ConfigKey, field, expected);
+using ff::data::Field;
+
+constexpr const char* kSeverityExpected =
+    "a list of \"Info\", \"Warning\", \"Error\", or a number 0-7";
+
+bool SeverityNamed(std::string_view name, Severity& out) {
+    if (name == "Info")
+        out = Severity::Info;
+    else if (name == "Warning")
+        out = Severity::Warning;
+    else if (name == "Error")
+        out = Severity::Error;
+    else if (name == "All")
+        out = Severity::All;
+    else if (name == "None")
+        out = Severity::None;
+    else
+        return false;
+    return true;
 }
 
-Severity ParseSeverity(const nlohmann::json& value, const std::string& field, Severity fallback) {
-    const std::string expected = "a list of \"Info\", \"Warning\", \"Error\", or a number 0-7";
-    if (value.is_number_unsigned() && value.get<unsigned>() <= 7) {
-        return static_cast<Severity>(value.get<unsigned>());
+// A mask number, one severity's name, or a list of names.
+Severity ReadSeverity(Field field, Severity fallback) {
+    const ff::data::Value* value = field.value();
+    if (!value) return fallback;
+    if (value->IsNumber()) {
+        const auto mask = value->AsWholeNumber();
+        if (mask && *mask >= 0 && *mask <= 7) return static_cast<Severity>(*mask);
     }
-    auto single = [](const std::string& name, Severity& out) {
-        if (name == "Info")
-            out = Severity::Info;
-        else if (name == "Warning")
-            out = Severity::Warning;
-        else if (name == "Error")
-            out = Severity::Error;
-        else if (name == "All")
-            out = Severity::All;
-        else if (name == "None")
-            out = Severity::None;
-        else
-            return false;
-        return true;
-    };
     Severity mask = Severity::None;
-    if (value.is_string()) {
-        if (single(value.get<std::string>(), mask)) return mask;
-    } else if (value.is_array()) {
+    if (value->IsString() && SeverityNamed(value->AsString(), mask)) return mask;
+    if (value->IsArray()) {
         bool valid = true;
-        for (const auto& item : value) {
+        for (const ff::data::Value& item : value->Items()) {
             Severity one;
-            if (!item.is_string() || !single(item.get<std::string>(), one)) {
-                valid = false;
-                break;
-            }
-            mask = mask | one;
+            valid = valid && SeverityNamed(item.AsString(), one);
+            if (valid) mask = mask | one;
         }
         if (valid) return mask;
     }
-    WarnField(field, expected);
+    field.FailExpecting(kSeverityExpected);
     return fallback;
 }
 
-bool ParseBool(const nlohmann::json& node, const char* field, bool fallback) {
-    auto found = node.find(field);
-    if (found == node.end()) return fallback;
-    if (found->is_boolean()) return found->get<bool>();
-    WarnField(field, "true or false");
-    return fallback;
-}
-
-CategoryConfig ParseCategory(const nlohmann::json& item, size_t index) {
+CategoryConfig ReadCategory(Field item) {
     CategoryConfig category;
-    std::string prefix = "categories[" + std::to_string(index) + "].";
-    if (auto name = item.find("category"); name != item.end() && name->is_string()) {
-        category.category = name->get<std::string>();
-    } else {
-        WarnField(prefix + "category", "a dotted name");
-    }
-    if (auto filter = item.find("logTypeFilter"); filter != item.end()) {
-        category.logTypeFilter = ParseSeverity(*filter, prefix + "logTypeFilter", Severity::All);
-    }
-    if (auto priority = item.find("minimumPriority"); priority != item.end()) {
-        if (priority->is_number_unsigned() && priority->get<uint64_t>() <= UINT32_MAX) {
-            category.minimumPriority = priority->get<Priority>();
-        } else {
-            WarnField(prefix + "minimumPriority", "a whole number from 0 to 4294967295");
-        }
-    }
-    category.readOnlyCategory = item.value("readOnlyCategory", false);
+    category.category = item["category"].String();
+    category.logTypeFilter = ReadSeverity(item["logTypeFilter"], Severity::All);
+    category.minimumPriority = static_cast<Priority>(
+        item["minimumPriority"].Int64(category.minimumPriority, {0, 4294967295.0}));
+    category.readOnlyCategory = item["readOnlyCategory"].Bool(false);
     return category;
 }
 
@@ -93,49 +72,43 @@ bool FrameworkLoggerConfigLoader::AutogenerateCategories() const {
     return autogenerateCategories_;
 }
 
-std::shared_ptr<OutputConfig> FrameworkLoggerConfigLoader::ParseNode(const nlohmann::json* node) {
+std::shared_ptr<OutputConfig> FrameworkLoggerConfigLoader::ParseNode(const ff::data::Document* node,
+                                                                     bool* autogenerateCategories) {
+    if (autogenerateCategories) *autogenerateCategories = true;
     if (!node) return nullptr;
-    if (!node->is_object()) {
-        Log::WarningFormat("Framework configuration node '{0}' must be an object; it is ignored.",
-                           ConfigKey);
-        return nullptr;
-    }
-    auto config = std::make_shared<OutputConfig>();
-    if (auto output = node->find("output"); output != node->end()) {
-        std::string name = output->is_string() ? output->get<std::string>() : "";
-        if (name == "EngineLog") {
-            config->outputType = OutputProviderType::Of<EngineLogOutput>();
-        } else if (name == "Console") {
-            config->outputType = OutputProviderType::Of<ConsoleOutput>();
-        } else {
-            WarnField("output", "\"EngineLog\" or \"Console\"");
+    ff::data::Reader reader(*node);
+    const Field root = reader.Root();
+    std::shared_ptr<OutputConfig> config;
+    if (root.ExpectObject()) {
+        config = std::make_shared<OutputConfig>();
+        enum class Output { Unset, EngineLog, Console };
+        switch (root["output"].Enum<Output>(
+            {{"EngineLog", Output::EngineLog}, {"Console", Output::Console}}, Output::Unset)) {
+            case Output::EngineLog:
+                config->outputType = OutputProviderType::Of<EngineLogOutput>();
+                break;
+            case Output::Console:
+                config->outputType = OutputProviderType::Of<ConsoleOutput>();
+                break;
+            case Output::Unset:
+                break;
         }
+        config->typeFilter = ReadSeverity(root["typeFilter"], config->typeFilter);
+        config->disableBuiltInOutput = root["disableBuiltInOutput"].Bool(false);
+        for (Field item : root["categories"].OptionalItems())
+            if (item.ExpectObject()) config->categories.push_back(ReadCategory(item));
+        if (autogenerateCategories)
+            *autogenerateCategories = root["autogenerateCategories"].Bool(true);
     }
-    if (auto filter = node->find("typeFilter"); filter != node->end()) {
-        config->typeFilter = ParseSeverity(*filter, "typeFilter", Severity::All);
-    }
-    config->disableBuiltInOutput = ParseBool(*node, "disableBuiltInOutput", false);
-    if (auto categories = node->find("categories"); categories != node->end()) {
-        if (categories->is_array()) {
-            for (size_t i = 0; i < categories->size(); ++i) {
-                if ((*categories)[i].is_object()) {
-                    config->categories.push_back(ParseCategory((*categories)[i], i));
-                } else {
-                    WarnField("categories[" + std::to_string(i) + "]", "an object");
-                }
-            }
-        } else {
-            WarnField("categories", "a list");
-        }
-    }
+    for (const ff::data::Error& error : reader.errors())
+        Log::Warning("Framework configuration: " + error.ToString() + "; its default is used.");
     return config;
 }
 
 LoggerConfigPtr FrameworkLoggerConfigLoader::Load() {
     auto node = FrameworkConfig::GetNode(ConfigKey);
-    LoggerConfigPtr config = ParseNode(node.get());
-    bool autogenerate =
-        node && node->is_object() ? ParseBool(*node, "autogenerateCategories", true) : true;
+    bool autogenerate = true;
+    LoggerConfigPtr config = ParseNode(node.get(), &autogenerate);
     std::lock_guard lock(mutex_);
     node_ = node;
     current_ = config;
@@ -152,12 +125,11 @@ void FrameworkLoggerConfigLoader::OnFrameworkConfigChanged() {
     auto node = FrameworkConfig::GetNode(ConfigKey);
     {
         std::lock_guard lock(mutex_);
-        bool same = node == node_ || (node && node_ && *node == *node_);
+        bool same = node == node_ || (node && node_ && node->root == node_->root);
         if (same) return;  // another node changed: keep ours
     }
-    LoggerConfigPtr next = ParseNode(node.get());
-    bool autogenerate =
-        node && node->is_object() ? ParseBool(*node, "autogenerateCategories", true) : true;
+    bool autogenerate = true;
+    LoggerConfigPtr next = ParseNode(node.get(), &autogenerate);
     LoggerConfigPtr old;
     {
         std::lock_guard lock(mutex_);

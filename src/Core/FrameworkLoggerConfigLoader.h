@@ -11,15 +11,14 @@
 //                     "minimumPriority": 2}]
 //   }
 //
-// No node: no configuration (the built-in one stays). A field of the wrong kind is logged,
-// naming the field, and its default is used.
+// No node: no configuration (the built-in one stays). A field of the wrong kind is logged
+// with its place in the file and its path, and its default is used.
 
 #include <memory>
 #include <mutex>
 
-#include <nlohmann/json.hpp>
-
 #include "Logger/LoggerConfig.h"
+#include "Platform/Data/Json.h"
 
 namespace Orvane {
 
@@ -32,14 +31,16 @@ class FrameworkLoggerConfigLoader final : public LoggerOutputConfigLoaderBase {
     bool AutogenerateCategories() const override;
     LoggerConfigPtr Load() override;
 
-    // The configuration a node describes; null node = none.
-    static std::shared_ptr<OutputConfig> ParseNode(const nlohmann::json* node);
+    // The configuration a node describes; null node = none. `autogenerateCategories`, when
+    // given, receives the node's flag (true when absent).
+    static std::shared_ptr<OutputConfig> ParseNode(const ff::data::Document* node,
+                                                   bool* autogenerateCategories = nullptr);
 
   private:
     void OnFrameworkConfigChanged();
 
     mutable std::mutex mutex_;
-    std::shared_ptr<const nlohmann::json> node_;  // the node current_ was made from
+    std::shared_ptr<const ff::data::Document> node_;  // the node current_ was made from
     LoggerConfigPtr current_;
     bool autogenerateCategories_ = true;
     bool loaded_ = false;

@@ -13,6 +13,11 @@ namespace {
 
 using testing::EngineLogCapture;
 
+double Number(const std::shared_ptr<const ff::data::Document>& node, std::string_view key) {
+    const ff::data::Value* value = node ? node->root.Find(key) : nullptr;
+    return value ? value->AsNumber() : -1;
+}
+
 class FrameworkConfigTest : public ::testing::Test {
   protected:
     void TearDown() override { FrameworkConfig::Clear(); }
@@ -27,10 +32,11 @@ TEST_F(FrameworkConfigTest, TheShippedFileHoldsEveryNodeTheServicesRead) {
                             "CrossPromo", "CrossPromo.Quillo", "CoreAssets", "logger"}) {
         auto node = FrameworkConfig::GetNode(key);
         ASSERT_NE(node, nullptr) << key;
-        EXPECT_TRUE(node->is_object()) << key;
+        EXPECT_TRUE(node->root.IsObject()) << key;
+        EXPECT_EQ(node->rootPath, key);
     }
-    EXPECT_EQ(FrameworkConfig::GetNode("CrossPromo")->value("maximumConcurrentDownloads", 0), 3);
-    EXPECT_EQ(FrameworkConfig::GetNode("CoreAssets")->value("timeout", 0), 60000);
+    EXPECT_EQ(Number(FrameworkConfig::GetNode("CrossPromo"), "maximumConcurrentDownloads"), 3);
+    EXPECT_EQ(Number(FrameworkConfig::GetNode("CoreAssets"), "timeout"), 60000);
     EXPECT_EQ(FrameworkConfig::GetNode("no such node"), nullptr);
 }
 
@@ -42,13 +48,12 @@ TEST_F(FrameworkConfigTest, MalformedTextIsRefusedWithFileLineAndColumnAndKeepsT
     };
     const Case cases[] = {
         {"{\n  \"ads\": {\"x\": 1},\n  \"consent\": {\"y\": }\n}",
-         "config.json:3:20: malformed framework configuration: syntax error while parsing value"},
-        {"[1, 2]",
-         "config.json: the framework configuration must be a JSON object keyed by node "
-         "name, not array."},
+         "config.json:3:20: consent.y: expected a value, got '}'"},
+        {"[1, 2]", "config.json:1:1: expected an object keyed by node name, got an array"},
         {R"({"ads": {}, "ads": {"x": 2}})",
-         "config.json: the node 'ads' appears more than once; keep one of them."},
-        {"", "config.json:1:1: malformed framework configuration"},
+         "config.json:1:13: ads: the key repeats (first at line 1, column 2); keep one of them"},
+        {R"({"ads": {"x": 1, "x": 2}})", "config.json:1:18: ads.x: the key repeats"},
+        {"", "config.json:1:1: expected a value, got the end of the text"},
     };
     for (const Case& c : cases) {
         auto result = FrameworkConfig::LoadText(c.text, "config.json");
@@ -57,7 +62,7 @@ TEST_F(FrameworkConfigTest, MalformedTextIsRefusedWithFileLineAndColumnAndKeepsT
         EXPECT_EQ(log.CountContaining(c.error), 1u) << c.error;
     }
     ASSERT_NE(FrameworkConfig::GetNode("ads"), nullptr);
-    EXPECT_EQ(FrameworkConfig::GetNode("ads")->value("x", 0), 1);
+    EXPECT_EQ(Number(FrameworkConfig::GetNode("ads"), "x"), 1);
 }
 
 TEST_F(FrameworkConfigTest, AMissingFileIsAnErrorThatNamesIt) {
@@ -68,7 +73,7 @@ TEST_F(FrameworkConfigTest, AMissingFileIsAnErrorThatNamesIt) {
 }
 
 TEST_F(FrameworkConfigTest, NodesCanBeSetAndRemoved) {
-    FrameworkConfig::SetNode("consent", std::make_shared<nlohmann::json>(nlohmann::json{{"a", 1}}));
+    FrameworkConfig::SetNode("consent", std::make_shared<ff::data::Document>());
     EXPECT_TRUE(FrameworkConfig::HasNode("consent"));
     FrameworkConfig::SetNode("consent", nullptr);
     EXPECT_FALSE(FrameworkConfig::HasNode("consent"));

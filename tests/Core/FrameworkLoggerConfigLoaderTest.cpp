@@ -16,8 +16,11 @@ namespace {
 using testing::EngineLogCapture;
 
 std::shared_ptr<OutputConfig> Parse(const char* json) {
-    auto node = nlohmann::json::parse(json);
-    return FrameworkLoggerConfigLoader::ParseNode(&node);
+    ff::data::Error error;
+    auto document = ff::data::Parse(json, "framework_config.json", error);
+    EXPECT_TRUE(document) << error.ToString();
+    document->rootPath = "logger";
+    return FrameworkLoggerConfigLoader::ParseNode(&*document);
 }
 
 TEST(FrameworkLoggerConfigLoaderTest, ReadsOutputMasksAndCategoryRules) {
@@ -44,19 +47,29 @@ TEST(FrameworkLoggerConfigLoaderTest, FieldsOfTheWrongKindAreNamedAndDefaulted) 
     EngineLogCapture log;
     auto config = Parse(R"({
         "output": "Printer", "typeFilter": ["Loud"], "disableBuiltInOutput": "yes",
-        "categories": [{"logTypeFilter": 9, "minimumPriority": -1}, 5]})");
+        "categories": [{"logTypeFilter": 9, "minimumPriority": -1, "readOnlyCategory": 1}, 5]})");
     ASSERT_NE(config, nullptr);
     EXPECT_EQ(config->outputType, OutputProviderType::Of<EngineLogOutput>());
     EXPECT_EQ(config->typeFilter, Severity::All);
     EXPECT_FALSE(config->disableBuiltInOutput);
     ASSERT_EQ(config->categories.size(), 1u);
     EXPECT_EQ(config->categories[0].logTypeFilter, Severity::All);
-    for (const char* field :
-         {"'output'", "'typeFilter'", "'disableBuiltInOutput'", "'categories[0].category'",
-          "'categories[0].logTypeFilter'", "'categories[0].minimumPriority'", "'categories[1]'"}) {
-        EXPECT_EQ(log.CountContaining(std::string("field ") + field), 1u) << field;
+    EXPECT_FALSE(config->categories[0].readOnlyCategory);
+    for (const char* fault :
+         {"framework_config.json:2:19: logger.output: expected one of \"EngineLog\", "
+          "\"Console\", got \"Printer\"; its default is used.",
+          "framework_config.json:2:44: logger.typeFilter: expected a list of",
+          "2:78: logger.disableBuiltInOutput: expected true or false, got \"yes\"",
+          "3:24: logger.categories[0].category: missing; expected a string",
+          "3:42: logger.categories[0].logTypeFilter: expected a list of",
+          "3:64: logger.categories[0].minimumPriority: expected a whole number from 0 to "
+          "4294967295, got -1",
+          "3:88: logger.categories[0].readOnlyCategory: expected true or false, got 1",
+          "3:92: logger.categories[1]: expected an object, got 5"}) {
+        EXPECT_EQ(log.CountContaining(fault), 1u) << fault;
     }
     EXPECT_EQ(Parse("[1]"), nullptr);
+    EXPECT_EQ(log.CountContaining("1:1: logger: expected an object, got an array"), 1u);
 }
 
 class FrameworkLoggerSwapTest : public ::testing::Test {
@@ -79,7 +92,7 @@ TEST_F(FrameworkLoggerSwapTest, AChangedNodeSwapsTheConfigurationAndAMissingOneR
 
     // Another node changing leaves the logger's configuration as it is.
     auto before = logger.OutputConfigurations()[0];
-    FrameworkConfig::SetNode("ads", std::make_shared<nlohmann::json>(nlohmann::json::object()));
+    FrameworkConfig::SetNode("ads", std::make_shared<ff::data::Document>());
     EXPECT_EQ(logger.OutputConfigurations()[0], before);
 
     ASSERT_TRUE(FrameworkConfig::LoadText(R"({"logger": {"typeFilter": ["Warning"],
