@@ -16,7 +16,7 @@ cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 
 status=0
-for target in input_recording touch_script remote_config animation_json; do
+for target in input_recording touch_script json remote_config animation_json; do
   work="build/fuzz/corpus/$target"
   mkdir -p "$work" build/fuzz/crashes
   echo "== fuzz_$target for ${seconds}s"
