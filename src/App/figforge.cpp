@@ -13,6 +13,7 @@
 
 #include "App/CommandLine.h"
 #include "App/Framework.h"
+#include "App/GalleryScene.h"
 #include "App/GameScene.h"
 #include "App/Runtime.h"
 #include "App/ShowcaseScene.h"
@@ -54,6 +55,7 @@ void RegisterScenes() {
     ff::SceneManager::RegisterScene("empty", [](ff::Scene&) {});
     ff::app::RegisterGameScene();
     ff::app::RegisterShowcaseScene();
+    ff::app::RegisterGalleryScene();
 }
 
 // Scene names on the command line are case-insensitive short forms of the registered ones.
@@ -63,6 +65,7 @@ std::string StartScene(const ff::app::Options& options) {
     for (char c : options.scene)
         lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (lower == "showcase") return ff::app::kShowcaseSceneName;
+    if (lower == "gallery") return ff::app::kGallerySceneName;
     if (lower == "game" || lower == "gamescene") return ff::app::kGameSceneName;
     return options.scene;
 }

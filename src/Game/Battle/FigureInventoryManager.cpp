@@ -1,5 +1,7 @@
 #include "Game/Battle/FigureInventoryManager.h"
 
+#include "Game/Battle/Figure.h"
+#include "Game/Crafting/FigureIdentity.h"
 #include "Game/Flow/DataManager.h"
 #include "Game/Flow/PlayerPrefKeys.h"
 #include "Platform/Storage/Settings.h"
@@ -38,4 +40,44 @@ void FigureInventoryManager::SaveFigureIsDeadStatus(const std::string& id, bool 
 
 bool FigureInventoryManager::GetFigureIsDeadStatus(const std::string& id) const {
     return DataManager::GetFlag(id + PlayerPrefKeys::IsDeadSuffix, false);
+}
+
+std::vector<std::string> FigureInventoryManager::GetSavedFigureIDs() const {
+    return DataManager::SplitInventory(GetSavedInventoryInfo());
+}
+
+const FigureSO* FigureInventoryManager::FindFigureSO(const std::string& kindOrInstanceId) const {
+    const std::string_view kind = FigureIdentity::KindOf(kindOrInstanceId);
+    for (const auto& so : AllFigureSOs)
+        if (so && so->ID == kind) return so.get();
+    return nullptr;
+}
+
+ff::PrefabRef FigureInventoryManager::FindFigureTemplate(const std::string& kindOrInstanceId) const {
+    const std::string_view kind = FigureIdentity::KindOf(kindOrInstanceId);
+    for (const ff::PrefabRef& prefab : FigureTemplates)
+        if (const Figure* figure = prefab ? prefab->PrototypeComponent<Figure>() : nullptr;
+            figure && figure->ID == kind)
+            return prefab;
+    return nullptr;
+}
+
+std::string FigureInventoryManager::CreateFigureRecord(const FigureSO& kind) {
+    if (!kind.Figure || !kind.Figure->PrototypeComponent<Figure>()) {
+        ff::Debug::LogError("Figure kind " + kind.ID +
+                            " has no fighter template; no figure of it can be created");
+        return {};
+    }
+    const int base = BasePowerOf(kind);
+    IncreaseCurrentFigureIDNo();
+    const std::string id = FigureIdentity::MakeInstanceID(kind.ID, GetCurrentFigureIDNo());
+    const int power = ff::Random::Range(base, base + 2);  // B or B + 1
+    SaveFigureToInventoryInfo(id);
+    SaveFigurePower(id, power);
+    return id;
+}
+
+int BasePowerOf(const FigureSO& kind) {
+    const Figure* figure = kind.Figure ? kind.Figure->PrototypeComponent<Figure>() : nullptr;
+    return figure ? figure->Power : 0;
 }

@@ -18,6 +18,10 @@ bool FigurePackageShoppingManager::BuyFirstPackage() {
     }
     const int price = CardHolders.front()->PackagePrice;
     if (DataManager::Currency() < price) return false;
+    if (!Package->Figure) {
+        ff::Debug::LogError("Shop: the package kind " + Package->ID + " has no fighter");
+        return false;
+    }
 
     // Price, serial number, inventory entry and power are saved as one: a kill in between
     // must neither take the gold without the figure nor hand out a figure for free.
@@ -26,13 +30,9 @@ bool FigurePackageShoppingManager::BuyFirstPackage() {
         currency->DecreaseCurrency(price);
     else
         DataManager::SetCurrency(DataManager::Currency() - price);
-
-    inventory->IncreaseCurrentFigureIDNo();
-    const std::string id = Package->ID + "_" + std::to_string(inventory->GetCurrentFigureIDNo());
-    inventory->SaveFigureToInventoryInfo(id);
-    inventory->SaveFigurePower(id, 10);
+    const std::string id = inventory->CreateFigureRecord(*Package);
+    if (id.empty()) return false;  // the purchase rolls back: no gold is taken
     purchase.Commit();
-
     game->CurrentFigureSO = Package;
     game->CurrentFigureID = id;
     game->ChangeGamePhase(1);

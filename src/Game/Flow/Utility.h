@@ -1,8 +1,10 @@
 #pragma once
-// Small helpers that several screens share: the pop-in animation and the list shuffle.
+// Small helpers that several screens share: the pop-in animation, the compact number format
+// of every amount on screen, and the list shuffle.
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -18,6 +20,14 @@ class Utility {
     // the animation. Animations already running on the object stop where they are, and a
     // partly grown scale becomes the normal size.
     static ff::Routine DoScale(ff::Transform& transform, float duration);
+
+    // Compact amount text: up to 999 as is, then K, M, B and T with one or two digits after
+    // the point, cut and never rounded (1999 -> "1.99K", 999999 -> "0.99M"). A negative
+    // amount always keeps its "-", also when its leading part is 0.
+    static std::string ToPriceText(int64_t amount);
+    static std::string ToPriceText(int amount) { return ToPriceText(int64_t{amount}); }
+    // Rounds up to a whole number first (0.2 -> "1").
+    static std::string ToPriceText(float amount);
 };
 
 class ListExtentions {

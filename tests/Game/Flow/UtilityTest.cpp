@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "Game/Flow/Utility.h"
@@ -66,6 +68,58 @@ TEST_F(UtilityTest, ShuffleMakesEveryOrderAboutEquallyLikely) {
     ASSERT_EQ(seen.size(), 6u);
     for (const auto& [order, count] : seen)
         EXPECT_NEAR(count, kRuns / 6, 150) << order[0] << order[1] << order[2];
+}
+
+// Both sides of every row boundary of the format, the examples of the format, and the ends
+// of the 64-bit range.
+TEST(PriceTextTest, EveryRangeBoundaryOfTheFormat) {
+    const std::pair<int64_t, const char*> cases[] = {
+        {0, "0"},
+        {7, "7"},
+        {999, "999"},
+        {-999, "-999"},
+        {1000, "1.00K"},
+        {1234, "1.23K"},
+        {1999, "1.99K"},  // cut, never rounded
+        {9998, "9.99K"},
+        {9999, "9.9K"},
+        {12345, "12.3K"},
+        {150000, "150.0K"},
+        {999998, "999.9K"},
+        {999999, "0.99M"},
+        {1234567, "1.23M"},
+        {9999998, "9.99M"},
+        {9999999, "9.9M"},
+        {999999998, "999.9M"},
+        {999999999, "0.99B"},
+        {2147483647, "2.14B"},
+        {9999999998, "9.99B"},
+        {9999999999, "9.9B"},
+        {999999999998, "999.9B"},
+        {999999999999, "0.99T"},
+        {9999999999998, "9.99T"},
+        {9999999999999, "9.9T"},
+        {1500000000000000, "1500.0T"},
+        {INT64_MAX, "9223372.0T"},
+        {-1500, "-1.50K"},
+        {-9999, "-9.9K"},
+        {-999999, "-0.99M"},  // the leading part is 0, the sign stays
+        {-999999999, "-0.99B"},
+        {-999999999999, "-0.99T"},
+        {-2147483647 - 1, "-2.14B"},
+        {INT64_MIN, "-9223372.0T"},
+    };
+    for (const auto& [amount, text] : cases)
+        EXPECT_EQ(Utility::ToPriceText(amount), text) << "amount " << amount;
+}
+
+TEST(PriceTextTest, TheFloatFormRoundsUpFirst) {
+    const std::pair<float, const char*> cases[] = {
+        {0.2f, "1"},      {0.0f, "0"},         {-0.5f, "0"},       {999.01f, "1.00K"},
+        {-1.5f, "-1"},    {149.6f, "150"},     {1e30f, "9223372.0T"}, {-1e30f, "-9223372.0T"},
+    };
+    for (const auto& [amount, text] : cases)
+        EXPECT_EQ(Utility::ToPriceText(amount), text) << "amount " << amount;
 }
 
 }  // namespace
