@@ -23,9 +23,9 @@ namespace {
 
 using Description = std::shared_ptr<const FigureKindDescription>;
 
-constexpr float kPowerLabelGap = 0.45f;     // label above the head, scene units
-constexpr float kPowerLabelSize = 0.45f;    // world units per line
-constexpr float kLoosePartSpacing = 1.3f;   // merging tray, between loose parts
+constexpr float kPowerLabelGap = 0.45f;    // label above the head, scene units
+constexpr float kPowerLabelSize = 0.45f;   // world units per line
+constexpr float kLoosePartSpacing = 1.3f;  // merging tray, between loose parts
 constexpr float kPlatformHeight = 0.2f;
 constexpr Color kGhostColor{0.85f, 0.9f, 1.0f, 0.35f};
 constexpr Color kHoldColor{1.0f, 0.85f, 0.2f, 1.0f};
@@ -146,7 +146,8 @@ PrefabRef PaintingPrefab(Description d) {
         PieceBuild build{*d, FigureModelKind::Painting};
         build.Tree(root, 0);
         auto* model = root.AddComponent<PaintingFigure>();
-        if (auto it = build.pieces.find("Head"); it != build.pieces.end()) model->HeadPos = it->second;
+        if (auto it = build.pieces.find("Head"); it != build.pieces.end())
+            model->HeadPos = it->second;
     });
 }
 
@@ -175,8 +176,8 @@ PrefabRef FighterPrefab(Description d, const FigureEnemyDescription* enemy) {
         if (d->fighter.ranged) {
             auto* ranger = root.AddComponent<RangerFigure>();
             ranger->AttakMissleObjectTemplate = missile;
-            ranger->MissleSpawnPos = CreateChild(*build.pieces.at(d->fighter.missileFrom),
-                                                 "MissileSpawn");
+            ranger->MissleSpawnPos =
+                CreateChild(*build.pieces.at(d->fighter.missileFrom), "MissileSpawn");
             figure = ranger;
         } else {
             figure = root.AddComponent<Figure>();
@@ -185,7 +186,8 @@ PrefabRef FighterPrefab(Description d, const FigureEnemyDescription* enemy) {
         figure->Power = d->fighter.power;
         figure->IsPlayerSide = enemy == nullptr;
         figure->RigParent = rig;
-        GameObject* canvas = CreateChild(root, "PowerLabel", {0, FigureTop(*d) + kPowerLabelGap, 0});
+        GameObject* canvas =
+            CreateChild(root, "PowerLabel", {0, FigureTop(*d) + kPowerLabelGap, 0});
         auto* label = canvas->AddComponent<TextMesh>();
         label->SetText(std::to_string(d->fighter.power));
         label->SetCharacterSize(kPowerLabelSize);
@@ -247,8 +249,8 @@ PrefabRef MergingPreviewPrefab(Description d) {
         auto* base = platform->AddComponent<MergeableFigurePart>();
         base->IsSelectable = false;
         base->PriorityLevelForConnection = 1000;  // the platform is the root of the assembly
-        base->ConnectionPoints.emplace_back(CreateChild(*platform, d->pieces[0].name,
-                                                        d->pieces[0].position));
+        base->ConnectionPoints.emplace_back(
+            CreateChild(*platform, d->pieces[0].name, d->pieces[0].position));
         GameObject* slots = CreateChild(*platform, "AllPartsParent");
         base->AllPartsParent = slots;
         GameObject* ghosts = CreateChild(root, "PreviewObject");
@@ -262,7 +264,8 @@ PrefabRef MergingPreviewPrefab(Description d) {
             ghost->transform().SetLocalRotation(at.rotation);
             ghost->AddComponent<PreviewModelPart>();
             for (const FigureShapeDescription& s : p.shapes)
-                if (s.In(FigureModelKind::Merging)) BuildShape(*ghost, s, s.color, ShapeStyle::Ghost);
+                if (s.In(FigureModelKind::Merging))
+                    BuildShape(*ghost, s, s.color, ShapeStyle::Ghost);
         }
         auto* preview = root.AddComponent<MergingPreview>();
         preview->PreviewObject = ghosts;
@@ -384,7 +387,8 @@ std::shared_ptr<Texture> PackagePicture(const FigureKindDescription& d) {
                 const float r2 = u * u + v * v;
                 if (f.round && r2 > 1.0f) continue;
                 // A darker rim gives each shape an outline.
-                const bool rim = f.round ? r2 > 0.72f : (std::abs(u) > 0.85f || std::abs(v) > 0.85f);
+                const bool rim =
+                    f.round ? r2 > 0.72f : (std::abs(u) > 0.85f || std::abs(v) > 0.85f);
                 texture->SetPixel(x, y, rim ? f.color * 0.6f + Color(0, 0, 0, 0.4f) : f.color);
             }
     }
@@ -433,9 +437,8 @@ std::string CheckModelsAgree(const FigureSO& kind) {
     const GameObject* painting = kind.PaintingFigure ? kind.PaintingFigure->Prototype() : nullptr;
     if (!painting) return "the painting model is missing";
     const std::vector<std::string> expected = PaintablePartNames(*painting);
-    std::vector<std::pair<std::string, PrefabRef>> others{{"merging", kind.MergingFigure},
-                                                          {"posing", kind.PosingFigure},
-                                                          {"fighter", kind.Figure}};
+    std::vector<std::pair<std::string, PrefabRef>> others{
+        {"merging", kind.MergingFigure}, {"posing", kind.PosingFigure}, {"fighter", kind.Figure}};
     for (size_t i = 0; i < kind.EnemyFigures.size(); ++i)
         others.emplace_back("enemies[" + std::to_string(i) + "]", kind.EnemyFigures[i]);
     for (const auto& [name, prefab] : others) {
@@ -453,7 +456,8 @@ FigureKindSet LoadFigureKinds(const std::string& folder) {
     std::vector<fs::path> files;
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-        if (it->path().extension() == ".json" && it->is_regular_file(ec)) files.push_back(it->path());
+        if (it->path().extension() == ".json" && it->is_regular_file(ec))
+            files.push_back(it->path());
     if (ec || files.empty()) {
         set.errors.push_back(folder + ": no figure-kind files (.json) can be read there; the " +
                              "content folder is missing or incomplete");

@@ -76,8 +76,8 @@ void ShowKind(Scene& scene, const FigureSO& kind, Vector3 at) {
         if (GameObject* label = figure->CanvasObject.Get()) label->SetActive(false);
     const int power = BasePowerOf(kind);
     AddLabel(*stand, "Name " + kind.ID, kind.Name, {0, -0.55f, -1.3f}, 0.42f, kNameColor);
-    AddLabel(*stand, "Power " + kind.ID, "power " + std::to_string(power), {0, -0.95f, -1.3f},
-             0.3f, kPowerColor);
+    AddLabel(*stand, "Power " + kind.ID, "power " + std::to_string(power), {0, -0.95f, -1.3f}, 0.3f,
+             kPowerColor);
     Debug::Log("gallery: " + kind.ID + " \"" + kind.Name + "\" power " + std::to_string(power));
 }
 

@@ -7,6 +7,7 @@
 #include <map>
 #include <sstream>
 
+#include "App/FigureContent.h"
 #include "Game/Battle/FightGameplayManager.h"
 #include "Game/Battle/FigureInventoryManager.h"
 #include "Game/Battle/InventorySceneManager.h"
@@ -164,7 +165,6 @@ struct Stages {
 };
 
 constexpr int kPlaceholderPackagePrice = 100;
-const FigureSO kPlaceholderFigureKind{"Bot"};
 
 Stages BuildStages(Scene& scene) {
     GameObject* root = scene.CreateObject("Stages");
@@ -184,7 +184,6 @@ Stages BuildStages(Scene& scene) {
     s.inventory =
         scene.CreateObject("InventorySceneManager", root)->AddComponent<InventorySceneManager>();
     s.opening->Merging = s.merging;
-    s.shop->Package = &kPlaceholderFigureKind;
     return s;
 }
 
@@ -284,6 +283,7 @@ void BuildManagers(Scene& scene, GameObject* canvas, Named& named) {
     persistent->AddComponent<GameManager>();
 
     GameObject* managers = scene.CreateObject("Managers");
+    named["Managers"] = managers;
     managers->AddComponent<TovinTools::TouchManager>();
     managers->AddComponent<HapticManager>();
     managers->AddComponent<TutorialManager>();
@@ -299,6 +299,7 @@ void BuildManagers(Scene& scene, GameObject* canvas, Named& named) {
     currency->CurrencyText =
         MakeLabel(scene, "CurrencyText", group, "", {0.5f, 0.5f}, {}, {360, 100}, 64);
     named["MainCurrencyGroup"] = group;
+    BuildCurrencyEffects(*canvas, *currency);
 
     Text* notice = MakeLabel(scene, "NoAvailableFigureNotice", canvas,
                              "No figure is ready to fight", {0.5f, 0.5f}, {0, 200}, {900, 120}, 56);
@@ -394,7 +395,8 @@ void BuildGameScene(Scene& scene) {
     game->FightGameplayManager = stages.fight;
     game->InventorySceneManager = stages.inventory;
     game->NoAvailableFigureErrorInfoTextObject = named["NoAvailableFigureNotice"];
-    if (!table) {
+    auto* inventory = named["Managers"]->GetComponent<FigureInventoryManager>();
+    if (!table || !InstallFigureContent(*game, *inventory, named)) {
         ShowSetUpFault(scene, canvas);
         return;
     }

@@ -1,6 +1,7 @@
 // Plays the real game scene headless through its touch input: every phase in turn through
-// the placeholder panels, a won and a lost level with the scene reloaded, the repair, and a
-// second run on the same data folder that reads the progress back from the settings file.
+// the placeholder panels with the bought figure's models on their stands, a won and a lost
+// level with the scene reloaded, the repair, and a second run on the same data folder that
+// reads the progress back from the settings file and sends coins to the counter.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "App/FigureContent.h"
 #include "App/GameScene.h"
 #include "App/Runtime.h"
 #include "Game/Battle/FigureInventoryManager.h"
@@ -19,6 +21,7 @@
 #include "Game/Crafting/FigurePackageOpeningGameplayManager.h"
 #include "Game/Crafting/FigurePackageShoppingManager.h"
 #include "Game/Crafting/FigurePartsMergingGameplayManager.h"
+#include "Game/Crafting/PaintingFigure.h"
 #include "Game/Flow/DataManager.h"
 #include "Game/Flow/GamePlayManager.h"
 #include "Game/Flow/TouchManager.h"
@@ -27,6 +30,7 @@
 #include "Platform/Engine/Engine.h"
 #include "Platform/Input/Input.h"
 #include "Platform/Render/Camera.h"
+#include "Platform/Render/MeshRenderer.h"
 #include "Platform/Sdk/GameAnalytics.h"
 #include "Platform/Storage/Directories.h"
 #include "Platform/Storage/Settings.h"
@@ -78,6 +82,20 @@ class ProgramRun {
     }
 
     GamePlayManager& game() { return *GamePlayManager::Instance(); }
+    // The model on a crafting stand (a prop of the phase table), or null.
+    ff::GameObject* StandModel(const std::string& stand) {
+        ff::GameObject* o = engine_->scene().Find(stand);
+        auto* s = o ? o->GetComponent<ff::app::FigureModelStand>() : nullptr;
+        return s ? s->Shown() : nullptr;
+    }
+    // Objects of that name anywhere under the root `root`.
+    int Count(const std::string& root, const std::string& name) {
+        ff::GameObject* r = engine_->scene().Find(root);
+        int n = 0;
+        if (r)
+            for (ff::GameObject* child : r->children()) n += child->name() == name ? 1 : 0;
+        return n;
+    }
     int phase() { return game().CurrentGamePhaseNo; }
     bool Shows(const std::string& name) {
         ff::GameObject* o = engine_->scene().Find(name);
@@ -119,6 +137,7 @@ class GameSceneE2ETest : public ::testing::Test {
 };
 
 TEST_F(GameSceneE2ETest, PlaysEveryPhaseWinsLosesRepairsAndKeepsTheProgress) {
+    int power = 0;
     {
         ProgramRun run(dataDir);
         EXPECT_EQ(run.phase(), 0);
@@ -136,12 +155,22 @@ TEST_F(GameSceneE2ETest, PlaysEveryPhaseWinsLosesRepairsAndKeepsTheProgress) {
         run.Tap("BuyButton");
         EXPECT_EQ(run.phase(), 1);
         EXPECT_EQ(DataManager::Currency(), 50);
-        EXPECT_EQ(run.game().CurrentFigureID, "Bot_1");
+        EXPECT_EQ(run.game().CurrentFigureID, "Archer_1");
+        ASSERT_NE(run.game().CurrentFigureSO, nullptr);
+        EXPECT_EQ(run.game().CurrentFigureSO->ID, "Archer");
+        power = FigureInventoryManager::Instance()->GetFigurePower("Archer_1");
+        EXPECT_TRUE(power == 9 || power == 10) << power;  // the archer's base power or one more
+        // The counter counts down to the new balance instead of jumping.
+        EXPECT_NE(CurrencyManager::Instance()->ShownText(), "50");
         EXPECT_EQ(run.game().FigurePartsMergingGameplayManager->InitializeCount, 1);
         EXPECT_TRUE(run.Shows("Phase1Panel"));
         EXPECT_FALSE(run.Shows("Phase0Panel"));
         EXPECT_FALSE(run.Shows("MainCurrencyGroup"));
         EXPECT_FALSE(run.Shows("NoAvailableFigureNotice"));
+        ff::GameObject* loose = run.StandModel("LooseParts");
+        ASSERT_NE(loose, nullptr);
+        EXPECT_EQ(loose->name(), "Archer Merging");
+        EXPECT_TRUE(loose->activeInHierarchy());
         const char* nextButtons[] = {"Phase1NextButton", "Phase2NextButton", "Phase3NextButton"};
         for (int i = 0; i < 3; ++i) {
             run.Tap(nextButtons[i]);
@@ -149,6 +178,30 @@ TEST_F(GameSceneE2ETest, PlaysEveryPhaseWinsLosesRepairsAndKeepsTheProgress) {
             EXPECT_TRUE(run.Shows("Phase" + std::to_string(i + 2) + "Panel"));
             const ff::Vector3 anchor = ff::Camera::main()->transform().position();
             EXPECT_NE(anchor, (ff::Vector3{0, 4, -10})) << "the camera left the shop";
+            if (i == 0) {
+                // Painting: the painting model's parts carry the figure's part IDs; the
+                // first part is painted and the record saved, as the painting stage does.
+                ff::GameObject* model = run.StandModel("PaintFigure");
+                ASSERT_NE(model, nullptr);
+                auto* painting = model->GetComponent<PaintingFigure>();
+                ASSERT_NE(painting, nullptr);
+                ASSERT_FALSE(painting->PaintableParts.empty());
+                EXPECT_EQ(painting->PaintableParts[0]->ID, "Archer_1_0");
+                painting->PaintableParts[0]->SavePainting(ff::Color::Red());
+                painting->SavePaintingsForPaintableParts();
+            }
+            if (i == 1) {
+                // Posing: the posing model wears the saved colour on the same part.
+                ff::GameObject* model = run.StandModel("PoseFigure");
+                ASSERT_NE(model, nullptr);
+                auto* posing = model->GetComponent<PosingFigure>();
+                ASSERT_NE(posing, nullptr);
+                ASSERT_FALSE(posing->PaintableParts.empty());
+                EXPECT_EQ(posing->PaintableParts[0]->ID, "Archer_1_0");
+                EXPECT_EQ(
+                    posing->PaintableParts[0]->GetComponent<ff::MeshRenderer>()->material().color(),
+                    ff::Color::Red());
+            }
         }
 
         // A won fight ends the level and reloads the scene.
@@ -167,7 +220,7 @@ TEST_F(GameSceneE2ETest, PlaysEveryPhaseWinsLosesRepairsAndKeepsTheProgress) {
         EXPECT_EQ(DataManager::CurrentLevel(), 1);
         EXPECT_EQ(DataManager::PlayerPlayCount(), 2);
         EXPECT_TRUE(DataManager::LoadInventoryForRepair());
-        EXPECT_TRUE(FigureInventoryManager::Instance()->GetFigureIsDeadStatus("Bot_1"));
+        EXPECT_TRUE(FigureInventoryManager::Instance()->GetFigureIsDeadStatus("Archer_1"));
 
         // After the loss the repair tutorial leads to the inventory; the shop did not start.
         EXPECT_EQ(TutorialManager::Instance()->RepairTutorialShows, 1);
@@ -177,7 +230,7 @@ TEST_F(GameSceneE2ETest, PlaysEveryPhaseWinsLosesRepairsAndKeepsTheProgress) {
         EXPECT_TRUE(run.game().InventorySceneManager->OnlySpawnedDiedFigures);
         EXPECT_FALSE(DataManager::LoadInventoryForRepair());
         run.Tap("RepairButton");
-        EXPECT_FALSE(FigureInventoryManager::Instance()->GetFigureIsDeadStatus("Bot_1"));
+        EXPECT_FALSE(FigureInventoryManager::Instance()->GetFigureIsDeadStatus("Archer_1"));
         run.Tap("Phase5BackButton");
         EXPECT_EQ(run.phase(), 0);
         EXPECT_EQ(run.game().FigurePackageShoppingManager->InitializeCount, 1);
@@ -195,17 +248,29 @@ TEST_F(GameSceneE2ETest, PlaysEveryPhaseWinsLosesRepairsAndKeepsTheProgress) {
         EXPECT_EQ(DataManager::CurrentLevel(), 1);
         EXPECT_EQ(DataManager::PlayerPlayCount(), 2);
         EXPECT_EQ(DataManager::Currency(), 100);
-        EXPECT_EQ(DataManager::PlayerFigureInventory(), "Bot_1#Bot_2#");
+        EXPECT_EQ(DataManager::PlayerFigureInventory(), "Archer_1#Archer_2#");
         EXPECT_EQ(DataManager::CurrentFigureIDNo(), 2);
         EXPECT_FALSE(DataManager::LoadInventoryForRepair());
         EXPECT_TRUE(DataManager::IsRepairTutorialCompleted());
         EXPECT_TRUE(DataManager::IsSomePlayerSideFiguresDiedInLastFight());
         EXPECT_EQ(TutorialManager::Instance()->RepairTutorialShows, 0);
         EXPECT_EQ(run.game().FigurePackageShoppingManager->InitializeCount, 1);
-        EXPECT_FALSE(FigureInventoryManager::Instance()->GetFigureIsDeadStatus("Bot_1"));
-        EXPECT_EQ(FigureInventoryManager::Instance()->GetFigurePower("Bot_1"), 10);
+        EXPECT_FALSE(FigureInventoryManager::Instance()->GetFigureIsDeadStatus("Archer_1"));
+        EXPECT_EQ(FigureInventoryManager::Instance()->GetFigurePower("Archer_1"), power);
         EXPECT_EQ(run.phase(), 0);
         EXPECT_EQ(CurrencyManager::Instance()->ShownText(), "100");
+
+        // Coins fly from the middle of the window to the counter and credit on arrival.
+        CurrencyManager* currency = CurrencyManager::Instance();
+        currency->InceraseCurrencyWithEffect({270, 480, 0}, 7, 2, false);
+        run.Frames(1);
+        EXPECT_GE(run.Count("Canvas", "CurrencyCoin"), 1);
+        EXPECT_EQ(DataManager::Currency(), 100);  // nothing credited before a coin arrives
+        run.Frames(60);
+        EXPECT_EQ(run.Count("Canvas", "CurrencyCoin"), 0);
+        EXPECT_EQ(DataManager::Currency(), 107);  // coins of 2, 2, 2 and 1
+        run.Frames(11 * 60);
+        EXPECT_EQ(currency->ShownText(), "107");
     }
     EXPECT_EQ(AnalyticsEvents(),
               (std::vector<std::string>{"level_start:0", "level_complete:0", "level_start:1",

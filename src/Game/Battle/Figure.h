@@ -15,12 +15,12 @@ class Figure : public ff::Component {
   public:
     // Template: the kind ID. Player's figure: the instance ID. Enemy: the template's ID.
     std::string ID;
-    PaintablePartList PaintableParts;  // may be pre-filled on the template
+    PaintablePartList PaintableParts;      // may be pre-filled on the template
     ff::Handle<ff::GameObject> RigParent;  // gets the pop-in when initialised for battle
     bool IsPlayerSide = true;
     bool IsInGame = false;
     int StartPower = 0;
-    int Power = 0;  // on a template: the kind's base power
+    int Power = 0;                            // on a template: the kind's base power
     ff::Handle<ff::GameObject> CanvasObject;  // the label holder; may be absent
     ff::Handle<ff::TextMesh> PowerText;
     bool IsDied = false;
@@ -31,8 +31,8 @@ class Figure : public ff::Component {
     void Initialize(const std::string& id, bool isPlayerSide, int power);
     // Prepares a display model on a shelf at `point`'s local placement; a dead figure is
     // shown without its paint and no figure shows its label.
-    void InitalizeAsInventoryView(const std::string& id, bool isPlayerSide, int power,
-                                  bool isDead, const ff::Transform& point);
+    void InitalizeAsInventoryView(const std::string& id, bool isPlayerSide, int power, bool isDead,
+                                  const ff::Transform& point);
     void LoadPaintingsForPaintableParts();
 
     virtual bool IsRanged() const { return false; }

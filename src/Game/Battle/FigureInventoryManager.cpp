@@ -53,7 +53,8 @@ const FigureSO* FigureInventoryManager::FindFigureSO(const std::string& kindOrIn
     return nullptr;
 }
 
-ff::PrefabRef FigureInventoryManager::FindFigureTemplate(const std::string& kindOrInstanceId) const {
+ff::PrefabRef FigureInventoryManager::FindFigureTemplate(
+    const std::string& kindOrInstanceId) const {
     const std::string_view kind = FigureIdentity::KindOf(kindOrInstanceId);
     for (const ff::PrefabRef& prefab : FigureTemplates)
         if (const Figure* figure = prefab ? prefab->PrototypeComponent<Figure>() : nullptr;
@@ -69,11 +70,13 @@ std::string FigureInventoryManager::CreateFigureRecord(const FigureSO& kind) {
         return {};
     }
     const int base = BasePowerOf(kind);
+    DataManager::Transaction record;
     IncreaseCurrentFigureIDNo();
     const std::string id = FigureIdentity::MakeInstanceID(kind.ID, GetCurrentFigureIDNo());
     const int power = ff::Random::Range(base, base + 2);  // B or B + 1
     SaveFigureToInventoryInfo(id);
     SaveFigurePower(id, power);
+    record.Commit();
     return id;
 }
 

@@ -42,7 +42,7 @@ const char* FigureModelName(FigureModelKind kind);
 
 struct FigureShapeDescription {
     std::string name;
-    std::string shape;  // box, sphere, capsule or cylinder
+    std::string shape;        // box, sphere, capsule or cylinder
     ff::Vector3 position;     // in the piece's space
     ff::Vector3 eulerAngles;  // degrees
     ff::Vector3 scale{1, 1, 1};
@@ -55,7 +55,7 @@ struct FigureShapeDescription {
 
 struct FigurePieceDescription {
     std::string name;
-    std::string parent;  // empty for the root piece
+    std::string parent;    // empty for the root piece
     ff::Vector3 position;  // in the parent piece's space (the root's: on the ground)
     ff::Vector3 eulerAngles;
     std::vector<FigureShapeDescription> shapes;
@@ -63,8 +63,8 @@ struct FigurePieceDescription {
 
 struct FigurePoseDescription {
     std::map<std::string, ff::Vector3> bones;  // piece name -> local rotation, degrees
-    ff::Vector3 hold;  // the handle's start, in the figure's space
-    ff::Vector3 goal;  // the handle's goal
+    ff::Vector3 hold;                          // the handle's start, in the figure's space
+    ff::Vector3 goal;                          // the handle's goal
 };
 
 struct FigureEnemyDescription {
@@ -76,7 +76,7 @@ struct FigureFighterDescription {
     int power = 0;  // base power, 1 or more
     bool ranged = false;
     std::optional<FigureShapeDescription> missile;  // ranged only
-    std::string missileFrom;  // ranged only: the piece the missile starts at
+    std::string missileFrom;                        // ranged only: the piece the missile starts at
 };
 
 struct FigureKindDescription {

@@ -13,8 +13,8 @@
 
 class FigureSO {
   public:
-    std::string ID;    // kind ID; unique, without "_"
-    std::string Name;  // what players read ("Knight")
+    std::string ID;                              // kind ID; unique, without "_"
+    std::string Name;                            // what players read ("Knight")
     std::shared_ptr<ff::Texture> PreviewSprite;  // front of a package of this kind
     ff::PrefabRef MergingFigure;
     ff::PrefabRef PaintingFigure;

@@ -13,13 +13,13 @@ class PaintableFigurePart : public ff::Component {
   public:
     std::string ID;  // part ID: instance ID + "_" + index; set by the model's initialisation
     ff::Handle<ff::PaintableSurface> PaintableTexture;  // the own object's when not set
-    float PaintSphereTargetScale = 100.0f;          // radius a sphere painter grows towards
-    float PaintSphereScaleIncreaseSpeed = 0.012f;   // growth per second of that painter
+    float PaintSphereTargetScale = 100.0f;              // radius a sphere painter grows towards
+    float PaintSphereScaleIncreaseSpeed = 0.012f;       // growth per second of that painter
     std::vector<ff::Handle<PaintableFigurePart>> ConnectedParts;  // painted together
     std::vector<ff::Handle<PaintableFigurePart>> ConnectedPartsForInZoomMode;
     bool PaintEyes = false;  // painting this part repaints the figure's eyes
     ff::Handle<PaintableFigurePart> PaintTargetPartInsteadOfThis;  // a drop paints that one
-    std::optional<ff::Color> CurrentSavedColor;  // absent until painted or loaded
+    std::optional<ff::Color> CurrentSavedColor;                    // absent until painted or loaded
 
     // Takes the own object's paintable texture when none is set and names the part. The
     // flag has no effect; it is kept for the callers that pass it.

@@ -10,8 +10,8 @@
 
 class PaintingFigure : public ff::Component {
   public:
-    std::string ID;                  // the figure instance ID
-    PaintablePartList PaintableParts;  // index order; filled from the model when empty
+    std::string ID;                                // the figure instance ID
+    PaintablePartList PaintableParts;              // index order; filled from the model when empty
     ff::Handle<PaintableFigurePart> BlackEyePart;  // repainted after a PaintEyes part
     ff::Handle<PaintableFigurePart> WhiteEyePart;
     ff::Handle<PaintableFigurePart> EyeColorPart;

@@ -4,6 +4,7 @@
 
 #include "Game/Crafting/FigureIdentity.h"
 #include "Game/Flow/PlayerPrefKeys.h"
+#include "Platform/Data/Json.h"
 #include "Platform/Storage/Settings.h"
 
 namespace {
@@ -11,32 +12,9 @@ namespace {
 using nlohmann::json;
 
 constexpr const char* kEntries = "PaintingPartColorSaves";
-constexpr const char* kChannels[] = {"r", "g", "b", "a"};
 
 json ColorToJson(const ff::Color& c) {
     return json{{"r", c.r}, {"g", c.g}, {"b", c.b}, {"a", c.a}};
-}
-
-bool ColorFromJson(const json& node, ff::Color& out, std::string& error) {
-    if (!node.is_object()) {
-        error = "\"Color\" must be an object with r, g, b and a";
-        return false;
-    }
-    float* fields[] = {&out.r, &out.g, &out.b, &out.a};
-    for (int i = 0; i < 4; ++i) {
-        auto it = node.find(kChannels[i]);
-        if (it == node.end() || !it->is_number()) {
-            error = std::string("\"Color\".\"") + kChannels[i] + "\" must be a number";
-            return false;
-        }
-        const double value = it->get<double>();
-        if (!(value >= 0.0 && value <= 1.0)) {
-            error = std::string("\"Color\".\"") + kChannels[i] + "\" lies outside 0..1";
-            return false;
-        }
-        *fields[i] = static_cast<float>(value);
-    }
-    return true;
 }
 
 size_t LivingCount(const PaintablePartList& parts) {
@@ -56,42 +34,16 @@ std::string PaintingFigureColorSave::ToJson() const {
 
 std::optional<PaintingFigureColorSave> PaintingFigureColorSave::FromJson(std::string_view text,
                                                                          std::string& error) {
-    const json root = json::parse(text, nullptr, /*allow_exceptions=*/false);
-    if (root.is_discarded() || !root.is_object()) {
-        error = "not a JSON object";
-        return std::nullopt;
-    }
-    auto entries = root.find(kEntries);
-    if (entries == root.end() || !entries->is_array()) {
-        error = std::string("\"") + kEntries + "\" must be a list";
-        return std::nullopt;
-    }
-    PaintingFigureColorSave record;
-    for (size_t i = 0; i < entries->size(); ++i) {
-        const json& e = (*entries)[i];
-        const std::string where = std::string(kEntries) + "[" + std::to_string(i) + "]: ";
-        auto id = e.is_object() ? e.find("ID") : e.end();
-        if (!e.is_object() || id == e.end() || !id->is_string()) {
-            error = where + "\"ID\" must be a text";
-            return std::nullopt;
+    auto fill = [](ff::data::Field root, PaintingFigureColorSave& out) {
+        for (ff::data::Field e : root[kEntries].Items()) {
+            PaintingPartColorSave entry{e["ID"].String(), std::nullopt};
+            if (ff::data::Field c = e["Color"]; c.Exists() && c.ExpectObject())
+                entry.Color = ff::Color{c["r"].Float({0, 1}), c["g"].Float({0, 1}),
+                                        c["b"].Float({0, 1}), c["a"].Float({0, 1})};
+            out.PaintingPartColorSaves.push_back(std::move(entry));
         }
-        PaintingPartColorSave entry{id->get<std::string>(), std::nullopt};
-        auto color = e.find("Color");
-        if (color == e.end()) {
-            error = where + "\"Color\" is missing";
-            return std::nullopt;
-        }
-        if (!color->is_null()) {
-            ff::Color c;
-            if (!ColorFromJson(*color, c, error)) {
-                error = where + error;
-                return std::nullopt;
-            }
-            entry.Color = c;
-        }
-        record.PaintingPartColorSaves.push_back(std::move(entry));
-    }
-    return record;
+    };
+    return ff::data::ReadText<PaintingFigureColorSave>(text, "colour record", fill, error);
 }
 
 namespace FigurePaint {
@@ -119,9 +71,8 @@ void LoadColors(const std::string& instanceId, const PaintablePartList& parts) {
         error = "it holds " + std::to_string(record->PaintingPartColorSaves.size()) +
                 " colours for " + std::to_string(LivingCount(parts)) + " parts";
     if (!error.empty()) {
-        ff::Debug::LogWarning("Figure " + instanceId +
-                              ": its colour record is unreadable (" + error +
-                              "); the figure shows its template colours");
+        ff::Debug::LogWarning("Figure " + instanceId + ": its colour record is unreadable (" +
+                              error + "); the figure shows its template colours");
         return;
     }
     for (const auto& handle : parts) {

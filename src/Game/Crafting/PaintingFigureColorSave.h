@@ -15,7 +15,7 @@
 #include "Platform/Engine/Engine.h"
 
 struct PaintingPartColorSave {
-    std::string ID;                 // the part ID
+    std::string ID;                  // the part ID
     std::optional<ff::Color> Color;  // RGBA, each 0..1; absent for a part without colour
 };
 

@@ -31,14 +31,10 @@ constexpr uint64_t kBillion = kMillion * kThousand;
 constexpr uint64_t kTrillion = kBillion * kThousand;
 
 constexpr PriceRow kPriceRows[] = {
-    {9998, kThousand, 2, "K"},
-    {999998, kThousand, 1, "K"},
-    {9999998, kMillion, 2, "M"},
-    {999999998, kMillion, 1, "M"},
-    {9999999998, kBillion, 2, "B"},
-    {999999999998, kBillion, 1, "B"},
-    {9999999999998, kTrillion, 2, "T"},
-    {UINT64_MAX, kTrillion, 1, "T"},
+    {9998, kThousand, 2, "K"},          {999998, kThousand, 1, "K"},
+    {9999998, kMillion, 2, "M"},        {999999998, kMillion, 1, "M"},
+    {9999999998, kBillion, 2, "B"},     {999999999998, kBillion, 1, "B"},
+    {9999999999998, kTrillion, 2, "T"}, {UINT64_MAX, kTrillion, 1, "T"},
 };
 
 }  // namespace

@@ -56,10 +56,10 @@ void CurrencyManager::UpdateCurrencyText() {
         ShowMain(target);
         return;
     }
-    mainCount_ = ff::Tween::Float(this, &currenctCurrencyTextValue, target,
-                                  TextValueChangingDuration)
-                     .OnUpdate([this] { ShowMain(currenctCurrencyTextValue); })
-                     .OnComplete([this] { ShowMain(static_cast<float>(DataManager::Currency())); });
+    mainCount_ =
+        ff::Tween::Float(this, &currenctCurrencyTextValue, target, TextValueChangingDuration)
+            .OnUpdate([this] { ShowMain(currenctCurrencyTextValue); })
+            .OnComplete([this] { ShowMain(static_cast<float>(DataManager::Currency())); });
 }
 
 void CurrencyManager::UpdateInGameCurrencyText() {
@@ -69,10 +69,10 @@ void CurrencyManager::UpdateInGameCurrencyText() {
         ShowInGame(target);
         return;
     }
-    inGameCount_ = ff::Tween::Float(this, &InGameCurrencyTextValue, target,
-                                    TextValueChangingDuration)
-                       .OnUpdate([this] { ShowInGame(InGameCurrencyTextValue); })
-                       .OnComplete([this] { ShowInGame(static_cast<float>(InGameCurrency)); });
+    inGameCount_ =
+        ff::Tween::Float(this, &InGameCurrencyTextValue, target, TextValueChangingDuration)
+            .OnUpdate([this] { ShowInGame(InGameCurrencyTextValue); })
+            .OnComplete([this] { ShowInGame(static_cast<float>(InGameCurrency)); });
 }
 
 void CurrencyManager::ShowMainCurrencyGroup() {
@@ -125,9 +125,9 @@ void CurrencyManager::SpawnCurrencyEffect(ff::Vector3 effectSpawnPos, int value,
     ff::GameObject* coin = CurrencyEffectTemplate->Instantiate(parent);
     if (auto* rect = coin->GetComponent<ff::RectTransform>()) {
         rect->SetAnchor({0, 0});
-        rect->SetAnchoredPosition(ToAnchoredPosition(
-            parent ? parent->GetComponent<ff::RectTransform>() : nullptr,
-            {effectSpawnPos.x, effectSpawnPos.y}));
+        rect->SetAnchoredPosition(
+            ToAnchoredPosition(parent ? parent->GetComponent<ff::RectTransform>() : nullptr,
+                               {effectSpawnPos.x, effectSpawnPos.y}));
     }
     if (auto* effect = coin->GetComponent<CurrencyUIEffect>())
         effect->Initialize(value, CurrencyEffectMovementPos, inGame);

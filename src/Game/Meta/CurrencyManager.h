@@ -18,9 +18,9 @@ class CurrencyManager : public ff::Component, public SceneSingleton<CurrencyMana
     static constexpr float kCoinInterval = 0.08f;  // seconds between two coins of one prize
 
     ff::Handle<ff::GameObject> MainCurrencyGroup;
-    ff::Handle<ff::Text> CurrencyText;   // may be absent
-    float currenctCurrencyTextValue = 0;  // what the main counter shows now
-    float TextValueChangingDuration = 10.0f;  // seconds of every count
+    ff::Handle<ff::Text> CurrencyText;                        // may be absent
+    float currenctCurrencyTextValue = 0;                      // what the main counter shows now
+    float TextValueChangingDuration = 10.0f;                  // seconds of every count
     ff::Handle<ff::RectTransform> CurrencyEffectMovementPos;  // where coins fly to
     // A screen object with a CurrencyUIEffect (and an image); coins are copies of it.
     ff::PrefabRef CurrencyEffectTemplate;
@@ -44,8 +44,7 @@ class CurrencyManager : public ff::Component, public SceneSingleton<CurrencyMana
     // value below 1 counts as 1; an amount of 0 or less sends nothing. Changes no value by
     // itself: each coin credits its own value when it arrives.
     void InceraseCurrencyWithEffect(ff::Vector3 effectSpawnPos, int increaseValue,
-                                    std::optional<int> targetCurrencyAmountPerEffect,
-                                    bool inGame);
+                                    std::optional<int> targetCurrencyAmountPerEffect, bool inGame);
     // One coin worth `value`.
     void SpawnCurrencyEffect(ff::Vector3 effectSpawnPos, int value, bool inGame);
     // A coin has arrived: the fight counter jumps by its value, or the balance takes it.

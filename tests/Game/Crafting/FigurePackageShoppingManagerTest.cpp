@@ -14,6 +14,7 @@
 #include <random>
 #include <string>
 
+#include "Game/Battle/Figure.h"
 #include "Game/Crafting/FigureSO.h"
 #include "Game/Flow/DataManager.h"
 #include "Game/GameTestFixture.h"
@@ -46,11 +47,17 @@ class PurchaseTest : public game_test::GameTest {
   protected:
     void SetUp() override {
         GameTest::SetUp();
+        bear_.ID = "Bear";
+        bear_.Figure = std::make_shared<ff::Prefab>("Bear", [](ff::GameObject& root) {
+            auto* fighter = root.AddComponent<Figure>();
+            fighter->ID = "Bear";
+            fighter->Power = 10;  // bought figures get 10 or 11
+        });
         LoadScene();
         game()->FigurePackageShoppingManager->Package = &bear_;
         Frames(1);
     }
-    FigureSO bear_{"Bear"};
+    FigureSO bear_;
 };
 
 // The whole purchase, as read back from the file; empty when the records disagree.
@@ -63,7 +70,8 @@ std::string CheckPurchases(const std::string& path, int* figures) {
     for (int n = 1; n <= serial; ++n) {
         const std::string id = "Bear_" + std::to_string(n);
         inventory += id + "#";
-        if (store->GetInt(id + "?Power", 0) != 10) return id + " has no power";
+        if (const int power = store->GetInt(id + "?Power", 0); power != 10 && power != 11)
+            return id + " has no power";
     }
     if (store->HasKey("Bear_" + std::to_string(serial + 1) + "?Power"))
         return "a power record without its figure";

@@ -115,8 +115,8 @@ TEST(PriceTextTest, EveryRangeBoundaryOfTheFormat) {
 
 TEST(PriceTextTest, TheFloatFormRoundsUpFirst) {
     const std::pair<float, const char*> cases[] = {
-        {0.2f, "1"},      {0.0f, "0"},         {-0.5f, "0"},       {999.01f, "1.00K"},
-        {-1.5f, "-1"},    {149.6f, "150"},     {1e30f, "9223372.0T"}, {-1e30f, "-9223372.0T"},
+        {0.2f, "1"},   {0.0f, "0"},     {-0.5f, "0"},          {999.01f, "1.00K"},
+        {-1.5f, "-1"}, {149.6f, "150"}, {1e30f, "9223372.0T"}, {-1e30f, "-9223372.0T"},
     };
     for (const auto& [amount, text] : cases)
         EXPECT_EQ(Utility::ToPriceText(amount), text) << "amount " << amount;
