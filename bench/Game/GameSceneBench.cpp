@@ -2,8 +2,11 @@
 // scene, a cold build of the scene, and the cost of one frame in each phase.
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <memory>
+#include <string>
 
 #include "App/GameScene.h"
 #include "App/Runtime.h"
@@ -15,11 +18,36 @@
 
 namespace {
 
+// The scene writes analytics records and may save files: into a folder of the bench's own,
+// never into the user's data folder.
+class BenchDataFolder {
+  public:
+    BenchDataFolder() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "ff-game-bench-XXXXXX").string();
+        if (mkdtemp(pattern.data())) path_ = pattern;
+    }
+    ~BenchDataFolder() {
+        std::error_code ignored;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+    }
+    const std::string& path() const { return path_; }
+
+  private:
+    std::string path_;
+};
+
+const std::string& BenchDataDir() {
+    static BenchDataFolder folder;
+    return folder.path();
+}
+
 // The program's systems, headless, with the game scene loaded.
 class HeadlessGame {
   public:
     HeadlessGame() {
         ff::Debug::SetStandardErrorEnabled(false);
+        ff::Directories::Configure(BenchDataDir());
         ff::Settings::UseBackend(ff::MakeMemorySettings());
         ff::SceneManager::Reset();
         engine_ = std::make_unique<ff::Engine>(ff::EngineConfig{.seed = 3});

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 
 #include "Platform/Engine/Debug.h"
@@ -28,8 +29,23 @@ std::string UtcNow() {
 
 }  // namespace
 
-JsonLinesFile::JsonLinesFile(std::string fileName, std::string dataDir)
-    : fileName_(std::move(fileName)), dataDir_(std::move(dataDir)) {}
+JsonLinesFile::JsonLinesFile(std::string fileName, std::string dataDir, Limits limits)
+    : fileName_(std::move(fileName)), dataDir_(std::move(dataDir)), limits_(limits) {}
+
+void JsonLinesFile::MakeRoomFor(const std::string& path, size_t bytes) {
+    std::error_code error;
+    uintmax_t size = std::filesystem::file_size(path, error);
+    if (error || size == 0 || size + bytes <= limits_.maxBytes) return;
+    auto numbered = [&](int i) { return path + "." + std::to_string(i); };
+    if (limits_.keep <= 0) {
+        std::filesystem::remove(path, error);
+        return;
+    }
+    std::filesystem::remove(numbered(limits_.keep), error);
+    for (int i = limits_.keep - 1; i >= 1; --i)
+        std::filesystem::rename(numbered(i), numbered(i + 1), error);
+    std::filesystem::rename(path, numbered(1), error);
+}
 
 std::string JsonLinesFile::Path() const {
     return (dataDir_.empty() ? Directories::Data() : dataDir_) + "/" + fileName_;
@@ -42,6 +58,7 @@ bool JsonLinesFile::Append(nlohmann::json record) {
     std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     std::string path = Path();
     std::lock_guard lock(mutex_);
+    MakeRoomFor(path, text.size() + 1);
     std::ofstream out(path, std::ios::app | std::ios::binary);
     out << text << '\n';
     out.flush();

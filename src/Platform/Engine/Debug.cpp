@@ -1,7 +1,12 @@
 #include "Platform/Engine/Debug.h"
 
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace ff {
@@ -12,6 +17,8 @@ struct LogState {
     std::vector<std::pair<uint64_t, Debug::Listener>> listeners;
     uint64_t nextId = 0;
     FILE* file = nullptr;
+    std::string filePath;
+    Debug::LogFileLimits limits;
     bool toStandardError = true;
     int depth = 0;
 };
@@ -19,6 +26,47 @@ struct LogState {
 LogState& State() {
     static LogState* state = new LogState();  // never destroyed: logging works during exit
     return *state;
+}
+
+// "2026-01-31T12:00:00.250Z"
+std::string UtcNow() {
+    auto now = std::chrono::system_clock::now();
+    std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    auto millis =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() %
+        1000;
+    std::tm utc{};
+    gmtime_r(&seconds, &utc);
+    char text[40];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900,
+                  utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec,
+                  static_cast<int>(millis));
+    return text;
+}
+
+// <path>.<keep-1> -> <path>.<keep>, ..., <path> -> <path>.1; the oldest goes.
+void ShiftRotatedFiles(const std::string& path, int keep) {
+    if (keep <= 0) {
+        std::remove(path.c_str());
+        return;
+    }
+    std::remove((path + "." + std::to_string(keep)).c_str());
+    for (int i = keep - 1; i >= 1; --i)
+        std::rename((path + "." + std::to_string(i)).c_str(),
+                    (path + "." + std::to_string(i + 1)).c_str());
+    std::rename(path.c_str(), (path + ".1").c_str());
+}
+
+void OpenLogFile(LogState& state) {
+    state.file = std::fopen(state.filePath.c_str(), "a");
+}
+
+// Called after each write: a file past its limit is rotated and a fresh one started.
+void BoundLogFile(LogState& state) {
+    if (!state.file || std::ftell(state.file) < state.limits.maxBytes) return;
+    std::fclose(state.file);
+    ShiftRotatedFiles(state.filePath, state.limits.keep);
+    OpenLogFile(state);
 }
 
 }  // namespace
@@ -47,9 +95,10 @@ void Debug::Write(LogType type, std::string_view message, std::string_view stack
                      message.data());
     }
     if (state.file) {
-        std::fprintf(state.file, "[%s] %.*s\n", LogTypeName(type), static_cast<int>(message.size()),
-                     message.data());
+        std::fprintf(state.file, "%s [%s] %.*s\n", UtcNow().c_str(), LogTypeName(type),
+                     static_cast<int>(message.size()), message.data());
         std::fflush(state.file);
+        BoundLogFile(state);
     }
     // A listener that logs must not recurse without end.
     if (state.depth > 2 || state.listeners.empty()) return;
@@ -72,11 +121,20 @@ Connection Debug::SubscribeLogMessages(Listener listener) {
     });
 }
 
-void Debug::SetLogFile(const std::string& path) {
+void Debug::SetLogFile(const std::string& path, LogFileLimits limits) {
     LogState& state = State();
     std::lock_guard lock(state.mutex);
     if (state.file) std::fclose(state.file);
-    state.file = path.empty() ? nullptr : std::fopen(path.c_str(), "a");
+    state.file = nullptr;
+    state.filePath = path;
+    state.limits = limits;
+    if (path.empty()) return;
+    OpenLogFile(state);
+    if (!state.file) return;
+    std::fprintf(state.file, "%s ---- run started (process %ld) ----\n", UtcNow().c_str(),
+                 static_cast<long>(::getpid()));
+    std::fflush(state.file);
+    BoundLogFile(state);
 }
 
 void Debug::SetStandardErrorEnabled(bool enabled) {

@@ -38,8 +38,16 @@ class Debug {
     // Subscribes to every message; keep the connection for as long as you listen.
     [[nodiscard]] static Connection SubscribeLogMessages(Listener listener);
 
-    // Mirror of all messages into a file (appended); empty path closes it.
-    static void SetLogFile(const std::string& path);
+    // Mirror of all messages into a file, each line with its UTC time, after a line that marks
+    // the start of this run. The file is bounded: once a write takes it past `maxBytes` it
+    // becomes <path>.1 (the older ones move up to <path>.<keep>, the oldest goes) and a fresh
+    // file starts. Empty path closes it.
+    struct LogFileLimits {
+        long maxBytes = 2L << 20;  // bytes of one file
+        int keep = 3;              // rotated files kept beside the current one, 0 or more
+    };
+    static void SetLogFile(const std::string& path, LogFileLimits limits);
+    static void SetLogFile(const std::string& path) { SetLogFile(path, LogFileLimits{}); }
     // Standard error output can be silenced for noisy tests.
     static void SetStandardErrorEnabled(bool enabled);
 };
