@@ -24,6 +24,7 @@ std::string UsageText() {
            "  --record FILE       write this run's touch input to FILE\n"
            "  --replay FILE       play the touch input of FILE back\n"
            "  --screenshot FILE   write a PNG of the last frame (with --frames)\n"
+           "  --locale CODE       play as a device set to this language (ru, de-DE, pt_BR)\n"
            "  --help              show this text\n";
 }
 
@@ -57,6 +58,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             if (!value(o.recordPath)) return {{}, "--record needs a file"};
         } else if (flag == "--replay") {
             if (!value(o.replayPath)) return {{}, "--replay needs a file"};
+        } else if (flag == "--locale") {
+            if (!value(o.locale)) return {{}, "--locale needs a language code such as de or ru-RU"};
         } else if (flag == "--screenshot") {
             if (!value(o.screenshotPath)) return {{}, "--screenshot needs a file"};
         } else {

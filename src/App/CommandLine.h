@@ -17,6 +17,7 @@ struct Options {
     std::string recordPath;        // --record FILE
     std::string replayPath;        // --replay FILE
     std::string screenshotPath;    // --screenshot FILE (the last frame of --frames)
+    std::string locale;            // --locale CODE ("ru", "pt-BR"): the device language
     bool help = false;             // --help
 };
 

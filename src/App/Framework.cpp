@@ -2,13 +2,14 @@
 
 #include <string>
 
+#include "ApplicationMetadata/SystemLocaleProvider.h"
 #include "CloudBridges/CloudBridges.h"
-#include "Consent/SettingsConsentService.h"
 #include "Core/Core.h"
 #include "Core/FrameworkConfig.h"
 #include "NativeUtilities/NativeProxyUtility.h"
 #include "Platform/Android/Android.h"
 #include "Platform/Engine/Engine.h"
+#include "PrivacyPolicySystemPopup/PrivacyServices.h"
 
 namespace ff::app {
 
@@ -18,9 +19,9 @@ std::unique_ptr<Framework> Framework::Start(Engine& engine) {
     // Before any service starts: their nodes and the logger's outputs come from this file. A
     // broken file is logged once (file, line, column) and every service keeps its defaults.
     Orvane::FrameworkConfig::LoadDefault();
-    // The consent service first: analytics and crash reports read it when they start.
-    if (!Orvane::Core::GetService<Orvane::IConsentService>())
-        Orvane::Core::RegisterService(std::make_shared<Orvane::SettingsConsentService>());
+    // The privacy services first: analytics and crash reports read consent when they start.
+    Orvane::SystemLocaleProvider::Initialize();
+    Orvane::PrivacyServices::Register();
     Orvane::CloudBridges::RegisterServices();
     Orvane::NativeProxyUtility::InstallRouter();
 

@@ -17,6 +17,7 @@
 #include "App/GameScene.h"
 #include "App/Runtime.h"
 #include "App/ShowcaseScene.h"
+#include "Platform/Android/DesktopDevice.h"
 #include "Platform/Engine/Engine.h"
 #include "Platform/Input/Input.h"
 #include "Platform/Render/Renderer.h"
@@ -112,6 +113,7 @@ int main(int argc, char** argv) {
     auto runtime = ff::app::Runtime::Start(engine, {.headless = options.headless});
     ff::Application::SetHeadless(!runtime->IsWindowed());
     if (!StartInputFiles(options)) return 2;
+    if (!options.locale.empty()) ff::android::DesktopDevice::SetLocaleOverride(options.locale);
     auto framework = ff::app::Framework::Start(engine);
 
     RegisterScenes();

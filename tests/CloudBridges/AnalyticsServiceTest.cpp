@@ -37,6 +37,7 @@ class AnalyticsServiceTest : public CloudBridgesTest {
 };
 
 TEST_F(AnalyticsServiceTest, InitializeRegistersTheListenerAndAsksForTheInstanceId) {
+    consent->SetConsentStatus(ConsentType::Analytics, ConsentStatus::Granted);
     auto service = Start();
     EXPECT_EQ(Members("static", JavaNames::AnalyticsClass),
               (std::vector<std::string>{"getInstance", "setConsent"}));
@@ -154,7 +155,7 @@ TEST_F(AnalyticsServiceTest, OnceOnlyEventsAreMarkedFirstAndSurviveARestartOfThe
 // Consent at start, then changes during the run; each row lists what reaches "setConsent".
 struct ConsentCase {
     const char* name;
-    int storedAtStart;  // -1 = absent (the stand-in reads Granted)
+    int storedAtStart;  // -1 = absent (Unknown until the player answers)
     std::vector<std::pair<ConsentType, ConsentStatus>> changes;
     std::vector<bool> sent;
 };
@@ -164,7 +165,7 @@ class ConsentFollowingTest : public AnalyticsServiceTest,
 
 TEST_P(ConsentFollowingTest, AnalyticsAndCrashCollectionFollowEveryAnalyticsConsentChange) {
     const ConsentCase& c = GetParam();
-    std::string key = SettingsConsentService::StatusKey(ConsentType::Analytics);
+    std::string key = SettingsStoreConsentStatusData::StatusKey(ConsentType::Analytics);
     if (c.storedAtStart >= 0) ff::Settings::SetInt(key, c.storedAtStart);
     Start();
     auto crash = std::make_shared<AndroidCrashReportService>();
@@ -185,7 +186,7 @@ TEST_P(ConsentFollowingTest, AnalyticsAndCrashCollectionFollowEveryAnalyticsCons
 INSTANTIATE_TEST_SUITE_P(
     Cases, ConsentFollowingTest,
     ::testing::Values(
-        ConsentCase{"default_granted", -1, {}, {true}}, ConsentCase{"denied", 2, {}, {false}},
+        ConsentCase{"absent_sends_nothing", -1, {}, {}}, ConsentCase{"denied", 2, {}, {false}},
         ConsentCase{"unknown_waits_for_the_player",
                     0,
                     {{ConsentType::Profiling, ConsentStatus::Granted},
@@ -205,6 +206,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AnalyticsServiceTest, AStoppedServiceNoLongerFollowsConsent) {
+    consent->SetConsentStatus(ConsentType::Analytics, ConsentStatus::Granted);
     Start();
     Core::Deinitialize();
     consent->SetConsentStatus(ConsentType::Analytics, ConsentStatus::Denied);

@@ -1,13 +1,13 @@
 #pragma once
-// A fresh framework core per test with in-memory settings, the settings-backed consent
-// service, and a recording fake of the Java side.
+// A fresh framework core per test with in-memory settings, a recording consent service, and a
+// recording fake of the Java side.
 
 #include <gtest/gtest.h>
 
 #include <thread>
 
 #include "CloudBridges/CloudBridges.h"
-#include "Consent/SettingsConsentService.h"
+#include "Consent/RecordingConsentService.h"
 #include "Core/Core.h"
 #include "Platform/Android/BridgeTestUtil.h"
 #include "Platform/Android/RecordingJavaBridge.h"
@@ -26,7 +26,7 @@ class CloudBridgesTest : public ::testing::Test {
         ff::MainThread::Pump();
         Core::ShutDown(true);
         ff::Settings::UseBackend(ff::MakeMemorySettings());
-        consent = std::make_shared<SettingsConsentService>();
+        consent = std::make_shared<RecordingConsentService>();
         Core::RegisterService(consent);
     }
     void TearDown() override {
@@ -56,7 +56,7 @@ class CloudBridgesTest : public ::testing::Test {
 
     ff::test::EngineLogCapture log;
     ff::test::ScopedFakeJava java;
-    std::shared_ptr<SettingsConsentService> consent;
+    std::shared_ptr<RecordingConsentService> consent;
 };
 
 }  // namespace Orvane::test

@@ -3,7 +3,10 @@
 #include "Platform/Android/AnalyticsStandIn.h"
 #include "Platform/Android/CommonStandIns.h"
 #include "Platform/Android/CrashReportsStandIn.h"
+#include "Platform/Android/DeviceStandIns.h"
 #include "Platform/Android/JavaClassNames.h"
+#include "Platform/Android/PrivacyJavaNames.h"
+#include "Platform/Android/PrivacyPopupStandIn.h"
 #include "Platform/Android/RemoteConfigStandIn.h"
 #include "Platform/Engine/Debug.h"
 
@@ -33,6 +36,13 @@ DesktopJavaBridge::DesktopJavaBridge(DesktopJavaOptions options)
     Register(std::string(JavaNames::AnalyticsClass), std::make_shared<AnalyticsStandIn>(context));
     Register(std::string(JavaNames::CrashReportsClass),
              std::make_shared<CrashReportsStandIn>(context));
+    Register(std::string(JavaNames::PrivacyPopupClass),
+             std::make_shared<PrivacyPopupStandIn>(context));
+    Register(std::string(JavaNames::AdvertisementsClass),
+             std::make_shared<AdvertisementsStandIn>(context));
+    Register(std::string(JavaNames::LocaleClass), std::make_shared<LocaleStandIn>());
+    Register(std::string(JavaNames::ApplicationInfoClass),
+             std::make_shared<ApplicationInfoStandIn>());
 }
 
 // The thread stops first: no answer may run while the stand-ins are torn down.

@@ -5,6 +5,7 @@
 //   analytics              appends events and user properties to analytics.jsonl
 //   crash reports          appends messages, keys and exceptions to crash_reports.jsonl
 //   Bundle, Exception, ArrayList
+//   privacy popup, advertisements, locale, application info (DesktopDevice, PrivacyPopupStandIn)
 // Asynchronous answers come from the bridge's own thread ("java"), `answerDelay` after the
 // request on the engine's real-time clock (see JavaThread.h): nothing answers until the frame
 // loop (Java::FollowEngineClock) or a test moves the clock with AdvanceClock.

@@ -1,0 +1,42 @@
+#pragma once
+// The "core_applicationMetadata" node: the default privacy-policy and terms-of-service links,
+// per-language links, and the attribution report endpoint.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace Orvane {
+
+struct LocalizedPrivacyPolicyUrls {
+    std::string isoLanguageCode;  // two letters; compared without regard to case
+    std::string privacyPolicyUrl;
+    std::string termsOfServiceUrl;
+};
+
+struct ApplicationMetadataConfigNode {
+    static constexpr const char* ConfigKey = "core_applicationMetadata";
+    static constexpr const char* DefaultNodeName = "Application Metadata Config Node";
+    static constexpr const char* DefaultAttributionReportEndpoint =
+        "https://attribution.orvane.games/report";
+    static constexpr const char* RetiredAttributionReportEndpoint =
+        "https://attribution.orvane.com/postback";
+
+    int companyIndex = 0;  // carried
+    std::string termsOfServiceUrl;
+    std::string privacyPolicyUrl;
+    std::vector<LocalizedPrivacyPolicyUrls> localizedUrls;
+    std::string advertisingAttributionReportEndpoint = DefaultAttributionReportEndpoint;
+    std::string appStoreId;  // carried
+
+    // Moves a retired default endpoint to the current one; true when the node changed.
+    bool UpgradeVersion();
+
+    // Fields of the wrong kind keep their defaults and are named in a warning.
+    [[nodiscard]] static ApplicationMetadataConfigNode FromJson(const nlohmann::json& node);
+    [[nodiscard]] static std::optional<ApplicationMetadataConfigNode> Load();
+};
+
+}  // namespace Orvane

@@ -1,0 +1,86 @@
+#include "Platform/Android/DeviceStandIns.h"
+
+#include "Platform/Android/DesktopDevice.h"
+#include "Platform/Android/EngineTimer.h"
+#include "Platform/Android/PrivacyJavaNames.h"
+
+namespace ff::android {
+namespace {
+
+// A java.util.Locale fixed at the moment getDefault was called.
+class LocaleObject final : public StandInObject {
+  public:
+    LocaleObject(std::string language, std::string country)
+        : StandInObject(std::string(JavaNames::LocaleClass)),
+          language_(std::move(language)),
+          country_(std::move(country)) {}
+    std::optional<JavaValue> Call(std::string_view method, const JavaArgs& args) override {
+        if (!args.empty()) return std::nullopt;
+        if (method == "getLanguage") return JavaValue{language_};
+        if (method == "getCountry") return JavaValue{country_};
+        return std::nullopt;
+    }
+
+  private:
+    std::string language_, country_;
+};
+
+}  // namespace
+
+std::optional<JavaValue> LocaleStandIn::CallStatic(std::string_view method, const JavaArgs& args) {
+    if (method != "getDefault" || !args.empty()) return std::nullopt;
+    std::string language, country;
+    DesktopDevice::SplitLocale(DesktopDevice::Read().locale, language, country);
+    if (language.empty()) return JavaValue{};  // no default locale on this machine
+    return JavaValue{JavaObjectRef(std::make_shared<LocaleObject>(language, country))};
+}
+
+std::optional<JavaValue> ApplicationInfoStandIn::CallStatic(std::string_view method,
+                                                            const JavaArgs& args) {
+    if (method != "getPackageName" || !args.empty()) return std::nullopt;
+    return JavaValue{DesktopDevice::Read().packageName};
+}
+
+class AdvertisementsStandIn::Instance final : public StandInObject,
+                                              public std::enable_shared_from_this<Instance> {
+  public:
+    explicit Instance(StandInContext context)
+        : StandInObject(std::string(JavaNames::AdvertisementsClass)),
+          context_(std::move(context)) {}
+
+    std::optional<JavaValue> Call(std::string_view method, const JavaArgs& args) override {
+        if (method != JavaNames::DetermineAdvertisingInfo || !ArgsAre<JavaProxyRef>(args))
+            return std::nullopt;
+        JavaProxyRef listener = Arg<JavaProxyRef>(args, 0);
+        DesktopDeviceSettings settings = DesktopDevice::Read();
+        if (!listener || !settings.advertisingInfoAnswers) return JavaValue{};
+        std::weak_ptr<JavaThread> thread = context_.thread;
+        // The timer runs on the main thread: the identifier (made from the seeded random
+        // source) is taken there, then the answer goes out from the Java thread.
+        EngineTimer::After(settings.answerDelaySeconds, [thread, listener] {
+            DesktopDeviceSettings now = DesktopDevice::Read();
+            std::string error = now.advertisingInfoError;
+            std::string id = error.empty() ? DesktopDevice::AdvertisingIdentifier(now) : "";
+            bool limit = now.limitAdTracking;
+            if (auto java = thread.lock())
+                java->Post([listener, id, error, limit] {
+                    listener->Invoke(JavaNames::AdvertisingInfoReceived, {id, error, limit});
+                });
+        });
+        return JavaValue{};
+    }
+
+  private:
+    StandInContext context_;
+};
+
+AdvertisementsStandIn::AdvertisementsStandIn(StandInContext context)
+    : instance_(std::make_shared<Instance>(std::move(context))) {}
+
+std::optional<JavaValue> AdvertisementsStandIn::CallStatic(std::string_view method,
+                                                           const JavaArgs& args) {
+    if (method == "getInstance" && args.empty()) return JavaValue{JavaObjectRef(instance_)};
+    return std::nullopt;
+}
+
+}  // namespace ff::android

@@ -1,0 +1,33 @@
+#pragma once
+// Desktop stand-ins for the device's locale, the application's package name and the
+// advertisements bridge; they read DesktopDevice (device_settings.json).
+//
+// The advertisements bridge answers each determineAdvertisingInfo(listener) once, to that
+// listener, on the Java thread, after `answerDelaySeconds` of engine time; with
+// "advertisingInfoAnswers": false it never answers.
+
+#include "Platform/Android/DesktopJavaBridge.h"
+
+namespace ff::android {
+
+class LocaleStandIn final : public JavaClassStandIn {
+  public:
+    std::optional<JavaValue> CallStatic(std::string_view method, const JavaArgs& args) override;
+};
+
+class ApplicationInfoStandIn final : public JavaClassStandIn {
+  public:
+    std::optional<JavaValue> CallStatic(std::string_view method, const JavaArgs& args) override;
+};
+
+class AdvertisementsStandIn final : public JavaClassStandIn {
+  public:
+    explicit AdvertisementsStandIn(StandInContext context);
+    std::optional<JavaValue> CallStatic(std::string_view method, const JavaArgs& args) override;
+
+  private:
+    class Instance;
+    std::shared_ptr<Instance> instance_;
+};
+
+}  // namespace ff::android
