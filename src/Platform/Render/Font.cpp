@@ -12,9 +12,30 @@
 namespace ff {
 
 namespace {
-constexpr uint32_t kFirstCodepoint = 32;
-constexpr uint32_t kLastCodepoint = 255;
+// The baked letters: Latin-1, Latin Extended-A (Polish, Turkish, Czech, ...), Cyrillic, and
+// the typographic dashes, quotes and ellipsis. Anything else draws as '?'.
+struct CodepointRange {
+    uint32_t first, last;
+};
+constexpr CodepointRange kRanges[] = {
+    {32, 255}, {0x100, 0x17F}, {0x400, 0x45F}, {0x2010, 0x2026}, {0x20AC, 0x20AC}};
 constexpr int kAtlasSize = 1024;
+
+int GlyphCount() {
+    int count = 0;
+    for (const CodepointRange& r : kRanges) count += static_cast<int>(r.last - r.first + 1);
+    return count;
+}
+
+// Index of the codepoint's glyph, or -1 when it is not baked.
+int GlyphIndex(uint32_t cp) {
+    int base = 0;
+    for (const CodepointRange& r : kRanges) {
+        if (cp >= r.first && cp <= r.last) return base + static_cast<int>(cp - r.first);
+        base += static_cast<int>(r.last - r.first + 1);
+    }
+    return -1;
+}
 
 uint32_t ReadU32(const std::vector<uint8_t>& d, size_t at) {
     return (uint32_t{d[at]} << 24) | (uint32_t{d[at + 1]} << 16) | (uint32_t{d[at + 2]} << 8) |
@@ -117,14 +138,25 @@ bool Font::Bake(const std::vector<uint8_t>& ttf) {
     descent_ = descent * scale;
     lineGap_ = lineGap * scale;
 
-    const int count = static_cast<int>(kLastCodepoint - kFirstCodepoint + 1);
+    const int count = GlyphCount();
     std::vector<stbtt_packedchar> packed(count);
+    std::vector<stbtt_pack_range> ranges;
+    int offset = 0;
+    for (const CodepointRange& r : kRanges) {
+        stbtt_pack_range range{};
+        range.font_size = bakeSize_;
+        range.first_unicode_codepoint_in_range = static_cast<int>(r.first);
+        range.num_chars = static_cast<int>(r.last - r.first + 1);
+        range.chardata_for_range = packed.data() + offset;
+        offset += range.num_chars;
+        ranges.push_back(range);
+    }
     std::vector<uint8_t> coverage(static_cast<size_t>(kAtlasSize) * kAtlasSize);
     stbtt_pack_context pack;
     if (!stbtt_PackBegin(&pack, coverage.data(), kAtlasSize, kAtlasSize, 0, 2, nullptr))
         return false;
     int ok =
-        stbtt_PackFontRange(&pack, ttf.data(), 0, bakeSize_, kFirstCodepoint, count, packed.data());
+        stbtt_PackFontRanges(&pack, ttf.data(), 0, ranges.data(), static_cast<int>(ranges.size()));
     stbtt_PackEnd(&pack);
     if (!ok) return false;
 
@@ -157,8 +189,12 @@ bool Font::Bake(const std::vector<uint8_t>& ttf) {
 
 const Font::Glyph* Font::Find(uint32_t cp) const {
     if (!valid_) return nullptr;
-    if (cp < kFirstCodepoint || cp > kLastCodepoint) cp = '?';
-    return &glyphs_[cp - kFirstCodepoint];
+    int index = GlyphIndex(cp);
+    return &glyphs_[index >= 0 ? index : GlyphIndex('?')];
+}
+
+bool Font::HasGlyph(uint32_t cp) const {
+    return valid_ && GlyphIndex(cp) >= 0;
 }
 
 float Font::Ascent(float pixelSize) const {

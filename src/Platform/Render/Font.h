@@ -1,5 +1,6 @@
 #pragma once
-// A TrueType font baked into a glyph atlas (Latin-1), for screen and scene text.
+// A TrueType font baked into a glyph atlas (Latin-1, Latin Extended-A, Cyrillic and
+// typographic punctuation), for screen and scene text.
 //
 // Loading and measuring need no GPU, so headless layouts match the window's. The default font
 // is DejaVu Sans from `DefaultFontPath()`; `SetDefaultFontPath` changes it (before first use).
@@ -40,6 +41,9 @@ class Font {
     // Width of one line (up to the first newline) in pixels.
     float MeasureWidth(std::string_view utf8, float pixelSize) const;
 
+    // Whether the atlas has the codepoint's own glyph (others draw as '?').
+    bool HasGlyph(uint32_t codepoint) const;
+
     // Lines split at '\n' and, when `wrapWidth` > 0, at spaces to fit that width.
     std::vector<std::string> WrapLines(std::string_view utf8, float pixelSize,
                                        float wrapWidth) const;
@@ -63,7 +67,7 @@ class Font {
     bool valid_ = false;
     float bakeSize_ = 48.0f;
     float ascent_ = 0, descent_ = 0, lineGap_ = 0;  // at bake size
-    std::vector<Glyph> glyphs_;                     // codepoints 32..255
+    std::vector<Glyph> glyphs_;                     // the baked ranges, in order
     std::shared_ptr<Texture> atlas_;
 };
 

@@ -70,7 +70,7 @@ TEST(FontTest, DecodesUtf8AndReplacesBrokenBytes) {
     }
     // Characters outside the atlas still advance (as '?') instead of vanishing.
     auto font = Font::Default();
-    EXPECT_EQ(font->MeasureWidth("\xE2\x82\xAC", 40), font->MeasureWidth("?", 40));
+    EXPECT_EQ(font->MeasureWidth("\xE2\x98\x83", 40), font->MeasureWidth("?", 40));  // snowman
 }
 
 TEST(FontTest, AMissingOrBrokenFileGivesNoFont) {
