@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev nlohmann-json3-dev libstb-dev
   libsdl2-dev libgles-dev libegl-dev libbullet-dev
-  fonts-dejavu-core
+  fonts-dejavu-core xdg-utils
   libtweeny-dev libspdlog-dev
   xvfb xauth
 )
