@@ -4,18 +4,6 @@
 #include "Logger/Log.h"
 
 namespace Orvane {
-namespace {
-
-std::string Text(const nlohmann::json& node, const char* field, std::string fallback = {}) {
-    if (!node.contains(field)) return fallback;
-    if (node[field].is_string()) return node[field].get<std::string>();
-    Log::WarningFormat("{0} field '{1}' must be a text; its default is used. Fix '{2}' in {3}.",
-                       "ApplicationMetadataConfigNode", field,
-                       ApplicationMetadataConfigNode::ConfigKey, FrameworkConfig::FileName);
-    return fallback;
-}
-
-}  // namespace
 
 bool ApplicationMetadataConfigNode::UpgradeVersion() {
     if (advertisingAttributionReportEndpoint != RetiredAttributionReportEndpoint) return false;
@@ -23,31 +11,27 @@ bool ApplicationMetadataConfigNode::UpgradeVersion() {
     return true;
 }
 
-ApplicationMetadataConfigNode ApplicationMetadataConfigNode::FromJson(const nlohmann::json& node) {
-    ApplicationMetadataConfigNode config;
-    if (!node.is_object()) return config;
-    if (node.contains("companyIndex") && node["companyIndex"].is_number_integer())
-        config.companyIndex = node["companyIndex"].get<int>();
-    config.termsOfServiceUrl = Text(node, "termsOfServiceUrl");
-    config.privacyPolicyUrl = Text(node, "privacyPolicyUrl");
-    config.advertisingAttributionReportEndpoint = Text(node, "advertisingAttributionReportEndpoint",
-                                                       config.advertisingAttributionReportEndpoint);
-    config.appStoreId = Text(node, "appStoreId");
-    if (node.contains("localizedUrls") && node["localizedUrls"].is_array()) {
-        for (const auto& entry : node["localizedUrls"]) {
-            if (!entry.is_object()) continue;
-            config.localizedUrls.push_back({Text(entry, "isoLanguageCode"),
-                                            Text(entry, "privacyPolicyUrl"),
-                                            Text(entry, "termsOfServiceUrl")});
-        }
-    }
-    return config;
+void ApplicationMetadataConfigNode::Read(ff::data::Field root, ApplicationMetadataConfigNode& c) {
+    c.companyIndex = root["companyIndex"].Int(0);
+    c.termsOfServiceUrl = root["termsOfServiceUrl"].String("");
+    c.privacyPolicyUrl = root["privacyPolicyUrl"].String("");
+    c.advertisingAttributionReportEndpoint =
+        root["advertisingAttributionReportEndpoint"].String(DefaultAttributionReportEndpoint);
+    c.appStoreId = root["appStoreId"].String("");
+    for (ff::data::Field entry : root["localizedUrls"].OptionalItems())
+        c.localizedUrls.push_back({entry["isoLanguageCode"].String(),
+                                   entry["privacyPolicyUrl"].String(""),
+                                   entry["termsOfServiceUrl"].String("")});
 }
 
 std::optional<ApplicationMetadataConfigNode> ApplicationMetadataConfigNode::Load() {
     auto node = FrameworkConfig::GetNode(ConfigKey);
     if (!node) return std::nullopt;
-    ApplicationMetadataConfigNode config = FromJson(*node);
+    ff::data::Reader reader(*node);
+    ApplicationMetadataConfigNode config;
+    if (reader.Root().ExpectObject()) Read(reader.Root(), config);
+    for (const ff::data::Error& error : reader.errors())
+        Log::Warning(error.ToString() + "; its default is used");
     if (config.UpgradeVersion())
         Log::InfoFormat("{0} moved '{1}' from the retired endpoint to '{2}'.",
                         "ApplicationMetadataConfigNode", "advertisingAttributionReportEndpoint",

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include "Platform/Data/Json.h"
 
 namespace Orvane {
 
@@ -34,8 +34,9 @@ struct ApplicationMetadataConfigNode {
     // Moves a retired default endpoint to the current one; true when the node changed.
     bool UpgradeVersion();
 
-    // Fields of the wrong kind keep their defaults and are named in a warning.
-    [[nodiscard]] static ApplicationMetadataConfigNode FromJson(const nlohmann::json& node);
+    // Fills `out`; a field of the wrong kind keeps its default and is reported to the reader.
+    static void Read(ff::data::Field root, ApplicationMetadataConfigNode& out);
+    // The configured node (faults logged with file, line and path), or nothing.
     [[nodiscard]] static std::optional<ApplicationMetadataConfigNode> Load();
 };
 

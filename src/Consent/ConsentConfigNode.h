@@ -7,9 +7,8 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "Consent/ConsentTypes.h"
+#include "Platform/Data/Json.h"
 
 namespace Orvane {
 
@@ -29,10 +28,11 @@ struct ConsentConfigNode {
     bool maskAdvertisingIdentifierValueWhenNotRequired = true;  // carried, read by nobody
     ConsentStatus editorAdvertisingIdentifierConsentStatus = ConsentStatus::Granted;
 
-    // Fields of the wrong kind keep their defaults and are named in a warning; masks outside
-    // All are cut to All.
-    [[nodiscard]] static ConsentConfigNode FromJson(const nlohmann::json& node);
-    // The node from the framework configuration, or nothing when there is none.
+    // Fills `out` from a node; a field of the wrong kind keeps its default and is reported to
+    // the field's reader.
+    static void Read(ff::data::Field root, ConsentConfigNode& out);
+    // The node from the framework configuration (faults logged with file, line and path), or
+    // nothing when there is none.
     [[nodiscard]] static std::optional<ConsentConfigNode> Load();
 };
 

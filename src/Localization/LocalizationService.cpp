@@ -1,12 +1,10 @@
 #include "Localization/LocalizationService.h"
 
-#include <fstream>
-#include <sstream>
-
-#include <nlohmann/json.hpp>
+#include <filesystem>
 
 #include "ApplicationMetadata/SystemLocaleProvider.h"
 #include "Logger/Log.h"
+#include "Platform/Data/Json.h"
 #include "Platform/Storage/Directories.h"
 
 namespace Orvane {
@@ -16,29 +14,20 @@ LocalizationService::LocalizationService(std::string directory)
 
 std::optional<LocalizationService::Texts> LocalizationService::ReadFile(const std::string& path,
                                                                         bool logMissing) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (logMissing)
-            Log::ErrorFormat("{0} cannot read '{1}'; put the language's texts there.",
-                             "LocalizationService", path);
-        return std::nullopt;
-    }
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    nlohmann::json root = nlohmann::json::parse(bytes.str(), nullptr, false);
-    if (!root.is_object()) {
-        Log::ErrorFormat("{0} '{1}' must be one JSON object of keys to texts; fix it.",
-                         "LocalizationService", path);
-        return std::nullopt;
-    }
-    Texts texts;
-    for (const auto& [key, value] : root.items()) {
-        if (value.is_string())
-            texts.emplace(key, value.get<std::string>());
-        else
-            Log::WarningFormat("{0} '{1}': the value of '{2}' is not a text and is left out.",
-                               "LocalizationService", path, key);
-    }
+    if (!logMissing && !std::filesystem::exists(path)) return std::nullopt;
+    std::string error;
+    auto texts = ff::data::ReadFile<Texts>(
+        path,
+        [](ff::data::Field root, Texts& out) {
+            for (ff::data::Field entry : root.Members())
+                out.emplace(std::string(entry.key()), entry.String());
+        },
+        error);
+    if (!texts)
+        Log::ErrorFormat(
+            "{0} cannot use '{1}': {2}. The file must be one JSON object of keys to "
+            "texts.",
+            "LocalizationService", path, error);
     return texts;
 }
 

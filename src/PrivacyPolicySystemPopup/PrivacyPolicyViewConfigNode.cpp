@@ -4,59 +4,37 @@
 #include "Logger/Log.h"
 
 namespace Orvane {
-namespace {
 
-void Warn(const char* field) {
-    Log::WarningFormat(
-        "{0} field '{1}' has the wrong kind of value; its default is used. Fix "
-        "'{2}' in {3}.",
-        "PrivacyPolicyViewConfigNode", field, PrivacyPolicyViewConfigNode::ConfigKey,
-        FrameworkConfig::FileName);
-}
-void Read(const nlohmann::json& node, const char* field, std::string& out) {
-    if (!node.contains(field)) return;
-    if (node[field].is_string())
-        out = node[field].get<std::string>();
-    else
-        Warn(field);
-}
-void Read(const nlohmann::json& node, const char* field, bool& out) {
-    if (!node.contains(field)) return;
-    if (node[field].is_boolean())
-        out = node[field].get<bool>();
-    else
-        Warn(field);
-}
-
-}  // namespace
-
-PrivacyPolicyViewConfigNode PrivacyPolicyViewConfigNode::FromJson(const nlohmann::json& node) {
-    PrivacyPolicyViewConfigNode c;
-    if (!node.is_object()) return c;
-    Read(node, "pauseAppWhenDisplayingPopup", c.pauseAppWhenDisplayingPopup);
-    Read(node, "useLocalizationModule", c.useLocalizationModule);
-    Read(node, "popupTitleKey", c.popupTitleKey);
-    Read(node, "popupContentKey", c.popupContentKey);
-    Read(node, "privacyPolicyButtonLabelKey", c.privacyPolicyButtonLabelKey);
-    Read(node, "termsOfServiceButtonLabelKey", c.termsOfServiceButtonLabelKey);
-    Read(node, "acknowledgeButtonLabelKey", c.acknowledgeButtonLabelKey);
-    Read(node, "cancelMessageKey", c.cancelMessageKey);
-    Read(node, "popupTitleText", c.popupTitleText);
-    Read(node, "popupContentText", c.popupContentText);
-    Read(node, "privacyPolicyButtonLabelText", c.privacyPolicyButtonLabelText);
-    Read(node, "termsOfServiceButtonLabelText", c.termsOfServiceButtonLabelText);
-    Read(node, "acknowledgeButtonLabelText", c.acknowledgeButtonLabelText);
-    Read(node, "cancelMessageText", c.cancelMessageText);
-    Read(node, "termsOfServiceUrl", c.termsOfServiceUrl);
-    Read(node, "privacyPolicyUrl", c.privacyPolicyUrl);
-    if (node.contains("companyIndex") && node["companyIndex"].is_number_integer())
-        c.companyIndex = node["companyIndex"].get<int>();
-    return c;
+void PrivacyPolicyViewConfigNode::Read(ff::data::Field root, PrivacyPolicyViewConfigNode& c) {
+    auto text = [&](const char* field, std::string& out) { out = root[field].String(out); };
+    c.pauseAppWhenDisplayingPopup = root["pauseAppWhenDisplayingPopup"].Bool(true);
+    c.useLocalizationModule = root["useLocalizationModule"].Bool(true);
+    text("popupTitleKey", c.popupTitleKey);
+    text("popupContentKey", c.popupContentKey);
+    text("privacyPolicyButtonLabelKey", c.privacyPolicyButtonLabelKey);
+    text("termsOfServiceButtonLabelKey", c.termsOfServiceButtonLabelKey);
+    text("acknowledgeButtonLabelKey", c.acknowledgeButtonLabelKey);
+    text("cancelMessageKey", c.cancelMessageKey);
+    text("popupTitleText", c.popupTitleText);
+    text("popupContentText", c.popupContentText);
+    text("privacyPolicyButtonLabelText", c.privacyPolicyButtonLabelText);
+    text("termsOfServiceButtonLabelText", c.termsOfServiceButtonLabelText);
+    text("acknowledgeButtonLabelText", c.acknowledgeButtonLabelText);
+    text("cancelMessageText", c.cancelMessageText);
+    text("termsOfServiceUrl", c.termsOfServiceUrl);
+    text("privacyPolicyUrl", c.privacyPolicyUrl);
+    c.companyIndex = root["companyIndex"].Int(0);
 }
 
 PrivacyPolicyViewConfigNode PrivacyPolicyViewConfigNode::Load() {
+    PrivacyPolicyViewConfigNode config;
     auto node = FrameworkConfig::GetNode(ConfigKey);
-    return node ? FromJson(*node) : PrivacyPolicyViewConfigNode{};
+    if (!node) return config;
+    ff::data::Reader reader(*node);
+    if (reader.Root().ExpectObject()) Read(reader.Root(), config);
+    for (const ff::data::Error& error : reader.errors())
+        Log::Warning(error.ToString() + "; its default is used");
+    return config;
 }
 
 }  // namespace Orvane

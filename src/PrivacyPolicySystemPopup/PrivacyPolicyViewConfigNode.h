@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include <nlohmann/json.hpp>
+#include "Platform/Data/Json.h"
 
 namespace Orvane {
 
@@ -32,7 +32,8 @@ struct PrivacyPolicyViewConfigNode {
     std::string termsOfServiceUrl, privacyPolicyUrl;
     int companyIndex = 0;
 
-    [[nodiscard]] static PrivacyPolicyViewConfigNode FromJson(const nlohmann::json& node);
+    // Fills `out`; a field of the wrong kind keeps its default and is reported to the reader.
+    static void Read(ff::data::Field root, PrivacyPolicyViewConfigNode& out);
     // The configured node, or the defaults when there is none.
     [[nodiscard]] static PrivacyPolicyViewConfigNode Load();
 };

@@ -7,8 +7,7 @@
 #include <mutex>
 #include <sstream>
 
-#include <nlohmann/json.hpp>
-
+#include "Platform/Data/Json.h"
 #include "Platform/Engine/Debug.h"
 #include "Platform/Engine/Random.h"
 #include "Platform/Storage/Directories.h"
@@ -29,51 +28,21 @@ std::string FilePath(const char* name) {
     return Directories::Data() + "/" + name;
 }
 
-bool ReadBool(const nlohmann::json& root, const char* field, bool fallback, std::string& bad) {
-    if (!root.contains(field)) return fallback;
-    if (root[field].is_boolean()) return root[field].get<bool>();
-    bad = field;
-    return fallback;
-}
-std::string ReadText(const nlohmann::json& root, const char* field, std::string fallback,
-                     std::string& bad) {
-    if (!root.contains(field)) return fallback;
-    if (root[field].is_string()) return root[field].get<std::string>();
-    bad = field;
-    return fallback;
-}
-double ReadSeconds(const nlohmann::json& root, const char* field, double fallback,
-                   std::string& bad) {
-    if (!root.contains(field)) return fallback;
-    if (root[field].is_number() && root[field].get<double>() >= 0) return root[field].get<double>();
-    bad = field;
-    return fallback;
-}
-
-void Apply(const nlohmann::json& root, DesktopDeviceSettings& s, const std::string& path) {
-    std::string bad;
-    s.locale = ReadText(root, "locale", s.locale, bad);
-    s.limitAdTracking = ReadBool(root, "limitAdTracking", s.limitAdTracking, bad);
-    s.advertisingIdentifier = ReadText(root, "advertisingIdentifier", "", bad);
-    s.advertisingInfoError = ReadText(root, "advertisingInfoError", "", bad);
-    s.advertisingInfoAnswers = ReadBool(root, "advertisingInfoAnswers", true, bad);
-    s.answerDelaySeconds = ReadSeconds(root, "answerDelaySeconds", s.answerDelaySeconds, bad);
+void ReadSettings(ff::data::Field root, DesktopDeviceSettings& s) {
+    s.locale = root["locale"].String("");
+    s.limitAdTracking = root["limitAdTracking"].Bool(false);
+    s.advertisingIdentifier = root["advertisingIdentifier"].String("");
+    s.advertisingInfoError = root["advertisingInfoError"].String("");
+    s.advertisingInfoAnswers = root["advertisingInfoAnswers"].Bool(true);
+    s.answerDelaySeconds = root["answerDelaySeconds"].Number(s.answerDelaySeconds, {.min = 0});
+    s.privacyPopupAnswer = root["privacyPopupAnswer"].Enum<HeadlessPopupAnswer>(
+        {{"accept", HeadlessPopupAnswer::Accept},
+         {"leave", HeadlessPopupAnswer::Leave},
+         {"none", HeadlessPopupAnswer::None}},
+        HeadlessPopupAnswer::Accept);
     s.privacyPopupAnswerAfterSeconds =
-        ReadSeconds(root, "privacyPopupAnswerAfterSeconds", s.privacyPopupAnswerAfterSeconds, bad);
-    s.packageName = ReadText(root, "packageName", s.packageName, bad);
-    std::string answer = ReadText(root, "privacyPopupAnswer", "accept", bad);
-    if (answer == "accept")
-        s.privacyPopupAnswer = HeadlessPopupAnswer::Accept;
-    else if (answer == "leave")
-        s.privacyPopupAnswer = HeadlessPopupAnswer::Leave;
-    else if (answer == "none")
-        s.privacyPopupAnswer = HeadlessPopupAnswer::None;
-    else
-        bad = "privacyPopupAnswer";
-    if (!bad.empty())
-        Debug::LogWarning(path + ": field \"" + bad +
-                          "\" has the wrong kind of value (see the defaults in the docs); its "
-                          "default is used");
+        root["privacyPopupAnswerAfterSeconds"].Number(s.privacyPopupAnswerAfterSeconds, {.min = 0});
+    s.packageName = root["packageName"].String(s.packageName);
 }
 
 }  // namespace
@@ -107,17 +76,17 @@ void DesktopDevice::SetLocaleOverride(std::string locale) {
 DesktopDeviceSettings DesktopDevice::Read() {
     DesktopDeviceSettings settings;
     std::string path = FilePath(FileName);
-    std::ifstream in(path, std::ios::binary);
-    if (in) {
-        std::stringstream bytes;
-        bytes << in.rdbuf();
-        nlohmann::json root = nlohmann::json::parse(bytes.str(), nullptr, false);
-        if (root.is_object())
-            Apply(root, settings, path);
-        else
-            Debug::LogWarning(path +
-                              ": is not a JSON object of device settings; fix it or delete it to "
-                              "use the defaults");
+    if (std::filesystem::exists(path)) {
+        ff::data::Error parseError;
+        auto document = ff::data::ParseFile(path, parseError);
+        if (!document) {
+            Debug::LogWarning(parseError.ToString() + "; the device defaults are used");
+        } else {
+            ff::data::Reader reader(*document);
+            if (reader.Root().ExpectObject()) ReadSettings(reader.Root(), settings);
+            for (const ff::data::Error& error : reader.errors())
+                Debug::LogWarning(error.ToString() + "; its default is used");
+        }
     }
     std::lock_guard lock(Mutex());
     if (!LocaleOverride().empty()) settings.locale = LocaleOverride();

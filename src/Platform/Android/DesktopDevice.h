@@ -10,7 +10,7 @@
 //     "advertisingIdentifier": "",        // empty: one made once and kept in the data folder
 //     "advertisingInfoError": "",         // non-empty: the request answers this error
 //     "advertisingInfoAnswers": true,     // false: the request never answers
-//     "answerDelaySeconds": 0.2,          // engine seconds before the bridge answers
+//     "answerDelaySeconds": 0.2,          // seconds of the Java clock before the bridge answers
 //     "privacyPopupAnswer": "accept",     // headless runs: "accept", "leave" or "none"
 //     "privacyPopupAnswerAfterSeconds": 1.0,
 //     "packageName": "com.figureforge.game"

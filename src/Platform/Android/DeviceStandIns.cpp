@@ -1,7 +1,6 @@
 #include "Platform/Android/DeviceStandIns.h"
 
 #include "Platform/Android/DesktopDevice.h"
-#include "Platform/Android/EngineTimer.h"
 #include "Platform/Android/PrivacyJavaNames.h"
 
 namespace ff::android {
@@ -54,19 +53,18 @@ class AdvertisementsStandIn::Instance final : public StandInObject,
         JavaProxyRef listener = Arg<JavaProxyRef>(args, 0);
         DesktopDeviceSettings settings = DesktopDevice::Read();
         if (!listener || !settings.advertisingInfoAnswers) return JavaValue{};
-        std::weak_ptr<JavaThread> thread = context_.thread;
-        // The timer runs on the main thread: the identifier (made from the seeded random
-        // source) is taken there, then the answer goes out from the Java thread.
-        EngineTimer::After(settings.answerDelaySeconds, [thread, listener] {
-            DesktopDeviceSettings now = DesktopDevice::Read();
-            std::string error = now.advertisingInfoError;
-            std::string id = error.empty() ? DesktopDevice::AdvertisingIdentifier(now) : "";
-            bool limit = now.limitAdTracking;
-            if (auto java = thread.lock())
-                java->Post([listener, id, error, limit] {
-                    listener->Invoke(JavaNames::AdvertisingInfoReceived, {id, error, limit});
-                });
-        });
+        // Read now, on the caller's thread: the identifier may be made from the engine's
+        // seeded random source, which belongs to the main thread.
+        std::string error = settings.advertisingInfoError;
+        std::string id = error.empty() ? DesktopDevice::AdvertisingIdentifier(settings) : "";
+        bool limit = settings.limitAdTracking;
+        auto delay = std::chrono::milliseconds(
+            static_cast<int64_t>(settings.answerDelaySeconds * 1000.0 + 0.5));
+        context_.thread->Post(
+            [listener, id, error, limit] {
+                listener->Invoke(JavaNames::AdvertisingInfoReceived, {id, error, limit});
+            },
+            delay);
         return JavaValue{};
     }
 

@@ -3,7 +3,8 @@
 // advertisements bridge; they read DesktopDevice (device_settings.json).
 //
 // The advertisements bridge answers each determineAdvertisingInfo(listener) once, to that
-// listener, on the Java thread, after `answerDelaySeconds` of engine time; with
+// listener, on the Java thread, `answerDelaySeconds` later on the Java side's clock (the
+// engine's real-time clock); with
 // "advertisingInfoAnswers": false it never answers.
 
 #include "Platform/Android/DesktopJavaBridge.h"
