@@ -15,6 +15,7 @@ void InventorySceneManager::Initialize() {
 void InventorySceneManager::RepairAll() {
     FigureInventoryManager* inventory = FigureInventoryManager::Instance();
     if (!inventory) return;
+    DataManager::Transaction save;  // every revived figure, or none
     for (const std::string& id : DataManager::SplitInventory(inventory->GetSavedInventoryInfo()))
         inventory->SaveFigureIsDeadStatus(id, false);
     // The repair made during the repair tutorial completes it.
@@ -23,4 +24,5 @@ void InventorySceneManager::RepairAll() {
         DataManager::SetIsRepairTutorialCompleted(true);
         tutorial->IsInRepairTutorial = false;
     }
+    save.Commit();
 }
