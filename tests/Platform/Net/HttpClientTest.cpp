@@ -1,0 +1,216 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <mutex>
+
+#include "Platform/Engine/MainThread.h"
+#include "Platform/Net/Http.h"
+#include "Platform/Net/NetTestSupport.h"
+
+namespace ff::net {
+namespace {
+
+using ff::testing::FilesUnder;
+using ff::testing::ReadBytes;
+using ff::testing::ScratchDir;
+using ff::testing::ServedFolder;
+using ff::testing::WriteBytes;
+
+struct Outcome {
+    HttpResponse response;
+    std::vector<float> progress;
+    std::thread::id completedOn;
+};
+
+class HttpClientTest : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_TRUE(served.started); }
+
+    // Runs one transfer to its end; fails the test if it does not end within 10 s.
+    Outcome Run(HttpRequestDef request, HttpHandle* handleOut = nullptr,
+                std::function<void(HttpHandle&)> whileRunning = {}) {
+        auto outcome = std::make_shared<Outcome>();
+        auto mutex = std::make_shared<std::mutex>();
+        std::promise<void> done;
+        auto finished = done.get_future();
+        TransferCallbacks callbacks;
+        callbacks.progress = [outcome, mutex](float p) {
+            std::lock_guard lock(*mutex);
+            outcome->progress.push_back(p);
+        };
+        callbacks.completed = [outcome, &done](const HttpResponse& r) {
+            outcome->response = r;
+            outcome->completedOn = std::this_thread::get_id();
+            done.set_value();
+        };
+        HttpHandle handle = client.Start(std::move(request), std::move(callbacks));
+        if (handleOut) *handleOut = handle;
+        if (whileRunning) whileRunning(handle);
+        EXPECT_EQ(finished.wait_for(std::chrono::seconds(10)), std::future_status::ready)
+            << "the transfer did not end";
+        finished.wait();
+        return *outcome;
+    }
+
+    HttpRequestDef Download(const std::string& path) {
+        HttpRequestDef def;
+        def.url = served.Url(path);
+        def.destinationFile = out / "file.bin";
+        def.headersTimeout = 2.0f;
+        def.stallTimeout = 2.0f;
+        return def;
+    }
+
+    ServedFolder served;
+    ScratchDir out;
+    HttpClient client;
+};
+
+TEST_F(HttpClientTest, DownloadWritesTheWholeFileAndReportsProgressUpToOne) {
+    Outcome o = Run(Download("/files/big.bin"));
+    EXPECT_TRUE(o.response.Succeeded()) << o.response.errorMessage;
+    EXPECT_TRUE(o.response.fileWritten);
+    EXPECT_EQ(o.response.contentType, "application/octet-stream");
+    EXPECT_EQ(ReadBytes(out / "file.bin"), ReadBytes(served.root / "big.bin"));
+    ASSERT_FALSE(o.progress.empty());
+    EXPECT_TRUE(std::is_sorted(o.progress.begin(), o.progress.end()));
+    EXPECT_FLOAT_EQ(o.progress.back(), 1.0f);
+    EXPECT_NE(o.completedOn, std::this_thread::get_id());
+    EXPECT_EQ(FilesUnder(out.path()), std::vector<std::string>{"file.bin"});
+}
+
+struct FaultCase {
+    const char* name;
+    std::string path;
+    TransferError error;
+    long status;
+    float stallTimeout = 2.0f;
+    float headersTimeout = 2.0f;
+    int64_t maxBodyBytes = 0;
+};
+
+class HttpFaultTest : public HttpClientTest, public ::testing::WithParamInterface<FaultCase> {};
+
+// Every fault ends (nothing hangs), says what went wrong, and leaves the folder empty: the
+// old file at the destination stays as it was.
+TEST_P(HttpFaultTest, EndsWithItsErrorAndKeepsTheOldFile) {
+    const FaultCase& c = GetParam();
+    WriteBytes(out / "file.bin", "old");
+    HttpRequestDef def = Download(c.path);
+    def.stallTimeout = c.stallTimeout;
+    def.headersTimeout = c.headersTimeout;
+    def.maxBodyBytes = c.maxBodyBytes;
+    Outcome o = Run(def);
+    EXPECT_EQ(TransferErrorName(o.response.error), std::string(TransferErrorName(c.error)))
+        << o.response.errorMessage;
+    EXPECT_EQ(o.response.status, c.status);
+    EXPECT_FALSE(o.response.fileWritten);
+    if (c.error != TransferError::None) {
+        EXPECT_FALSE(o.response.errorMessage.empty());
+    }
+    EXPECT_EQ(ReadBytes(out / "file.bin"), "old");
+    EXPECT_EQ(FilesUnder(out.path()), std::vector<std::string>{"file.bin"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, HttpFaultTest,
+    ::testing::Values(
+        FaultCase{"NotFound", "/status/404", TransferError::None, 404},
+        FaultCase{"ServerError", "/status/500", TransferError::None, 500},
+        FaultCase{"Stall", "/stall?after=1000&length=100000", TransferError::Timeout, 200, 0.3f},
+        FaultCase{"NoAnswer", "/silent", TransferError::Timeout, 0, 2.0f, 0.3f},
+        FaultCase{"Truncated", "/truncated?length=100000", TransferError::Truncated, 200},
+        FaultCase{"HugeAnnounced", "/huge", TransferError::TooLarge, 200, 2.0f, 2.0f, 1 << 20},
+        FaultCase{"HugeStreamed", "/huge?length=5000000", TransferError::TooLarge, 200, 2.0f, 2.0f,
+                  4 << 20},
+        FaultCase{"RedirectLoop", "/redirect-loop", TransferError::TooManyRedirects, 302},
+        FaultCase{"RedirectToFtp", "/redirect-scheme", TransferError::ProtocolRefused, 302},
+        FaultCase{"MissingFile", "/files/none.bin", TransferError::None, 404},
+        FaultCase{"OutsideTheRoot", "/files/..%2F..%2Fetc%2Fpasswd", TransferError::None, 404}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A body that keeps coming, slower than the whole time-out but never pausing for the stall
+// limit, finishes.
+TEST_F(HttpClientTest, SlowSteadyDownloadIsNotCutByTheTimeOut) {
+    HttpRequestDef def = Download("/drip/small.bin?chunk=256&every=60");
+    def.headersTimeout = 0.3f;
+    def.stallTimeout = 0.3f;
+    Outcome o = Run(def);
+    EXPECT_TRUE(o.response.Succeeded()) << o.response.errorMessage;
+    EXPECT_EQ(ReadBytes(out / "file.bin"), std::string(2048, 'a'));
+}
+
+TEST_F(HttpClientTest, RedirectWithinHttpIsFollowed) {
+    Outcome o = Run(Download("/redirect/small.bin"));
+    EXPECT_TRUE(o.response.Succeeded()) << o.response.errorMessage;
+    EXPECT_NE(o.response.effectiveUrl.find("/files/small.bin"), std::string::npos);
+}
+
+TEST_F(HttpClientTest, CancelEndsARunningDownloadAsCanceledAndLeavesNoFile) {
+    HttpRequestDef def = Download("/drip/small.bin?chunk=64&every=50");
+    Outcome o = Run(def, nullptr, [](HttpHandle& h) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(120));
+        h.Cancel();
+    });
+    EXPECT_EQ(o.response.error, TransferError::Canceled);
+    EXPECT_TRUE(FilesUnder(out.path()).empty());
+}
+
+TEST_F(HttpClientTest, OtherSchemesAreRefusedBeforeAnyTraffic) {
+    for (std::string url : {"file:///etc/passwd", "ftp://127.0.0.1/x", "gopher://127.0.0.1/"}) {
+        HttpRequestDef def;
+        def.url = url;
+        Outcome o = Run(def);
+        EXPECT_EQ(o.response.error, TransferError::ProtocolRefused) << url;
+    }
+    EXPECT_EQ(served.server.RequestCount(), 0u);
+}
+
+TEST_F(HttpClientTest, SendAnswersOnTheMainThread) {
+    ff::MainThread::BindToCurrentThread();
+    HttpRequestDef def;
+    def.url = served.Url("/echo");
+    def.method = "POST";
+    def.body = "{\"a\":1}";
+    def.headers = {{"Content-Type", "application/json"}};
+    Task<HttpResponse> task = client.Send(def);
+    std::optional<HttpResponse> seen;
+    std::thread::id ranOn;
+    task.Then([&](const HttpResponse& r) {
+        seen = r;
+        ranOn = std::this_thread::get_id();
+    });
+    ASSERT_TRUE(ff::testing::WaitFor([&] {
+        ff::MainThread::Pump();
+        return seen.has_value();
+    }));
+    EXPECT_EQ(seen->status, 200);
+    EXPECT_EQ(seen->body, "{\"a\":1}");
+    EXPECT_EQ(seen->contentType, "application/json");
+    EXPECT_EQ(ranOn, std::this_thread::get_id());
+}
+
+// Destroying the client cancels what still runs, and each completion still comes once.
+TEST_F(HttpClientTest, ClientShutDownCompletesEveryTransferOnce) {
+    std::atomic<int> completions{0};
+    {
+        HttpClient shortLived(HttpClientDef{2, "t"});
+        for (int i = 0; i < 6; ++i) {
+            HttpRequestDef def = Download("/drip/small.bin?chunk=64&every=50");
+            def.destinationFile = out / ("f" + std::to_string(i));
+            TransferCallbacks callbacks;
+            callbacks.completed = [&](const HttpResponse& r) {
+                EXPECT_EQ(r.error, TransferError::Canceled);
+                ++completions;
+            };
+            shortLived.Start(def, callbacks);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_EQ(completions.load(), 6);
+    EXPECT_TRUE(FilesUnder(out.path()).empty());
+}
+
+}  // namespace
+}  // namespace ff::net
