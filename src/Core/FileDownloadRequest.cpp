@@ -22,8 +22,9 @@ bool IsDiskFull(int error) {
     return error == ENOSPC || error == EDQUOT;
 }
 
-// The client every file download shares; its worker thread lives as long as the process.
-ff::net::HttpClient& DownloadClient() {
+}  // namespace
+
+ff::net::HttpClient& FileDownloadRequest::SharedClient() {
     static ff::net::HttpClient* client = [] {
         ff::net::HttpClientDef def;
         def.maxConcurrentTransfers = DownloadSettings::Current().maxConcurrentTransfers;
@@ -31,8 +32,6 @@ ff::net::HttpClient& DownloadClient() {
     }();
     return *client;
 }
-
-}  // namespace
 
 FileDownloadRequest::FileDownloadRequest(std::string fileUrl, std::string destinationPath,
                                          int timeout)
@@ -130,7 +129,7 @@ void FileDownloadRequest::StartDownload() {
     ff::net::TransferCallbacks callbacks;
     callbacks.progress = [self](float p) { self->OnProgress(p); };
     callbacks.completed = [self](const ff::net::HttpResponse& r) { self->OnCompleted(r); };
-    ff::net::HttpHandle handle = DownloadClient().Start(std::move(def), std::move(callbacks));
+    ff::net::HttpHandle handle = SharedClient().Start(std::move(def), std::move(callbacks));
     {
         std::lock_guard lock(mutex_);
         handle_ = handle;

@@ -65,6 +65,9 @@ class FileDownloadRequest : public std::enable_shared_from_this<FileDownloadRequ
     bool OverwriteIfExists = false;   // set before StartDownload
     bool DispatchEventsInMainThread;  // set before StartDownload
 
+    // The client all file downloads share (its worker thread lives as long as the process).
+    static ff::net::HttpClient& SharedClient();
+
     void StartDownload();   // once; a second call is warned about and ignored
     void CancelDownload();  // thread-safe; before StartDownload it makes the start fail
 

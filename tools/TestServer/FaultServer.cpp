@@ -206,6 +206,8 @@ bool FaultServer::Bind(FaultServerDef def) {
         return new httplib::ThreadPool(static_cast<size_t>(threads));
     };
     impl_->server.set_keep_alive_max_count(1000);
+    // Stop() waits for idle kept-alive connections to time out: keep that short.
+    impl_->server.set_keep_alive_timeout(1);
     impl_->Routes();
     if (impl_->def.port == 0) {
         port_ = impl_->server.bind_to_any_port("127.0.0.1");

@@ -1,0 +1,55 @@
+#include "Assets/TextureLoader.h"
+
+#include <stb/stb_image.h>
+
+#include <fstream>
+
+namespace Orvane::Assets {
+
+namespace {
+
+bool IsPng(const uint8_t* d, size_t n) {
+    return n >= 8 && d[0] == 0x89 && d[1] == 'P' && d[2] == 'N' && d[3] == 'G';
+}
+bool IsJpeg(const uint8_t* d, size_t n) {
+    return n >= 3 && d[0] == 0xFF && d[1] == 0xD8 && d[2] == 0xFF;
+}
+
+}  // namespace
+
+TextureLoadResult TextureLoader::LoadFile(const std::string& path, TextureLimits limits) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return {nullptr, "cannot open " + path};
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+    return LoadMemory(bytes.data(), bytes.size(), path, limits);
+}
+
+TextureLoadResult TextureLoader::LoadMemory(const uint8_t* data, size_t size,
+                                            const std::string& source, TextureLimits limits) {
+    if (!IsPng(data, size) && !IsJpeg(data, size))
+        return {nullptr, source + " is neither a PNG nor a JPEG image"};
+    if (size > static_cast<size_t>(INT32_MAX)) return {nullptr, source + " is too large"};
+    int width = 0, height = 0, channels = 0;
+    // The header alone: an image too large to hold is refused before any pixel is decoded.
+    if (!stbi_info_from_memory(data, static_cast<int>(size), &width, &height, &channels))
+        return {nullptr, source + " cannot be decoded: " + stbi_failure_reason()};
+    if (width <= 0 || height <= 0 || width > limits.maxSide || height > limits.maxSide ||
+        static_cast<int64_t>(width) * height > limits.maxPixels) {
+        return {nullptr, source + " is " + std::to_string(width) + " x " + std::to_string(height) +
+                             " pixels; images up to " + std::to_string(limits.maxSide) +
+                             " pixels a side and " + std::to_string(limits.maxPixels) +
+                             " pixels in all are loaded"};
+    }
+    stbi_set_flip_vertically_on_load_thread(1);  // textures keep row 0 at the bottom
+    uint8_t* pixels =
+        stbi_load_from_memory(data, static_cast<int>(size), &width, &height, &channels, 4);
+    if (!pixels) return {nullptr, source + " cannot be decoded: " + stbi_failure_reason()};
+    auto texture = std::make_shared<ff::Texture>(width, height);
+    std::copy(pixels, pixels + static_cast<size_t>(width) * height * 4,
+              texture->MutablePixels().begin());
+    stbi_image_free(pixels);
+    return {texture, {}};
+}
+
+}  // namespace Orvane::Assets
