@@ -3,6 +3,7 @@
 #include <string>
 
 #include "ApplicationMetadata/SystemLocaleProvider.h"
+#include "Assets/AssetsService.h"
 #include "CloudBridges/CloudBridges.h"
 #include "Core/Core.h"
 #include "Core/FrameworkConfig.h"
@@ -23,6 +24,8 @@ std::unique_ptr<Framework> Framework::Start(Engine& engine) {
     Orvane::SystemLocaleProvider::Initialize();
     Orvane::PrivacyServices::Register();
     Orvane::CloudBridges::RegisterServices();
+    if (!Orvane::Core::GetService<Orvane::Assets::IAssetsService>())
+        Orvane::Core::RegisterService(std::make_shared<Orvane::Assets::AssetsService>());
     Orvane::NativeProxyUtility::InstallRouter();
 
     std::weak_ptr<Listeners> weak = framework->listeners_;

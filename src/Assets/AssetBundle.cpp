@@ -172,7 +172,7 @@ std::shared_ptr<AssetBundle> AssetBundle::OpenIndex(const std::string& path, std
         error = path + ": the file is longer than its index says";
         return nullptr;
     }
-    bundle->bytesTotal_ = offset;
+    for (const auto& e : bundle->entries_) bundle->bytesTotal_ += e.size;
     return bundle;
 }
 

@@ -33,6 +33,18 @@ bool ReadNumber(const json& node, const char* field, T& value, const std::string
     return true;
 }
 
+bool ReadFlag(const json& node, const char* field, bool& value, const std::string& where,
+              std::string& error) {
+    auto it = node.find(field);
+    if (it == node.end() || it->is_null()) return true;
+    if (!it->is_boolean()) {
+        error = where + field + " must be true or false";
+        return false;
+    }
+    value = it->get<bool>();
+    return true;
+}
+
 bool ReadServer(const json& node, const char* field, AssetsServerConfig& server,
                 const std::string& where, std::string& error) {
     auto it = node.find(field);
@@ -101,7 +113,8 @@ std::optional<AssetsConfigNode> AssetsConfigNode::FromJson(const json& node, std
     if (!ReadNumber(node, "timeout", config.timeout, at, error) ||
         !ReadNumber(node, "temporaryResourcesRetention", config.temporaryResourcesRetention, at,
                     error) ||
-        !ReadServer(node, "serverConfig", config.serverConfig, at, error))
+        !ReadServer(node, "serverConfig", config.serverConfig, at, error) ||
+        !ReadFlag(node, "downloadOnStart", config.downloadOnStart, at, error))
         return std::nullopt;
     auto list = node.find("resources");
     if (list != node.end() && !list->is_null()) {

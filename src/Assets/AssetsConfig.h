@@ -49,6 +49,7 @@ struct AssetsConfigNode {
     int temporaryResourcesRetention = 7;  // days since last access
     AssetsServerConfig serverConfig;
     std::vector<AssetsResource> resources;
+    bool downloadOnStart = false;  // fetch every configured variant that is out of date at start
 
     // The node read from JSON; nothing (and `error` naming the field) when it does not fit.
     [[nodiscard]] static std::optional<AssetsConfigNode> FromJson(const nlohmann::json& node,

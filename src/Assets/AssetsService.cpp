@@ -75,6 +75,27 @@ void AssetsService::OnInitialize() {
                         AssetsConfigNode::ConfigKey);
     }
     CleanCache(readable);
+    if (config_.downloadOnStart) DownloadConfiguredResources();
+}
+
+// Fills the cache ahead of use; each download logs its own outcome.
+void AssetsService::DownloadConfiguredResources() {
+    for (auto& resource : config_.resources) {
+        auto fetch = [&](AssetsResourceVariant& v) {
+            Choice choice{&resource, &v, {}, VariantCachePath(resource, v)};
+            if (choice.cachePath.empty()) {
+                Log::ErrorFormat("Resource \"{0}\"{1} names a path outside the assets cache.",
+                                 resource.identifier, VariantLabel(v));
+                return;
+            }
+            if (!IsVariantUpToDate(choice)) DownloadVariant(choice, {}, {}, {});
+        };
+        if (resource.HasVariants()) {
+            for (auto& v : resource.variants) fetch(v);
+        } else {
+            fetch(resource.defaultVariant);
+        }
+    }
 }
 
 void AssetsService::OnDeinitialize() {

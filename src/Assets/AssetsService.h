@@ -99,6 +99,7 @@ class AssetsService final : public CoreService, public IAssetsService {
     void LoadBundleInSteps(const std::shared_ptr<BundleRequest>& request,
                            std::shared_ptr<AssetBundle> bundle);
     void CleanCache(bool configReadable);
+    void DownloadConfiguredResources();
 
     AssetsConfigNode config_;
     std::vector<std::string> defaultVariants_;

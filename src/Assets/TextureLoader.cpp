@@ -2,6 +2,8 @@
 
 #include <stb/stb_image.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <fstream>
 
 namespace Orvane::Assets {
@@ -10,6 +12,9 @@ namespace {
 
 bool IsPng(const uint8_t* d, size_t n) {
     return n >= 8 && d[0] == 0x89 && d[1] == 'P' && d[2] == 'N' && d[3] == 'G';
+}
+uint32_t BigEndian32(const uint8_t* p) {
+    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
 }
 bool IsJpeg(const uint8_t* d, size_t n) {
     return n >= 3 && d[0] == 0xFF && d[1] == 0xD8 && d[2] == 0xFF;
@@ -32,8 +37,12 @@ TextureLoadResult TextureLoader::LoadMemory(const uint8_t* data, size_t size,
     if (size > static_cast<size_t>(INT32_MAX)) return {nullptr, source + " is too large"};
     int width = 0, height = 0, channels = 0;
     // The header alone: an image too large to hold is refused before any pixel is decoded.
-    if (!stbi_info_from_memory(data, static_cast<int>(size), &width, &height, &channels))
+    if (IsPng(data, size) && size >= 24) {
+        width = static_cast<int>(std::min<uint32_t>(BigEndian32(data + 16), INT32_MAX));
+        height = static_cast<int>(std::min<uint32_t>(BigEndian32(data + 20), INT32_MAX));
+    } else if (!stbi_info_from_memory(data, static_cast<int>(size), &width, &height, &channels)) {
         return {nullptr, source + " cannot be decoded: " + stbi_failure_reason()};
+    }
     if (width <= 0 || height <= 0 || width > limits.maxSide || height > limits.maxSide ||
         static_cast<int64_t>(width) * height > limits.maxPixels) {
         return {nullptr, source + " is " + std::to_string(width) + " x " + std::to_string(height) +
