@@ -2,16 +2,22 @@
 //
 //   ffassets bundle <folder> <out.ffab> [--name NAME]
 //   ffassets --serve <folder> [--port 8472] [--quiet]
+//   ffassets fetch [--data-dir DIR]     fills the cache with every configured resource
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "Assets/AssetBundle.h"
+#include "Assets/AssetsService.h"
+#include "Core/FileDownloadRequest.h"
+#include "Platform/Engine/MainThread.h"
+#include "Platform/Storage/Directories.h"
 #include "TestServer/FaultServer.h"
 
 namespace {
@@ -25,7 +31,8 @@ void OnSignal(int) {
 int Usage() {
     std::fprintf(stderr,
                  "usage: ffassets bundle <folder> <out.ffab> [--name NAME]\n"
-                 "       ffassets --serve <folder> [--port 8472] [--quiet]\n");
+                 "       ffassets --serve <folder> [--port 8472] [--quiet]\n"
+                 "       ffassets fetch [--data-dir DIR]\n");
     return 2;
 }
 
@@ -71,6 +78,28 @@ int Serve(const std::vector<std::string>& args) {
     return 0;
 }
 
+// Runs the assets service as the game does (same configuration, same data folder) and
+// downloads what the configuration names, with progress on standard error.
+int Fetch(const std::vector<std::string>& args) {
+    std::string dataDir;
+    for (size_t i = 1; i + 1 < args.size(); ++i)
+        if (args[i] == "--data-dir") dataDir = args[i + 1];
+    ff::Directories::Configure(dataDir);
+    ff::MainThread::BindToCurrentThread();
+    auto service = std::make_shared<Orvane::Assets::AssetsService>();
+    service->Initialize();
+    std::optional<std::pair<int, int>> tally;
+    service->DownloadConfiguredResources([&](int ok, int failed) { tally = {ok, failed}; });
+    while (!tally) {
+        ff::MainThread::Pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    std::fprintf(stderr, "ffassets: %d downloaded, %d failed; cache in %s/AssetBundles\n",
+                 tally->first, tally->second, ff::Directories::PersistentData().c_str());
+    service->Deinitialize();
+    return tally->second == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -78,5 +107,6 @@ int main(int argc, char** argv) {
     if (args.empty()) return Usage();
     if (args[0] == "bundle") return Bundle(args);
     if (args[0] == "--serve") return Serve(args);
+    if (args[0] == "fetch") return Fetch(args);
     return Usage();
 }

@@ -2,28 +2,25 @@
 
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
+
+#include "Platform/Data/Json.h"
 
 namespace Orvane::Assets {
 
 std::optional<AssetMetadata> AssetMetadata::Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::stringstream text;
-    text << in.rdbuf();
-    auto json = nlohmann::json::parse(text.str(), nullptr, false);
-    if (json.is_discarded() || !json.is_object()) return std::nullopt;
-    auto version = json.find("fileVersion");
-    if (version == json.end() || !version->is_number_integer() || version->get<int64_t>() < 0)
-        return std::nullopt;
+    ff::data::Error parseError;
+    auto document = ff::data::ParseFile(path, parseError);
+    if (!document) return std::nullopt;
+    ff::data::Reader reader(*document);
+    ff::data::Field root = reader.Root();
     AssetMetadata meta;
-    meta.fileVersion = version->get<uint32_t>();
-    if (auto it = json.find("mimeType"); it != json.end() && it->is_string())
-        meta.mimeType = it->get<std::string>();
-    if (auto it = json.find("fileExtension"); it != json.end() && it->is_string())
-        meta.fileExtension = it->get<std::string>();
+    meta.fileVersion =
+        static_cast<uint32_t>(root["fileVersion"].Int64({.min = 0, .max = 4294967295.0}));
+    meta.mimeType = root["mimeType"].String("");
+    meta.fileExtension = root["fileExtension"].String("");
+    if (!reader.ok()) return std::nullopt;
     // An extension is part of a file name and nothing more.
     if (meta.fileExtension.find_first_of("/\\") != std::string::npos ||
         meta.fileExtension.find("..") != std::string::npos)

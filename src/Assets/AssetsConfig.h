@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include "Platform/Data/Json.h"
 
 namespace Orvane::Assets {
 
@@ -49,11 +49,11 @@ struct AssetsConfigNode {
     int temporaryResourcesRetention = 7;  // days since last access
     AssetsServerConfig serverConfig;
     std::vector<AssetsResource> resources;
-    bool downloadOnStart = false;  // fetch every configured variant that is out of date at start
 
-    // The node read from JSON; nothing (and `error` naming the field) when it does not fit.
-    [[nodiscard]] static std::optional<AssetsConfigNode> FromJson(const nlohmann::json& node,
-                                                                  std::string& error);
+    // The node as read; nothing (and `error`, one fault a line, naming file, line and field)
+    // when any field does not fit.
+    [[nodiscard]] static std::optional<AssetsConfigNode> Read(const ff::data::Document& node,
+                                                              std::string& error);
 };
 using AssetsConfig = AssetsConfigNode;
 

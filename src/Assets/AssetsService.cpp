@@ -61,7 +61,7 @@ void AssetsService::OnInitialize() {
     bool readable = false;
     if (auto node = FrameworkConfig::GetNode(AssetsConfigNode::ConfigKey)) {
         std::string error;
-        if (auto parsed = AssetsConfigNode::FromJson(*node, error)) {
+        if (auto parsed = AssetsConfigNode::Read(*node, error)) {
             config_ = std::move(*parsed);
             readable = true;
         } else {
@@ -75,27 +75,6 @@ void AssetsService::OnInitialize() {
                         AssetsConfigNode::ConfigKey);
     }
     CleanCache(readable);
-    if (config_.downloadOnStart) DownloadConfiguredResources();
-}
-
-// Fills the cache ahead of use; each download logs its own outcome.
-void AssetsService::DownloadConfiguredResources() {
-    for (auto& resource : config_.resources) {
-        auto fetch = [&](AssetsResourceVariant& v) {
-            Choice choice{&resource, &v, {}, VariantCachePath(resource, v)};
-            if (choice.cachePath.empty()) {
-                Log::ErrorFormat("Resource \"{0}\"{1} names a path outside the assets cache.",
-                                 resource.identifier, VariantLabel(v));
-                return;
-            }
-            if (!IsVariantUpToDate(choice)) DownloadVariant(choice, {}, {}, {});
-        };
-        if (resource.HasVariants()) {
-            for (auto& v : resource.variants) fetch(v);
-        } else {
-            fetch(resource.defaultVariant);
-        }
-    }
 }
 
 void AssetsService::OnDeinitialize() {
@@ -109,6 +88,49 @@ void AssetsService::OnDeinitialize() {
     }
     config_ = AssetsConfigNode{};
     alive_.reset();
+}
+
+void AssetsService::DownloadConfiguredResources(std::function<void(int, int)> done) {
+    struct Tally {
+        int pending = 1;  // released after the loop, so `done` runs once, at the end
+        int succeeded = 0;
+        int failed = 0;
+        std::function<void(int, int)> done;
+        void Settle() {
+            if (--pending == 0 && done) done(succeeded, failed);
+        }
+    };
+    auto tally = std::make_shared<Tally>();
+    tally->done = std::move(done);
+    for (auto& resource : config_.resources) {
+        auto fetch = [&](AssetsResourceVariant& v) {
+            Choice choice{&resource, &v, {}, VariantCachePath(resource, v)};
+            if (choice.cachePath.empty()) {
+                Log::ErrorFormat("Resource \"{0}\"{1} names a path outside the assets cache.",
+                                 resource.identifier, VariantLabel(v));
+                ++tally->failed;
+                return;
+            }
+            if (IsVariantUpToDate(choice)) return;
+            ++tally->pending;
+            DownloadVariant(
+                choice, {},
+                [tally](auto) {
+                    ++tally->succeeded;
+                    tally->Settle();
+                },
+                [tally](auto) {
+                    ++tally->failed;
+                    tally->Settle();
+                });
+        };
+        if (resource.HasVariants()) {
+            for (auto& v : resource.variants) fetch(v);
+        } else {
+            fetch(resource.defaultVariant);
+        }
+    }
+    tally->Settle();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -231,14 +253,15 @@ std::shared_ptr<TextureRequest> AssetsService::LoadTemporaryTexture(const std::s
     TempFile file = LookUpTemporary(url);
     if (IsTemporaryUpToDate(url, file, version)) {
         Cache::MarkAccessed(file.dataPath);
-        LoadFile(request, Cache::Full(file.dataPath));
+        LoadFile(request, Cache::Full(file.dataPath), alive_);
         return request;
     }
     request->State = AssetRequestState::Downloading;
     DownloadTemporaryResource(
         url, version, [request](float p) { request->ReportProgress(p); },
-        [this, request](std::shared_ptr<AssetFileDownloadRequest> download) {
-            LoadFile(request, Cache::Full(download->DownloadedFileLocation()));
+        [alive = std::weak_ptr<bool>(alive_),
+         request](std::shared_ptr<AssetFileDownloadRequest> download) {
+            LoadFile(request, Cache::Full(download->DownloadedFileLocation()), alive);
         },
         [request, url](std::shared_ptr<AssetFileDownloadRequest> download) {
             if (!download) {
@@ -259,14 +282,15 @@ std::shared_ptr<BundleRequest> AssetsService::LoadTemporaryBundle(const std::str
     TempFile file = LookUpTemporary(url);
     if (IsTemporaryUpToDate(url, file, version)) {
         Cache::MarkAccessed(file.dataPath);
-        LoadFile(request, Cache::Full(file.dataPath));
+        LoadFile(request, Cache::Full(file.dataPath), alive_);
         return request;
     }
     request->State = AssetRequestState::Downloading;
     DownloadTemporaryResource(
         url, version, [request](float p) { request->ReportProgress(p); },
-        [this, request](std::shared_ptr<AssetFileDownloadRequest> download) {
-            LoadFile(request, Cache::Full(download->DownloadedFileLocation()));
+        [alive = std::weak_ptr<bool>(alive_),
+         request](std::shared_ptr<AssetFileDownloadRequest> download) {
+            LoadFile(request, Cache::Full(download->DownloadedFileLocation()), alive);
         },
         [request, url](std::shared_ptr<AssetFileDownloadRequest> download) {
             if (!download) {
@@ -507,7 +531,7 @@ void AssetsService::DownloadVariant(const Choice& choice, Progress progress,
     // The variant is found again by identity: the configuration may be replaced meanwhile.
     AssetsResourceVariant* variantPtr = &v;
     std::weak_ptr<bool> alive = alive_;
-    auto clear = [this, alive, variantPtr, request] {
+    auto clear = [alive, variantPtr, request] {
         if (alive.lock() && variantPtr->DownloadRequest == request)
             variantPtr->DownloadRequest = nullptr;
     };
@@ -579,8 +603,10 @@ void AssetsService::LoadVariant(const std::shared_ptr<AssetRequest>& request, co
                 id, label);
         }
         Log::InfoFormat("Loading resource \"{0}\"{1} from streaming assets...", id, label);
-        LoadFile(request, FileUtility::GetGlobalPathToFile(v.streamingAssetsPath,
-                                                           TargetDirectory::StreamingAssets));
+        LoadFile(request,
+                 FileUtility::GetGlobalPathToFile(v.streamingAssetsPath,
+                                                  TargetDirectory::StreamingAssets),
+                 alive_);
         return;
     }
     std::string moveFrom = FileUtility::JoinUnder(BundlesFolder, v.serverRelativePath).value_or("");
@@ -588,13 +614,13 @@ void AssetsService::LoadVariant(const std::shared_ptr<AssetRequest>& request, co
         Cache::IsUpToDate(moveFrom, v.requiredVersion)) {
         Log::InfoFormat("Moving resource \"{0}\"{1} to the new path...", id, label);
         if (Cache::MoveCachedFile(moveFrom, choice.cachePath)) {
-            LoadFile(request, Cache::Full(choice.cachePath));
+            LoadFile(request, Cache::Full(choice.cachePath), alive_);
             return;
         }
     }
     if (Cache::IsUpToDate(choice.cachePath, v.requiredVersion)) {
         Log::InfoFormat("Loading resource \"{0}\"{1} from local cache...", id, label);
-        LoadFile(request, Cache::Full(choice.cachePath));
+        LoadFile(request, Cache::Full(choice.cachePath), alive_);
         return;
     }
     if (v.DownloadRequest) {
@@ -622,12 +648,12 @@ void AssetsService::LoadVariant(const std::shared_ptr<AssetRequest>& request, co
             variantPtr->DownloadRequest = nullptr;
     };
     file->Start([request](float p) { request->ReportProgress(p); },
-                [this, request, clear](std::shared_ptr<AssetFileDownloadRequest> download) {
+                [alive, request, clear](std::shared_ptr<AssetFileDownloadRequest> download) {
                     if (request->IsDone) {
                         clear();
                         return;
                     }
-                    LoadFile(request, Cache::Full(download->DownloadedFileLocation()));
+                    LoadFile(request, Cache::Full(download->DownloadedFileLocation()), alive);
                     clear();
                 },
                 [request, clear](std::shared_ptr<AssetFileDownloadRequest> download) {
@@ -641,7 +667,7 @@ void AssetsService::LoadVariant(const std::shared_ptr<AssetRequest>& request, co
 // ---------------------------------------------------------------------------------------
 
 void AssetsService::LoadFile(const std::shared_ptr<AssetRequest>& request,
-                             const std::string& fullPath) {
+                             const std::string& fullPath, std::weak_ptr<bool> alive) {
     request->State = AssetRequestState::Loading;
     if (auto texture = std::dynamic_pointer_cast<TextureRequest>(request)) {
         TextureLoadResult result = TextureLoader::LoadFile(fullPath);
@@ -667,7 +693,7 @@ void AssetsService::LoadFile(const std::shared_ptr<AssetRequest>& request,
                             "loaded already.");
             return;
         }
-        LoadBundleInSteps(bundleRequest, std::move(bundle));
+        LoadBundleInSteps(bundleRequest, std::move(bundle), std::move(alive));
         return;
     }
     request->Finish(false, AssetsRequestStatusCode::ResourceLoadFailed,
@@ -718,8 +744,10 @@ void StepBundleLoad(std::shared_ptr<BundleLoad> load) {
 
 // A few megabytes per frame, so a large bundle does not stall the game while it loads.
 void AssetsService::LoadBundleInSteps(const std::shared_ptr<BundleRequest>& request,
-                                      std::shared_ptr<AssetBundle> bundle) {
-    auto load = std::make_shared<BundleLoad>(BundleLoad{request, std::move(bundle), alive_});
+                                      std::shared_ptr<AssetBundle> bundle,
+                                      std::weak_ptr<bool> alive) {
+    auto load =
+        std::make_shared<BundleLoad>(BundleLoad{request, std::move(bundle), std::move(alive)});
     ff::MainThread::Post([load] { StepBundleLoad(load); });
 }
 

@@ -68,6 +68,10 @@ class AssetsService final : public CoreService, public IAssetsService {
     void AddDefaultVariant(const std::string& variantIdentifier) override;
     std::vector<std::string> GetDefaultVariants() const override { return defaultVariants_; }
 
+    // Downloads every configured variant that is not up to date (the cache filled ahead of
+    // use); `done` gets how many downloads succeeded and failed once all have ended.
+    void DownloadConfiguredResources(std::function<void(int succeeded, int failed)> done);
+
     // The relative base of a temporary resource: "Temp/<name>_<hash>".
     [[nodiscard]] static std::string TemporaryBasePath(const std::string& url);
     // The configuration in use (defaults before Initialize).
@@ -95,11 +99,12 @@ class AssetsService final : public CoreService, public IAssetsService {
                      bool isBundle);
     void DownloadVariant(const Choice& choice, Progress progress, RequestCallback succeeded,
                          RequestCallback failed);
-    void LoadFile(const std::shared_ptr<AssetRequest>& request, const std::string& fullPath);
-    void LoadBundleInSteps(const std::shared_ptr<BundleRequest>& request,
-                           std::shared_ptr<AssetBundle> bundle);
+    // Static: download callbacks may outlive the service; `alive` tells whether it still runs.
+    static void LoadFile(const std::shared_ptr<AssetRequest>& request, const std::string& fullPath,
+                         std::weak_ptr<bool> alive);
+    static void LoadBundleInSteps(const std::shared_ptr<BundleRequest>& request,
+                                  std::shared_ptr<AssetBundle> bundle, std::weak_ptr<bool> alive);
     void CleanCache(bool configReadable);
-    void DownloadConfiguredResources();
 
     AssetsConfigNode config_;
     std::vector<std::string> defaultVariants_;

@@ -4,33 +4,20 @@
 #include "Logger/Log.h"
 
 namespace Orvane {
-namespace {
-
-template <class T>
-void Read(const nlohmann::json& node, const char* field, T& value) {
-    auto it = node.find(field);
-    if (it == node.end()) return;
-    bool fits = std::is_same_v<T, bool> ? it->is_boolean() : it->is_number_integer();
-    if (!fits) {
-        Log::WarningFormat("{0}.{1} has the wrong type; the default {2} is used.",
-                           DownloadSettings::ConfigKey, field, std::to_string(value));
-        return;
-    }
-    value = it->get<T>();
-}
-
-}  // namespace
 
 DownloadSettings DownloadSettings::Current() {
     DownloadSettings settings;
     auto node = FrameworkConfig::GetNode(ConfigKey);
-    if (!node || !node->is_object()) return settings;
-    Read(*node, "maxConcurrentTransfers", settings.maxConcurrentTransfers);
-    Read(*node, "maxRedirects", settings.maxRedirects);
-    Read(*node, "maxFileBytes", settings.maxFileBytes);
-    Read(*node, "stallTimeout", settings.stallTimeout);
-    Read(*node, "logProgress", settings.logProgress);
-    if (settings.maxConcurrentTransfers < 1) settings.maxConcurrentTransfers = 1;
+    if (!node) return settings;
+    ff::data::Reader reader(*node);
+    ff::data::Field root = reader.Root();
+    settings.maxConcurrentTransfers =
+        root["maxConcurrentTransfers"].Int(settings.maxConcurrentTransfers, {.min = 1, .max = 64});
+    settings.maxRedirects = root["maxRedirects"].Int(settings.maxRedirects, {.min = 0, .max = 50});
+    settings.maxFileBytes = root["maxFileBytes"].Int64(settings.maxFileBytes, {.min = 0});
+    settings.stallTimeout = root["stallTimeout"].Int(settings.stallTimeout, {.min = 0});
+    settings.logProgress = root["logProgress"].Bool(settings.logProgress);
+    for (const auto& e : reader.errors()) Log::Warning(e.ToString() + "; its default is used");
     return settings;
 }
 

@@ -379,24 +379,35 @@ TEST_F(AssetsServiceTest, DownloadResourceReportsUpToDateFilesWithoutTraffic) {
     EXPECT_EQ(served.server.RequestCount(), requests);
 }
 
-TEST_F(AssetsServiceTest, DownloadOnStartFillsTheCache) {
-    json node = Node(json::array({Resource("logo", "logo.png"), Resource("x", "x.png")}));
-    node["downloadOnStart"] = true;
-    Start(node);
-    ASSERT_TRUE(PumpUntil([&] { return CachedFiles().size() == 4; }));
+TEST_F(AssetsServiceTest, DownloadingAllConfiguredResourcesFillsTheCacheOnce) {
+    Start(Node(json::array(
+        {Resource("logo", "logo.png"), Resource("x", "x.png"), Resource("gone", "missing.png")})));
+    std::optional<std::pair<int, int>> tally;
+    impl->DownloadConfiguredResources([&](int ok, int failed) { tally = {ok, failed}; });
+    ASSERT_TRUE(PumpUntil([&] { return tally.has_value(); }));
+    EXPECT_EQ(*tally, std::make_pair(2, 1));
     EXPECT_TRUE(service->IsResourceUpToDate("logo"));
     EXPECT_TRUE(service->IsResourceUpToDate("x"));
+    size_t requests = served.server.RequestCount();
+    tally.reset();
+    impl->DownloadConfiguredResources([&](int ok, int failed) { tally = {ok, failed}; });
+    ASSERT_TRUE(PumpUntil([&] { return tally.has_value(); }));
+    EXPECT_EQ(*tally, std::make_pair(0, 1));
+    EXPECT_EQ(served.server.RequestCount(), requests + 1);  // only the missing one again
 }
 
 // The shipped configuration is read as it is, so a typo there cannot silently empty it.
 TEST(AssetsConfigTest, ShippedNodeIsReadable) {
-    std::ifstream in(std::string(FF_TEST_CONTENT_DIR) + "/framework_config.json");
-    auto file = json::parse(in);
+    ASSERT_TRUE(
+        FrameworkConfig::LoadFile(std::string(FF_TEST_CONTENT_DIR) + "/framework_config.json").ok);
+    auto node = FrameworkConfig::GetNode(AssetsConfigNode::ConfigKey);
+    ASSERT_TRUE(node);
     std::string error;
-    auto config = AssetsConfigNode::FromJson(file.at(AssetsConfigNode::ConfigKey), error);
+    auto config = AssetsConfigNode::Read(*node, error);
     ASSERT_TRUE(config) << error;
     EXPECT_FALSE(config->resources.empty());
     EXPECT_EQ(config->serverConfig.url.rfind("http://127.0.0.1:", 0), 0u);
+    FrameworkConfig::Clear();
 }
 
 }  // namespace

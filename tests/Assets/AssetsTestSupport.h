@@ -8,6 +8,7 @@
 
 #include "Assets/AssetMetadata.h"
 #include "Assets/Assets.h"
+#include "Core/DownloadSettings.h"
 #include "Core/FileDownloadRequest.h"
 #include "Core/FrameworkConfig.h"
 #include "Logger/LoggerTestSupport.h"
@@ -43,6 +44,14 @@ inline std::string OversizedPngBytes(uint32_t width, uint32_t height) {
     return png;
 }
 
+// A configuration node made from JSON built in the test.
+inline std::shared_ptr<const ff::data::Document> Document(const nlohmann::json& node) {
+    ff::data::Error error;
+    auto document = ff::data::Parse(node.dump(), "test node", error);
+    EXPECT_TRUE(document) << error.ToString();
+    return document ? std::make_shared<const ff::data::Document>(std::move(*document)) : nullptr;
+}
+
 class AssetsFixture : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -51,6 +60,7 @@ class AssetsFixture : public ::testing::Test {
         ff::Directories::SetStreamingAssets(shipped.path());
         ff::MainThread::BindToCurrentThread();
         ff::MainThread::Pump();
+        FrameworkConfig::SetNode(DownloadSettings::ConfigKey, nullptr);
     }
     void TearDown() override {
         if (impl && impl->IsInitialized()) impl->Deinitialize();
@@ -63,8 +73,7 @@ class AssetsFixture : public ::testing::Test {
     // Starts a fresh service over `node` (null = no node at all).
     void Start(const nlohmann::json* node) {
         if (impl && impl->IsInitialized()) impl->Deinitialize();
-        FrameworkConfig::SetNode(AssetsConfigNode::ConfigKey,
-                                 node ? std::make_shared<nlohmann::json>(*node) : nullptr);
+        FrameworkConfig::SetNode(AssetsConfigNode::ConfigKey, node ? Document(*node) : nullptr);
         impl = std::make_shared<AssetsService>();
         impl->Initialize();
         service = impl;

@@ -129,9 +129,12 @@ class FileDownloadStatusTest : public FileDownloadTest,
 // and nothing else left behind.
 TEST_P(FileDownloadStatusTest, FailsWithItsStatusAndLeavesTheOldFile) {
     const StatusCase& c = GetParam();
+    ff::data::Error parseError;
+    auto node =
+        ff::data::Parse(R"({"maxFileBytes": 1048576, "maxRedirects": 3})", "test", parseError);
+    ASSERT_TRUE(node);
     FrameworkConfig::SetNode(DownloadSettings::ConfigKey,
-                             std::make_shared<nlohmann::json>(
-                                 nlohmann::json{{"maxFileBytes", 1 << 20}, {"maxRedirects", 3}}));
+                             std::make_shared<const ff::data::Document>(std::move(*node)));
     WriteBytes(Persistent() + "/dir/file.bin", "old");
     EngineLogCapture log;
     auto request = std::make_shared<FileDownloadRequest>(served.Url(c.path), "dir/file.bin",
