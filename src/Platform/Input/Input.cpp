@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -58,6 +59,7 @@ struct InputState {
     bool recordOpenPending = false;
     uint64_t recordFrame = 0;
     Vector2 recordedMouse;
+    int recordWidth = 0, recordHeight = 0;  // the screen size written in the header
 
     internal::Recording replay;
     std::string replayPath;
@@ -71,7 +73,9 @@ struct InputState {
     bool OpenRecording() {
         recordOpenPending = false;
         recordFile.reset(std::fopen(recordPath.c_str(), "wb"));
-        std::string header = std::string(internal::kInputFileHeader) + "\n";
+        recordWidth = Screen::Width();
+        recordHeight = Screen::Height();
+        std::string header = internal::FormatHeader(recordWidth, recordHeight);
         if (!recordFile ||
             std::fwrite(header.data(), 1, header.size(), recordFile.get()) != header.size() ||
             std::fflush(recordFile.get()) != 0) {
@@ -203,14 +207,32 @@ void SampleLive(InputState& s) {
     }
 }
 
+// Scale that takes pixels of a `fromW` x `fromH` screen to the current one (1 when equal, so a
+// replay on the recorded size is exact to the bit).
+Vector2 ScaleFrom(int fromW, int fromH) {
+    if (fromW <= 0 || fromH <= 0 || Screen::Width() <= 0 || Screen::Height() <= 0) return {1, 1};
+    return {static_cast<float>(Screen::Width()) / static_cast<float>(fromW),
+            static_cast<float>(Screen::Height()) / static_cast<float>(fromH)};
+}
+
+Vector2 Scaled(Vector2 point, Vector2 scale) {
+    if (scale == Vector2{1, 1}) return point;
+    return {point.x * scale.x, point.y * scale.y};
+}
+
 void SampleReplay(InputState& s) {
     s.queue.clear();
     s.pointers.clear();
     s.touches.clear();
     const auto& frames = s.replay.frames;
     if (s.replayNext < frames.size() && frames[s.replayNext].frame == s.replayFrame) {
-        s.mousePosition = frames[s.replayNext].mouse;
+        Vector2 scale = ScaleFrom(s.replay.screenWidth, s.replay.screenHeight);
+        s.mousePosition = Scaled(frames[s.replayNext].mouse, scale);
         s.touches = frames[s.replayNext].touches;
+        for (Touch& touch : s.touches) {
+            touch.position = Scaled(touch.position, scale);
+            touch.deltaPosition = Scaled(touch.deltaPosition, scale);
+        }
         ++s.replayNext;
     }
     ++s.replayFrame;
@@ -225,7 +247,14 @@ void WriteRecordedFrame(InputState& s) {
     if (s.recordOpenPending && !s.OpenRecording()) return;
     if (!s.recordFile) return;
     if (!s.touches.empty() || s.mousePosition != s.recordedMouse) {
-        internal::RecordedFrame frame{s.recordFrame, s.mousePosition, s.touches};
+        // A window resized while recording: keep every line in the header's pixels.
+        Vector2 scale = ScaleFrom(s.recordWidth, s.recordHeight);
+        Vector2 toHeader{1 / scale.x, 1 / scale.y};
+        internal::RecordedFrame frame{s.recordFrame, Scaled(s.mousePosition, toHeader), s.touches};
+        for (Touch& touch : frame.touches) {
+            touch.position = Scaled(touch.position, toHeader);
+            touch.deltaPosition = Scaled(touch.deltaPosition, toHeader);
+        }
         std::string line = internal::FormatFrame(frame);
         if (std::fwrite(line.data(), 1, line.size(), s.recordFile.get()) != line.size() ||
             std::fflush(s.recordFile.get()) != 0) {
@@ -308,6 +337,23 @@ bool Input::IsScriptPlaying() {
     return State().scriptPlaying;
 }
 
+namespace {
+
+// Scaling maps a recording onto a screen of the same shape; on another shape the layout
+// (anchored to edges, scaled to the shorter side) moves differently and taps would miss.
+std::string UnmappableShape(const internal::Recording& recording) {
+    if (recording.screenWidth <= 0 || Screen::Width() <= 0 || Screen::Height() <= 0) return {};
+    double recorded = static_cast<double>(recording.screenWidth) / recording.screenHeight;
+    double current = static_cast<double>(Screen::Width()) / Screen::Height();
+    if (std::abs(recorded / current - 1.0) <= 0.01) return {};
+    return "was recorded on a " + std::to_string(recording.screenWidth) + "x" +
+           std::to_string(recording.screenHeight) + " screen and cannot be mapped onto this " +
+           std::to_string(Screen::Width()) + "x" + std::to_string(Screen::Height()) +
+           " one (another shape); replay it on a screen of the recorded shape";
+}
+
+}  // namespace
+
 InputFileResult Input::StartRecording(const std::string& path) {
     InputState& s = State();
     s.CloseRecording();
@@ -346,6 +392,14 @@ InputFileResult Input::StartReplay(const std::string& path) {
     std::string error;
     if (!internal::ParseRecording(text.str(), recording, error))
         return {false, "input replay '" + path + "' is not a valid recording: " + error};
+    if (std::string shape = UnmappableShape(recording); !shape.empty())
+        return {false, "input replay '" + path + "' " + shape};
+    if (recording.screenWidth == 0)
+        Debug::LogWarning("Input replay '" + path +
+                          "' is an older recording without its screen size; replaying it as if "
+                          "made on this " +
+                          std::to_string(Screen::Width()) + "x" + std::to_string(Screen::Height()) +
+                          " screen (record it again to replay it anywhere)");
     if (!recording.complete)
         Debug::LogWarning("Input replay '" + path +
                           "' has no end line (the recording was cut "

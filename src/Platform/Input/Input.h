@@ -166,6 +166,8 @@ class Input {
     static InputFileResult StartRecording(const std::string& path);
     static void StopRecording();
     static bool IsRecording();
+    // A recording keeps the screen size it was made on; a replay scales its positions to the
+    // current screen, and refuses (with an error naming both sizes) a screen of another shape.
     // Reads the whole file first; a missing, unreadable or malformed file, or the file being
     // recorded, returns an error naming the file and line, and nothing is replayed. While
     // replaying, live and scripted events are ignored and each frame's touches come from the

@@ -102,6 +102,11 @@ std::string FormatFrame(const RecordedFrame& frame) {
     return out;
 }
 
+std::string FormatHeader(int screenWidth, int screenHeight) {
+    return std::string(kInputFileHeader) + " " + std::to_string(screenWidth) + " " +
+           std::to_string(screenHeight) + "\n";
+}
+
 std::string FormatEnd(uint64_t frameCount) {
     return "end " + std::to_string(frameCount) + "\n";
 }
@@ -116,8 +121,19 @@ bool ParseRecording(const std::string& text, Recording& out, std::string& error)
         return false;
     };
     ++lineNo;
-    if (!std::getline(lines, line) || line != kInputFileHeader)
-        return fail(std::string("expected the header '") + kInputFileHeader + "'");
+    if (!std::getline(lines, line))
+        return fail(std::string("expected the header '") + kInputFileHeader + " <w> <h>'");
+    if (line != kInputFileHeaderWithoutSize) {
+        Words words(line);
+        std::string name, version;
+        if (!words.Next(name) || !words.Next(version) || name + " " + version != kInputFileHeader ||
+            !words.Integer(recording.screenWidth) || !words.Integer(recording.screenHeight) ||
+            !words.AtEnd())
+            return fail(std::string("expected the header '") + kInputFileHeader + " <w> <h>'");
+        if (recording.screenWidth <= 0 || recording.screenHeight <= 0 ||
+            recording.screenWidth > 65536 || recording.screenHeight > 65536)
+            return fail("the recorded screen size must be 1 to 65536 pixels each way");
+    }
     while (std::getline(lines, line)) {
         ++lineNo;
         if (line.empty()) continue;

@@ -141,6 +141,9 @@ TEST(ReplayTest, BadFilesAreRefusedWithTheirFault) {
         {"frames out of order", "figforge-input 1\n5 0 0 0\n3 0 0 0\n", "line 3: frame numbers"},
         {"bad float", "figforge-input 1\n0 1.5.5 0 0\n", "line 2: expected the mouse"},
         {"text after end", "figforge-input 1\nend 3\n4 0 0 0\n", "line 3: text after the end"},
+        {"size missing", "figforge-input 2\nend 1\n", "line 1: expected the header"},
+        {"size zero", "figforge-input 2 0 960\nend 1\n", "line 1: the recorded screen size"},
+        {"another shape", "figforge-input 2 1000 1000\nend 1\n", "1000x1000 screen"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -180,6 +183,54 @@ TEST(ReplayTest, RecordingAndReplayingOneFileIsRefusedAndKeepsTheFile) {
         EXPECT_NE(second.error.find("replay"), std::string::npos) << second.error;
         EXPECT_EQ(contents(), original) << "nothing may be lost before the run starts";
     }
+    Input::Reset();
+    std::filesystem::remove(path);
+}
+
+// A recording made in the 540x960 window replays headless at 1080x1920 and hits the same
+// places; on a screen of another shape it is refused instead of missing every button.
+TEST(ReplayTest, ARecordingReplaysOnAScreenOfAnotherSizeAtTheSamePlaces) {
+    std::string path = TempPath("sized.txt");
+    Input::Reset();
+    Screen::SetSize(540, 960);
+    ASSERT_TRUE(Input::StartRecording(path));
+    Input::InjectMouseDown({135, 240});
+    Input::Sample();
+    Input::InjectMouseMove({270, 480});
+    Input::Sample();
+    Input::InjectMouseUp({270, 480});
+    Input::Sample();
+    Input::StopRecording();
+
+    struct Case {
+        int width, height;
+        std::vector<Vector2> expected;  // position of finger 0 in each frame; empty = refused
+    };
+    const Case cases[] = {
+        {540, 960, {{135, 240}, {270, 480}, {270, 480}}},
+        {1080, 1920, {{270, 480}, {540, 960}, {540, 960}}},
+        {1000, 1000, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        Input::Reset();
+        Screen::SetSize(c.width, c.height);
+        InputFileResult result = Input::StartReplay(path);
+        if (c.expected.empty()) {
+            EXPECT_FALSE(result);
+            EXPECT_NE(result.error.find("540x960"), std::string::npos) << result.error;
+            EXPECT_NE(result.error.find("1000x1000"), std::string::npos) << result.error;
+            continue;
+        }
+        ASSERT_TRUE(result) << result.error;
+        for (const Vector2& expected : c.expected) {
+            Input::Sample();
+            ASSERT_EQ(Input::TouchCount(), 1);
+            EXPECT_EQ(Input::GetTouch(0).position, expected);
+        }
+        if (c.width == 1080) EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Ended);
+    }
+    Screen::SetSize(1080, 1920);
     Input::Reset();
     std::filesystem::remove(path);
 }
