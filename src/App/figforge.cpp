@@ -8,6 +8,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <random>
 #include <thread>
 
@@ -79,6 +80,37 @@ bool StartInputFiles(const ff::app::Options& options) {
     return result.ok;
 }
 
+// The files the program keeps in the data folder; a rotated copy or a journal counts too.
+bool IsOwnFile(const std::string& path) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    if (fs::equivalent(path, ff::Settings::SettingsFilePath(), error)) return true;
+    fs::path canonical = fs::weakly_canonical(path, error);
+    if (error) return false;
+    fs::path folder = canonical.parent_path();
+    bool inData = folder == fs::weakly_canonical(ff::Directories::Data(), error) ||
+                  folder == fs::weakly_canonical(ff::Directories::PersistentData(), error);
+    if (!inData) return false;
+    std::string name = canonical.filename().string();
+    for (const char* own : {"settings.db", "figforge.log", "analytics.jsonl", "crash_reports.jsonl",
+                            "remote_config.json", "analytics_instance_id"})
+        if (name.starts_with(own)) return true;
+    return false;
+}
+
+// --record and --screenshot write their file: never over the player's save or the logs.
+std::string OutputFileClash(const ff::app::Options& options) {
+    const std::pair<const char*, const std::string*> outputs[] = {
+        {"--record", &options.recordPath}, {"--screenshot", &options.screenshotPath}};
+    for (const auto& [flag, path] : outputs) {
+        if (path->empty() || !IsOwnFile(*path)) continue;
+        return std::string(flag) + " '" + *path +
+               "' is one of the data folder's own files (the settings store, the log or the "
+               "analytics records) and would be overwritten; give another file";
+    }
+    return {};
+}
+
 // Sleeps off the rest of the frame when a target frame rate is set (windowed runs only).
 void PaceFrame(Clock::time_point frameStart) {
     int fps = ff::Application::TargetFrameRate();
@@ -105,6 +137,14 @@ int main(int argc, char** argv) {
     }
 
     ff::Directories::Configure(options.dataDir);
+    if (std::string problem = ff::Directories::DataFolderProblem(); !problem.empty()) {
+        std::fprintf(stderr, "figforge: %s\n", problem.c_str());
+        return 2;
+    }
+    if (std::string clash = OutputFileClash(options); !clash.empty()) {
+        std::fprintf(stderr, "figforge: %s\n", clash.c_str());
+        return 2;
+    }
     ff::Debug::SetLogFile(ff::Directories::Data() + "/figforge.log");
     ff::Settings::OpenDefault();
 

@@ -3,7 +3,9 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <system_error>
@@ -17,6 +19,7 @@ struct DirectoryState {
     std::mutex mutex;
     bool configured = false;
     std::string data, persistent, cache, streamingAssets;
+    std::string problem;  // why the folders could not be made; empty when they were
 };
 
 DirectoryState& State() {
@@ -44,13 +47,45 @@ std::string XdgFolder(const char* variable, const char* fallback) {
     return base + "/figureforge";
 }
 
-void CreateFolder(const std::string& path) {
+// A path as a message shows it: a very long one keeps its start and its end.
+std::string Shown(const std::string& path) {
+    constexpr size_t kLongest = 160, kKeep = 70;
+    if (path.size() <= kLongest) return path;
+    auto boundary = [&](size_t at) {  // never in the middle of a UTF-8 character
+        while (at > 0 && (static_cast<unsigned char>(path[at]) & 0xC0) == 0x80) --at;
+        return at;
+    };
+    size_t head = boundary(kKeep), tail = boundary(path.size() - kKeep);
+    return path.substr(0, head) + "..." + path.substr(tail) + " (" + std::to_string(path.size()) +
+           " characters)";
+}
+
+std::string Unusable(const std::string& folder, const std::string& reason) {
+    return "the data folder '" + Shown(folder) + "' cannot be used (" + reason +
+           "). Check that every folder on the way exists and can be searched by this user, "
+           "that no link in the path loops and that the path is not too long, or pass "
+           "another --data-dir.";
+}
+
+// Empty when `path` is a folder now (made if need be); else what is wrong.
+std::string CreateFolder(const std::string& path) {
     std::error_code error;
     std::filesystem::create_directories(path, error);
-    if (error) {
-        Debug::LogError("Cannot create the folder '" + path + "' (" + error.message() +
-                        "). Check its parent's permissions or pass another --data-dir.");
-    }
+    if (error) return Unusable(path, error.message());
+    if (!std::filesystem::is_directory(path, error))
+        return Unusable(path, error ? error.message() : "it is not a folder");
+    return {};
+}
+
+// Empty when a file can be made in `folder`: searchable and writable, not full, not read-only.
+std::string WriteProblem(const std::string& folder) {
+    std::string probe = folder + "/.figforge-write-check-XXXXXX";
+    int fd = mkstemp(probe.data());
+    if (fd < 0)
+        return Unusable(folder, std::string("no file can be made in it: ") + std::strerror(errno));
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return {};
 }
 
 void ConfigureLocked(DirectoryState& state, const std::string& dataDir) {
@@ -67,8 +102,9 @@ void ConfigureLocked(DirectoryState& state, const std::string& dataDir) {
     }
     state.persistent = state.data + "/persistent";
     state.configured = true;
+    state.problem.clear();
     for (const std::string* folder : {&state.data, &state.persistent, &state.cache})
-        CreateFolder(*folder);
+        if (state.problem.empty()) state.problem = CreateFolder(*folder);
 }
 
 template <class F>
@@ -85,6 +121,16 @@ void Directories::Configure(const std::string& dataDir) {
     DirectoryState& state = State();
     std::lock_guard lock(state.mutex);
     ConfigureLocked(state, dataDir);
+}
+
+std::string Directories::DataFolderProblem() {
+    DirectoryState& state = State();
+    std::lock_guard lock(state.mutex);
+    if (!state.configured) ConfigureLocked(state, "");
+    if (!state.problem.empty()) return state.problem;
+    for (const std::string* folder : {&state.data, &state.persistent})
+        if (std::string problem = WriteProblem(*folder); !problem.empty()) return problem;
+    return {};
 }
 
 std::string Directories::Data() {

@@ -16,9 +16,15 @@ namespace ff {
 
 class Directories {
   public:
-    // Empty = the defaults above. Creates the folders; a folder that cannot be created is
-    // logged (naming it) and its path is still returned, so later file errors name it too.
+    // Empty = the defaults above. Creates the folders. A folder that cannot be made is
+    // remembered for DataFolderProblem (not logged: the caller decides what it means) and its
+    // path is still returned, so later file errors name it too.
     static void Configure(const std::string& dataDir);
+
+    // Empty when the data and persistent folders exist and a file can be made in each; else one
+    // message naming the folder, the reason (no search permission, a link loop, a path too
+    // long, not a folder, read-only) and the fix. Never throws.
+    [[nodiscard]] static std::string DataFolderProblem();
 
     static std::string Data();
     static std::string PersistentData();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -89,14 +91,45 @@ TEST_F(DirectoriesTest, StreamingAssetsAreTheContentFolderUnlessMovedElsewhere) 
               fs::weakly_canonical(FF_TEST_CONTENT_DIR));
 }
 
-TEST_F(DirectoriesTest, FolderThatCannotBeCreatedIsLoggedByName) {
+// Bad surroundings are one clear problem, never an exception out of the filesystem calls.
+TEST_F(DirectoriesTest, AnUnusableDataFolderIsOneProblemNamingItAndTheFix) {
     test::WriteFile(dir_ / "file", "not a folder");
+    fs::create_symlink(dir_ / "loop-b", dir_ / "loop-a");
+    fs::create_symlink(dir_ / "loop-a", dir_ / "loop-b");
+    fs::create_directories(dir_ / "locked");
+    fs::permissions(dir_ / "locked", fs::perms::none);
+    std::string longPath = dir_.path();
+    for (int i = 0; i < 20; ++i) longPath += "/" + std::string(250, 'x');
+    struct Case {
+        const char* name;
+        std::string dataDir;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a file on the way", dir_ / "file/root", "Not a directory"},
+        {"the folder is a file", dir_ / "file", "Not a directory"},
+        {"a link loop", dir_ / "loop-a", "symbolic links"},
+        {"a path too long", longPath, "too long"},
+        {"cannot be searched", dir_ / "locked/root", "Permission denied"},
+    };
     LogCapture log;
-    Directories::Configure(dir_ / "file/root");
-    EXPECT_EQ(Directories::PersistentData(), dir_ / "file/root/persistent");
-    ASSERT_FALSE(log.Errors().empty());
-    EXPECT_NE(log.Errors()[0].find(dir_ / "file/root"), std::string::npos) << log.Errors()[0];
-    EXPECT_NE(log.Errors()[0].find("--data-dir"), std::string::npos) << log.Errors()[0];
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (std::string(c.name) == "cannot be searched" && geteuid() == 0) continue;  // root may
+        Directories::Configure(c.dataDir);
+        EXPECT_EQ(Directories::PersistentData(), c.dataDir + "/persistent");
+        std::string problem = Directories::DataFolderProblem();
+        EXPECT_NE(problem.find(c.reason), std::string::npos) << problem;
+        EXPECT_NE(problem.find("--data-dir"), std::string::npos) << problem;
+        EXPECT_LT(problem.size(), 600u) << "a long path is shortened in the message";
+    }
+    fs::permissions(dir_ / "locked", fs::perms::owner_all);
+    EXPECT_TRUE(log.Errors().empty());
+
+    Directories::Configure(dir_ / "fine");
+    EXPECT_EQ(Directories::DataFolderProblem(), "");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "fine"), fs::directory_iterator()), 2)
+        << "the write check leaves nothing behind";
 }
 
 }  // namespace
