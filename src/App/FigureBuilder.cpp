@@ -15,6 +15,7 @@
 #include "Game/Crafting/PaintableFigurePart.h"
 #include "Game/Crafting/PaintingFigure.h"
 #include "Platform/Paint/Paint.h"
+#include "Platform/Physics/Physics.h"
 #include "Platform/Render/Render.h"
 #include "Platform/Storage/Directories.h"
 
@@ -123,18 +124,44 @@ std::map<std::string, Placement> AssembledPlacements(const FigureKindDescription
     return out;
 }
 
-// The highest point of the assembled figure (loosely: each shape's largest half extent).
-float FigureTop(const FigureKindDescription& d) {
+// The box around the assembled figure's shapes of `model`, in the figure's space.
+Bounds FigureBounds(const FigureKindDescription& d, FigureModelKind model) {
     const auto placements = AssembledPlacements(d);
-    float top = 0.0f;
+    Bounds bounds{{1e9f, 1e9f, 1e9f}, {-1e9f, -1e9f, -1e9f}};
     for (const FigurePieceDescription& p : d.pieces)
         for (const FigureShapeDescription& s : p.shapes) {
+            if (!s.In(model)) continue;
             const Placement& at = placements.at(p.name);
+            const Quaternion rotation = at.rotation * Quaternion::Euler(s.eulerAngles);
             const Vector3 centre = at.position + at.rotation * s.position;
-            const float half = 0.5f * std::max({s.scale.x, s.scale.y, s.scale.z});
-            top = std::max(top, centre.y + half);
+            for (int corner = 0; corner < 8; ++corner)
+                bounds.Encapsulate(centre +
+                                   rotation * Vector3{(corner & 1 ? 0.5f : -0.5f) * s.scale.x,
+                                                      (corner & 2 ? 0.5f : -0.5f) * s.scale.y,
+                                                      (corner & 4 ? 0.5f : -0.5f) * s.scale.z});
         }
-    return top;
+    if (bounds.min.x > bounds.max.x) return {};
+    return bounds;
+}
+
+float FigureTop(const FigureKindDescription& d) {
+    return FigureBounds(d, FigureModelKind::Fighter).max.y;
+}
+
+// The box around a piece's own shapes of `model`, in the piece's space (for its collider).
+Bounds PieceBounds(const FigurePieceDescription& p, FigureModelKind model) {
+    Bounds bounds{{1e9f, 1e9f, 1e9f}, {-1e9f, -1e9f, -1e9f}};
+    for (const FigureShapeDescription& s : p.shapes) {
+        if (!s.In(model)) continue;
+        const Quaternion rotation = Quaternion::Euler(s.eulerAngles);
+        for (int corner = 0; corner < 8; ++corner)
+            bounds.Encapsulate(s.position +
+                               rotation * Vector3{(corner & 1 ? 0.5f : -0.5f) * s.scale.x,
+                                                  (corner & 2 ? 0.5f : -0.5f) * s.scale.y,
+                                                  (corner & 4 ? 0.5f : -0.5f) * s.scale.z});
+    }
+    if (bounds.min.x > bounds.max.x) return {};
+    return bounds;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -182,6 +209,13 @@ PrefabRef FighterPrefab(Description d, const FigureEnemyDescription* enemy) {
         } else {
             figure = root.AddComponent<Figure>();
         }
+        // What a finger picks the fighter up by: an upright capsule around the whole figure.
+        const Bounds bounds = FigureBounds(*d, FigureModelKind::Fighter);
+        const float radius = std::max(0.3f, 0.5f * std::max(bounds.size().x, bounds.size().z));
+        root.AddComponent<CapsuleCollider>(CapsuleColliderDef{
+            .radius = radius,
+            .height = std::max(bounds.size().y, 2 * radius),
+            .center = {bounds.center().x, bounds.center().y, bounds.center().z}});
         figure->ID = d->id;
         figure->Power = d->fighter.power;
         figure->IsPlayerSide = enemy == nullptr;
@@ -205,6 +239,9 @@ void BuildLoosePart(GameObject& tray, const FigureKindDescription& d, size_t ind
     GameObject* piece = CreateChild(tray, p.name, at);
     PieceBuild build{d, FigureModelKind::Merging};
     build.Shapes(*piece, index);
+    const Bounds bounds = PieceBounds(p, FigureModelKind::Merging);
+    piece->AddComponent<BoxCollider>(
+        BoxColliderDef{.size = bounds.size(), .center = bounds.center()});
     auto* part = piece->AddComponent<MergeableFigurePart>();
     part->PriorityLevelForConnection = 100 - depth;  // a parent outranks its children
     part->startPos = at;
@@ -317,6 +354,7 @@ PrefabRef PoseGroupPrefab(Description d, size_t group) {
                 hold->transform().SetLocalScale({0.3f, 0.3f, 0.3f});
                 hold->AddComponent<MeshRenderer>(MeshFor("sphere"),
                                                  Material::CreateLit(kHoldColor, "Hold"));
+                hold->AddComponent<SphereCollider>(SphereColliderDef{.radius = 0.5f});
                 pose->HoldObject = hold;
                 pose->HoldObjectStartPos = sequence[i].hold;
                 pose->TargetPosForHoldObject = CreateChild(*holder, "HoldTarget", sequence[i].goal);

@@ -15,6 +15,7 @@
 #include "Game/Crafting/FigurePose.h"
 #include "Game/Crafting/PaintingFigure.h"
 #include "Platform/Engine/Engine.h"
+#include "Platform/Physics/Physics.h"
 #include "Platform/Storage/Directories.h"
 #include "Platform/Storage/Settings.h"
 
@@ -82,6 +83,8 @@ TEST_F(FigureBuilderTest, EveryShippedKindsModelsAgreePartForPart) {
         posing->Initialize(id);
         EXPECT_EQ(fighter->ID, kind->ID);
         EXPECT_GT(fighter->Power, 0);
+        ASSERT_TRUE(fighter->capsuleCollider);  // what a finger picks it up by
+        EXPECT_GT(fighter->capsuleCollider->height(), 1.0f);
         fighter->Initialize(id, true, fighter->Power);
         PaintablePartList loose;
         FigurePaint::NameParts(*merging, id, loose, false);
@@ -119,6 +122,7 @@ TEST_F(FigureBuilderTest, EveryShippedKindsModelsAgreePartForPart) {
             EXPECT_EQ(pose->RigParents.size(), 1u);
             EXPECT_TRUE(pose->HoldObject && pose->TargetPosForHoldObject);
             EXPECT_EQ(pose->HoldObject->name(), "HoldObject");
+            EXPECT_NE(pose->HoldObject->GetComponent<ff::SphereCollider>(), nullptr);
         }
         // The merging preview has a slot and a ghost for every piece.
         auto* preview = merging->GetComponent<MergingFigure>()
@@ -130,6 +134,11 @@ TEST_F(FigureBuilderTest, EveryShippedKindsModelsAgreePartForPart) {
         const auto pieces = merging->GetComponentsInChildren<MergeableFigurePart>(true);
         EXPECT_EQ(ghosts.size(), pieces.size());
         EXPECT_EQ(preview->Platform->AllPartsParent->childCount(), pieces.size());
+        for (MergeableFigurePart* piece : pieces) {
+            auto* collider = piece->GetComponent<ff::BoxCollider>();
+            ASSERT_NE(collider, nullptr) << piece->gameObject()->name();
+            EXPECT_GT(collider->size().x * collider->size().y * collider->size().z, 0.0f);
+        }
         for (MergeableFigurePart* piece : pieces)
             EXPECT_NE(preview->Platform->AllPartsParent->FindChild(piece->gameObject()->name()),
                       nullptr)

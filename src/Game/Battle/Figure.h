@@ -9,6 +9,7 @@
 
 #include "Game/Crafting/PaintingFigureColorSave.h"
 #include "Platform/Engine/Engine.h"
+#include "Platform/Physics/Collider.h"
 #include "Platform/Render/TextMesh.h"
 
 class Figure : public ff::Component {
@@ -19,6 +20,7 @@ class Figure : public ff::Component {
     ff::Handle<ff::GameObject> RigParent;  // gets the pop-in when initialised for battle
     bool IsPlayerSide = true;
     bool IsInGame = false;
+    ff::Handle<ff::CapsuleCollider> capsuleCollider;  // the own touch collider; may be absent
     int StartPower = 0;
     int Power = 0;                            // on a template: the kind's base power
     ff::Handle<ff::GameObject> CanvasObject;  // the label holder; may be absent
@@ -36,6 +38,9 @@ class Figure : public ff::Component {
     void LoadPaintingsForPaintableParts();
 
     virtual bool IsRanged() const { return false; }
+
+  protected:
+    void Awake() override { capsuleCollider = GetComponent<ff::CapsuleCollider>(); }
 
   private:
     void NameAndPaintParts();
