@@ -181,6 +181,91 @@ TEST(SettingsKillTest, EveryAcknowledgedWriteSurvivesSigkill) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Scopes
+
+constexpr int kScopeKeys = 12;  // every scope writes all of them
+
+// Child: scope n writes n to every group key (ints and texts, half of them in a nested scope),
+// deletes or restores "odd", and undoes an inner scope of junk; each commit is reported.
+[[noreturn]] void WriteScopesUntilKilled(const std::string& path, int64_t firstScope, int ackFd) {
+    auto store = OpenSqliteSettings(path, nullptr);
+    if (!store) _exit(2);
+    for (int64_t n = firstScope;; ++n) {
+        store->BeginScope();
+        for (int k = 0; k < kScopeKeys; ++k) {
+            if (k == kScopeKeys / 2) store->BeginScope();
+            const std::string key = "group" + std::to_string(k);
+            if (k % 2)
+                store->SetString(key, TextOf(n));
+            else
+                store->SetInt(key, static_cast<int>(n));
+        }
+        store->EndScope(true);
+        store->BeginScope();
+        store->SetInt("group0", -7);
+        store->DeleteKey("group1");
+        store->EndScope(false);
+        if (n % 2)
+            store->DeleteKey("odd");
+        else
+            store->SetInt("odd", static_cast<int>(n));
+        store->EndScope(true);
+        if (write(ackFd, &n, sizeof n) != sizeof n) _exit(3);
+    }
+}
+
+// The scope whose values the file holds, or a message when the group is not of one scope.
+std::string ReadWholeScope(ISettingsBackend& store, int64_t* scope) {
+    *scope = store.GetInt("group0", -1);
+    for (int k = 0; k < kScopeKeys; ++k) {
+        const std::string key = "group" + std::to_string(k);
+        const bool same = k % 2 ? store.GetString(key, "") == (*scope < 0 ? "" : TextOf(*scope))
+                                : store.GetInt(key, -1) == *scope;
+        if (!same) return key + " is not from scope " + std::to_string(*scope);
+    }
+    const bool oddRight =
+        *scope < 0 || (*scope % 2 ? !store.HasKey("odd") : store.GetInt("odd", -1) == *scope);
+    return oddRight ? "" : "odd is not from scope " + std::to_string(*scope);
+}
+
+TEST(SettingsKillTest, KilledScopesAreWholeOrAbsent) {
+    TempDir dir;
+    const std::string path = dir / "settings.db";
+    std::mt19937 random(std::random_device{}());
+    std::uniform_int_distribution<int> delayUs(0, 30000);
+    int64_t saved = -1;  // the last scope found in the file
+    int64_t totalAcks = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(fds[0]);
+            WriteScopesUntilKilled(path, saved + 1, fds[1]);
+        }
+        close(fds[1]);
+        std::vector<int64_t> acks =
+            KillAfter(child, fds[0], std::chrono::microseconds(delayUs(random)));
+        close(fds[0]);
+        totalAcks += static_cast<int64_t>(acks.size());
+        const int64_t acked = acks.empty() ? saved : acks.back();
+
+        std::string error;
+        auto store = OpenSqliteSettings(path, &error);
+        ASSERT_TRUE(store) << error;
+        int64_t scope = -1;
+        ASSERT_EQ(ReadWholeScope(*store, &scope), "");
+        // The scope in flight may have committed just before the kill.
+        EXPECT_TRUE(scope == acked || scope == acked + 1)
+            << "file holds scope " << scope << ", last acknowledged " << acked;
+        saved = scope;
+    }
+    EXPECT_GT(totalAcks, kRounds * 10);
+}
+
+// ---------------------------------------------------------------------------------------------
 // Creation
 
 // Child: creates the store in a fresh folder, saves one value and reports it, then waits.
