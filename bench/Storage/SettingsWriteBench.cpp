@@ -6,6 +6,8 @@
 // the data is in the kernel's page cache when the call returns. The rewrite with fsync is shown
 // too, as the price of also surviving a power cut that way.
 //
+// A purchase's four writes are timed as four commits and as one transaction.
+//
 // Each write is timed on its own, so that the median and the 99th percentile per write are
 // reported, not just the mean. The summary after the table gives the ratios.
 
@@ -131,6 +133,29 @@ void BM_SqliteSetString(benchmark::State& state) {
     ff::Settings::UseBackend(nullptr);
 }
 
+// The records of one purchase (currency, serial, inventory, power): four autocommits against
+// one transaction.
+void WritePurchase(const std::vector<std::string>& keys, int64_t n) {
+    ff::Settings::SetInt(keys[0], static_cast<int>(n));
+    ff::Settings::SetInt(keys[2], static_cast<int>(n));
+    ff::Settings::SetString(keys[1], TextValue(n));
+    ff::Settings::SetInt(keys[4], static_cast<int>(n));
+}
+
+void BM_SqlitePurchase(benchmark::State& state) {
+    const bool transaction = state.range(0) != 0;
+    ScratchDir dir;
+    const auto keys = KeyNames();
+    if (!dir.ok() || !OpenStore(state, dir, keys)) return;
+    TimeEachWrite(state, transaction ? "PurchaseTransaction" : "PurchaseSingle", [&](int64_t n) {
+        if (!transaction) return WritePurchase(keys, n);
+        ff::Settings::Transaction purchase;
+        WritePurchase(keys, n);
+        purchase.Commit();
+    });
+    ff::Settings::UseBackend(nullptr);
+}
+
 // ---------------------------------------------------------------------------------------------
 // The whole-file rewrite
 
@@ -202,6 +227,8 @@ void BM_WholeFileRewrite(benchmark::State& state) {
 
 BENCHMARK(BM_SqliteSetInt)->MinTime(1.0);
 BENCHMARK(BM_SqliteSetString)->MinTime(1.0);
+BENCHMARK(BM_SqlitePurchase)->Arg(0)->ArgName("transaction")->MinTime(1.0);
+BENCHMARK(BM_SqlitePurchase)->Arg(1)->ArgName("transaction")->MinTime(1.0);
 BENCHMARK(BM_WholeFileRewrite)->Arg(0)->ArgName("fsync")->MinTime(1.0);
 BENCHMARK(BM_WholeFileRewrite)->Arg(1)->ArgName("fsync")->MinTime(1.0);
 
@@ -217,6 +244,10 @@ void PrintSummary() {
     std::printf("Rewrite / SetInt %.1fx, rewrite / SetString %.1fx; with fsync: %.1fx, %.1fx\n",
                 ratio("Rewrite", "SetInt"), ratio("Rewrite", "SetString"),
                 ratio("RewriteFsync", "SetInt"), ratio("RewriteFsync", "SetString"));
+    std::printf(
+        "Purchase of four writes: single commits %.2f us, one transaction %.2f us (%.1fx)\n",
+        m["PurchaseSingle"], m["PurchaseTransaction"],
+        ratio("PurchaseSingle", "PurchaseTransaction"));
 }
 
 }  // namespace
