@@ -232,9 +232,8 @@ TEST(SettingsKillTest, KilledScopesAreWholeOrAbsent) {
     TempDir dir;
     const std::string path = dir / "settings.db";
     std::mt19937 random(std::random_device{}());
-    std::uniform_int_distribution<int> delayUs(0, 30000);
+    std::uniform_int_distribution<int> delayUs(0, 20000);
     int64_t saved = -1;  // the last scope found in the file
-    int64_t totalAcks = 0;
     for (int round = 0; round < kRounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         int fds[2];
@@ -246,10 +245,13 @@ TEST(SettingsKillTest, KilledScopesAreWholeOrAbsent) {
             WriteScopesUntilKilled(path, saved + 1, fds[1]);
         }
         close(fds[1]);
+        // Count from the first commit, so that every kill lands among scopes, not in the open.
+        pollfd pfd{fds[0], POLLIN, 0};
+        ASSERT_EQ(poll(&pfd, 1, 10000), 1);
         std::vector<int64_t> acks =
             KillAfter(child, fds[0], std::chrono::microseconds(delayUs(random)));
         close(fds[0]);
-        totalAcks += static_cast<int64_t>(acks.size());
+        ASSERT_FALSE(acks.empty());
         const int64_t acked = acks.empty() ? saved : acks.back();
 
         std::string error;
@@ -262,7 +264,6 @@ TEST(SettingsKillTest, KilledScopesAreWholeOrAbsent) {
             << "file holds scope " << scope << ", last acknowledged " << acked;
         saved = scope;
     }
-    EXPECT_GT(totalAcks, kRounds * 10);
 }
 
 // ---------------------------------------------------------------------------------------------
