@@ -8,20 +8,16 @@
 #include "Logger/Log.h"
 #include "Platform/Engine/Engine.h"
 #include "Platform/Engine/MainThread.h"
+#include "Platform/Engine/StackTrace.h"
 
 namespace Orvane {
 namespace {
 
 std::atomic<bool> wasDispatched{false};
 
+// Logged as an exception with the stack where it was thrown, by the engine's log.
 void RunLogged(const std::function<void()>& callback) {
-    try {
-        callback();
-    } catch (const std::exception& e) {
-        Log::ErrorFormat("Exception in a main-thread callback:\n{0}", e.what());
-    } catch (...) {
-        Log::Error("Exception of unknown type in a main-thread callback.");
-    }
+    ff::internal::CallGuarded("A main-thread callback", callback);
 }
 
 void NameThisThread(const std::string& name) {

@@ -15,6 +15,12 @@
 #include "Platform/Engine/Engine.h"
 
 namespace Orvane {
+
+// Outside the unnamed namespace, so that the stack trace can name it.
+[[gnu::noinline]] void FailAsAMainThreadCallback() {
+    throw std::runtime_error("bad job");
+}
+
 namespace {
 
 using testing::EngineLogCapture;
@@ -82,17 +88,24 @@ TEST_F(ThreadUtilityTest, WorkQueuedDuringThePumpRunsInTheNextPump) {
     EXPECT_EQ(ran, (std::vector<std::string>{"first", "later"}));
 }
 
-TEST_F(ThreadUtilityTest, ACallbackThatThrowsIsLoggedAndTheBatchGoesOn) {
+TEST_F(ThreadUtilityTest, ACallbackThatThrowsIsLoggedAsAnExceptionWithItsStackAndTheBatchGoesOn) {
     std::vector<int> ran;
+    std::vector<std::string> stacks;
+    auto listening = ff::Debug::SubscribeLogMessages(
+        [&](const std::string&, const std::string& stack, ff::LogType type) {
+            if (type == ff::LogType::Exception) stacks.push_back(stack);
+        });
     std::thread worker([&] {
         ThreadUtility::ExecuteOnMainThread([&] { ran.push_back(1); });
-        ThreadUtility::ExecuteOnMainThread([] { throw std::runtime_error("bad job"); });
+        ThreadUtility::ExecuteOnMainThread(FailAsAMainThreadCallback);
         ThreadUtility::ExecuteOnMainThread([&] { ran.push_back(3); });
     });
     worker.join();
     ThreadUtility::InvokeAwaitingCallbacks();
     EXPECT_EQ(ran, (std::vector<int>{1, 3}));
-    EXPECT_EQ(log.Count("Exception in a main-thread callback:\nbad job"), 1u);
+    EXPECT_EQ(log.Count("A main-thread callback threw: bad job"), 1u);
+    ASSERT_EQ(stacks.size(), 1u);
+    EXPECT_NE(stacks[0].find("Orvane::FailAsAMainThreadCallback"), std::string::npos) << stacks[0];
 }
 
 TEST_F(ThreadUtilityTest, ManyPostingThreadsLoseAndDoubleNoJobAndKeepEachThreadsOrder) {

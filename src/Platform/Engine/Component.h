@@ -62,9 +62,19 @@ class Component : public Object {
     friend class GameObject;
     friend class Scene;
 
+    // Each life-cycle call is guarded: an exception from it is logged with its stack and
+    // the frame goes on.
     void CallAwake();
     void CallEnable();
     void CallDisable();
+    void CallStart();
+    void CallUpdate();
+    void CallLateUpdate();
+    void CallFixedUpdate();
+    void CallDestroy();
+    template <class F>
+    void Guarded(const char* call, F&& run);
+    void LogThrownFrom(const char* call) const noexcept;
 
     GameObject* owner_ = nullptr;
     bool enabled_ = true;

@@ -4,10 +4,13 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <mutex>
 #include <string>
 #include <vector>
+
+#include "Platform/Engine/StackTrace.h"
 
 namespace ff {
 namespace {
@@ -90,13 +93,16 @@ const char* LogTypeName(LogType type) {
 void Debug::Write(LogType type, std::string_view message, std::string_view stackTrace) {
     LogState& state = State();
     std::lock_guard lock(state.mutex);
+    // The stack follows the message, as its own indented lines.
+    const int messageLength = static_cast<int>(message.size());
+    const int traceLength = static_cast<int>(stackTrace.size());
     if (state.toStandardError) {
-        std::fprintf(stderr, "[%s] %.*s\n", LogTypeName(type), static_cast<int>(message.size()),
-                     message.data());
+        std::fprintf(stderr, "[%s] %.*s\n%.*s", LogTypeName(type), messageLength, message.data(),
+                     traceLength, stackTrace.data());
     }
     if (state.file) {
-        std::fprintf(state.file, "%s [%s] %.*s\n", UtcNow().c_str(), LogTypeName(type),
-                     static_cast<int>(message.size()), message.data());
+        std::fprintf(state.file, "%s [%s] %.*s\n%.*s", UtcNow().c_str(), LogTypeName(type),
+                     messageLength, message.data(), traceLength, stackTrace.data());
         std::fflush(state.file);
         BoundLogFile(state);
     }
@@ -142,5 +148,22 @@ void Debug::SetStandardErrorEnabled(bool enabled) {
     std::lock_guard lock(state.mutex);
     state.toStandardError = enabled;
 }
+
+namespace internal {
+
+bool ReportBrokenExpectation(const char* condition, std::string_view message, const char* file,
+                             int line, bool stop) {
+    std::string text(message);
+    text += " (";
+    text += condition;
+    text += " is false at ";
+    text += file;
+    text += ":" + std::to_string(line) + ")";
+    Debug::Write(LogType::Assert, text, CaptureStackTrace(1));
+    if (stop) std::abort();
+    return false;
+}
+
+}  // namespace internal
 
 }  // namespace ff

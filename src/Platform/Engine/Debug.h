@@ -52,4 +52,26 @@ class Debug {
     static void SetStandardErrorEnabled(bool enabled);
 };
 
+namespace internal {
+// Logs a broken expectation as an Assert with the caller's stack; stops the program when
+// `stop`. Answers false, for FF_VERIFY.
+bool ReportBrokenExpectation(const char* condition, std::string_view message, const char* file,
+                             int line, bool stop);
+}  // namespace internal
+
 }  // namespace ff
+
+// Checks a programmer's expectation, with a message that says what the caller did wrong.
+// A broken one is logged as an Assert with the stack; debug builds then stop, release
+// builds go on so that the caller can fail softly:
+//   if (!FF_VERIFY(index < count, "GetTouch: index out of range; check TouchCount() first"))
+//       return {};
+#ifdef NDEBUG
+#define FF_VERIFY(condition, message) \
+    (static_cast<bool>(condition) ||  \
+     ::ff::internal::ReportBrokenExpectation(#condition, message, __FILE__, __LINE__, false))
+#else
+#define FF_VERIFY(condition, message) \
+    (static_cast<bool>(condition) ||  \
+     ::ff::internal::ReportBrokenExpectation(#condition, message, __FILE__, __LINE__, true))
+#endif

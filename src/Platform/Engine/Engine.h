@@ -20,6 +20,7 @@
 #include "Platform/Engine/Resources.h"
 #include "Platform/Engine/Routine.h"
 #include "Platform/Engine/Scene.h"
+#include "Platform/Engine/StackTrace.h"
 #include "Platform/Engine/Task.h"
 #include "Platform/Engine/Time.h"
 

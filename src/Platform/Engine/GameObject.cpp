@@ -49,14 +49,18 @@ void GameObject::SetActive(bool active) {
     if (activeSelf_ == active) return;
     bool parentActive = !parent_ || parent_->activeInHierarchy();
     activeSelf_ = active;
-    if (parentActive && !IsDestroyRequested()) PropagateActivation(active);
+    scene_->TouchStructure();
+    if (parentActive && !IsDestroyRequested() && !dying_) scene_->WalkActivation(this, active);
 }
 
 // Walks the subtree that changed state, parent before children. Children that are
-// inactive themselves did not change and are skipped.
+// inactive themselves did not change and are skipped. A call in the walk may flip the state
+// back (SetActive on this object or an ancestor): that call walked the subtree itself, so
+// this walk stops as soon as the state is no longer the one it spreads.
 void GameObject::PropagateActivation(bool becameActive) {
     if (scene_->building_) return;  // the scene build wakes everything when it ends
     for (size_t i = 0; i < components_.size(); ++i) {
+        if (activeInHierarchy() != becameActive) return;
         Component* c = components_[i].get();
         if (becameActive) {
             c->CallAwake();
@@ -65,18 +69,33 @@ void GameObject::PropagateActivation(bool becameActive) {
             c->CallDisable();
         }
     }
-    for (size_t i = 0; i < children_.size(); ++i)
+    for (size_t i = 0; i < children_.size(); ++i) {
+        if (activeInHierarchy() != becameActive) return;
         if (children_[i]->activeSelf_) children_[i]->PropagateActivation(becameActive);
+    }
 }
 
 void GameObject::SetParent(GameObject* newParent, bool worldPositionStays) {
     if (newParent == parent_) return;
+    if (dying_ || (newParent && newParent->dying_)) {
+        Debug::LogError("SetParent: '" + name_ + "' cannot move " +
+                        (dying_ ? "out of a subtree" : "under '" + newParent->name_ + "'") +
+                        " that is being destroyed. Move it before calling Destroy, or destroy "
+                        "it too");
+        return;
+    }
+    if (scene_->IsWalkingActivation()) {
+        scene_->Defer({.object = this,
+                       .parent = newParent,
+                       .toRoot = newParent == nullptr,
+                       .worldPositionStays = worldPositionStays});
+        return;
+    }
     for (GameObject* p = newParent; p; p = p->parent_) {
-        if (p == this) {
-            Debug::LogError("SetParent: '" + name_ +
-                            "' cannot become a child of its own descendant");
+        if (!FF_VERIFY(p != this,
+                       "SetParent: an object cannot become a child of its own "
+                       "descendant; detach the descendant first"))
             return;
-        }
     }
     Vector3 worldPos = transform_.position();
     Quaternion worldRot = transform_.rotation();
@@ -84,12 +103,13 @@ void GameObject::SetParent(GameObject* newParent, bool worldPositionStays) {
     if (parent_) std::erase(parent_->children_, this);
     parent_ = newParent;
     if (parent_) parent_->children_.push_back(this);
+    scene_->TouchStructure();
     if (worldPositionStays) {
         transform_.SetPosition(worldPos);
         transform_.SetRotation(worldRot);
     }
     bool isActive = activeInHierarchy();
-    if (wasActive != isActive) PropagateActivation(isActive);
+    if (wasActive != isActive) scene_->WalkActivation(this, isActive);
 }
 
 int GameObject::GetSiblingIndex() const {
@@ -100,6 +120,11 @@ int GameObject::GetSiblingIndex() const {
 
 void GameObject::SetSiblingIndex(int index) {
     if (!parent_) return;
+    if (scene_->IsWalkingActivation()) {
+        scene_->Defer({.object = this, .parent = {}, .siblingIndex = std::max(0, index)});
+        return;
+    }
+    scene_->TouchStructure();
     auto& siblings = parent_->children_;
     std::erase(siblings, this);
     index = std::clamp(index, 0, static_cast<int>(siblings.size()));

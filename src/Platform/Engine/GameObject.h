@@ -51,6 +51,7 @@ class GameObject : public Object {
 
     GameObject* parent() const { return parent_; }
     // Keeps the world placement by default, as moving an object under another should.
+    // Deferred to the end of the walk when called during an activation walk (see Scene).
     void SetParent(GameObject* newParent, bool worldPositionStays = true);
     const std::vector<GameObject*>& children() const { return children_; }
     size_t childCount() const { return children_.size(); }
@@ -136,6 +137,7 @@ class GameObject : public Object {
     int layer_ = Layers::Default;
     bool activeSelf_ = true;
     bool persistent_ = false;
+    bool dying_ = false;  // its subtree is being destroyed now
     Transform transform_{this};
     GameObject* parent_ = nullptr;
     std::vector<GameObject*> children_;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Platform/Engine/Debug.h"
+#include "Platform/Engine/StackTrace.h"
 
 namespace ff {
 namespace {
@@ -14,6 +15,9 @@ struct Queue {
     std::mutex mutex;
     std::vector<MainThread::Job> pending;
     std::vector<MainThread::Job> running;  // reused between pumps: no allocation in steady state
+    // Main thread only: the batch being run, and the next job of it.
+    size_t next = 0;
+    bool pumping = false;
     std::thread::id mainId = std::this_thread::get_id();
 };
 
@@ -32,23 +36,27 @@ void MainThread::Post(Job job) {
 
 int MainThread::Pump() {
     Queue& q = TheQueue();
-    {
+    // A job that pumps again goes on with the batch that runs: every job runs once, in order.
+    const bool outermost = !q.pumping;
+    if (outermost) {
         std::lock_guard lock(q.mutex);
         if (q.pending.empty()) return 0;
         q.running.swap(q.pending);
+        q.next = 0;
+        q.pumping = true;
     }
     int ran = 0;
-    for (auto& job : q.running) {
-        try {
-            if (job) job();
-        } catch (const std::exception& e) {
-            Debug::LogException(std::string("main-thread job threw: ") + e.what());
-        } catch (...) {
-            Debug::LogException("main-thread job threw a non-standard exception");
-        }
+    // Posts go to `pending`, so `running` does not move while its jobs run.
+    while (q.next < q.running.size()) {
+        MainThread::Job& job = q.running[q.next++];
+        if (job) internal::CallGuarded("A main-thread job", job);
         ++ran;
     }
-    q.running.clear();
+    if (outermost) {
+        ran = static_cast<int>(q.running.size());  // nested pumps ran some of them
+        q.running.clear();
+        q.pumping = false;
+    }
     return ran;
 }
 

@@ -2,8 +2,9 @@
 // The main-thread queue: any thread posts a job, the frame loop runs them on the main thread
 // once per frame (after end-of-frame routines, before destroys are applied).
 //
-// Jobs run in the order they were posted. A job that throws is logged and the rest of the
-// batch still runs. Jobs posted while the queue is being pumped run in the next frame.
+// Jobs run in the order they were posted. A job that throws is logged with its stack and the
+// rest of the batch still runs. Jobs posted while the queue is being pumped run in the next
+// frame. A job that pumps the queue itself runs the rest of the batch there (each job once).
 
 #include <functional>
 #include <thread>
@@ -17,7 +18,8 @@ class MainThread {
     // Thread-safe. Never runs the job inline, even when called on the main thread.
     static void Post(Job job);
 
-    // Runs every job posted before this call; returns how many ran. Main thread only.
+    // Runs every job posted before this call; returns how many ran (in a job: how many of the
+    // batch's remaining jobs). Main thread only.
     static int Pump();
 
     // Number of jobs waiting (a snapshot; thread-safe).

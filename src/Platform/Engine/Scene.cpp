@@ -19,7 +19,14 @@ GameObject* Scene::CreateObject(std::string name, GameObject* parent) {
     auto object = std::unique_ptr<GameObject>(new GameObject(this, std::move(name)));
     GameObject* raw = object.get();
     objects_.push_back(std::move(object));
-    if (parent) {
+    ++structureVersion_;
+    if (parent && parent->dying_) {
+        Debug::LogError("CreateObject: '" + raw->name() + "' cannot be created under '" +
+                        parent->name() +
+                        "' while it is being destroyed; it is destroyed with it. Create it "
+                        "under an object that stays, or before destroying the parent");
+        Destroy(raw);
+    } else if (parent) {
         raw->parent_ = parent;
         parent->children_.push_back(raw);
     }
@@ -61,20 +68,60 @@ void Scene::EndBuild() {
 }
 
 // ---------------------------------------------------------------------------------------
+// Activation walks and the moves they defer.
+
+void Scene::WalkActivation(GameObject* object, bool becameActive) {
+    ++structureVersion_;
+    ++activationWalks_;
+    object->PropagateActivation(becameActive);
+    --activationWalks_;
+    if (activationWalks_ == 0 && !deferredMoves_.empty()) ApplyDeferredMoves();
+}
+
+void Scene::ApplyDeferredMoves() {
+    // A move may start a walk that defers more; a chain that never settles is cut.
+    constexpr int kMaxRounds = 64;
+    std::vector<DeferredMove> moves;
+    for (int round = 0; round < kMaxRounds && !deferredMoves_.empty(); ++round) {
+        moves.swap(deferredMoves_);
+        for (const DeferredMove& move : moves) {
+            GameObject* object = move.object.Get();
+            if (!object) continue;
+            if (move.siblingIndex >= 0) {
+                object->SetSiblingIndex(move.siblingIndex);
+                continue;
+            }
+            GameObject* parent = move.parent.Get();
+            if (!move.toRoot && !parent) {
+                Debug::LogWarning("SetParent: the new parent of '" + object->name() +
+                                  "' was destroyed before the move could be applied; it stays "
+                                  "where it is");
+                continue;
+            }
+            object->SetParent(parent, move.worldPositionStays);
+        }
+        moves.clear();
+    }
+    if (!deferredMoves_.empty()) {
+        Debug::LogError(
+            "SetParent: tree moves from OnEnable/OnDisable keep starting new moves; the rest "
+            "are dropped. Move the objects once, from Start or Update");
+        deferredMoves_.clear();
+    }
+}
+
+// ---------------------------------------------------------------------------------------
 // Update passes. Components added during a pass are first updated in the next frame.
 
 void Scene::RunStartAndUpdate() {
     size_t count = components_.size();
     for (size_t i = 0; i < count; ++i) {
         Component* c = components_[i];
-        if (c && !c->started_ && c->IsActiveAndEnabled()) {
-            c->started_ = true;
-            c->Start();
-        }
+        if (c && !c->started_ && c->IsActiveAndEnabled()) c->CallStart();
     }
     for (size_t i = 0; i < count; ++i) {
         Component* c = components_[i];
-        if (c && c->started_ && c->IsActiveAndEnabled()) c->Update();
+        if (c && c->started_ && c->IsActiveAndEnabled()) c->CallUpdate();
     }
 }
 
@@ -82,7 +129,7 @@ void Scene::RunFixedUpdate() {
     size_t count = components_.size();
     for (size_t i = 0; i < count; ++i) {
         Component* c = components_[i];
-        if (c && c->started_ && c->IsActiveAndEnabled()) c->FixedUpdate();
+        if (c && c->started_ && c->IsActiveAndEnabled()) c->CallFixedUpdate();
     }
 }
 
@@ -90,7 +137,7 @@ void Scene::RunLateUpdate() {
     size_t count = components_.size();
     for (size_t i = 0; i < count; ++i) {
         Component* c = components_[i];
-        if (c && c->started_ && c->IsActiveAndEnabled()) c->LateUpdate();
+        if (c && c->started_ && c->IsActiveAndEnabled()) c->CallLateUpdate();
     }
 }
 
@@ -98,80 +145,119 @@ void Scene::RunLateUpdate() {
 // Destroys, applied at the end of the frame.
 
 void Scene::ApplyDestroys() {
-    // Destroys requested from OnDestroy are applied in the same pass.
+    // Destroys requested from OnDestroy are applied in the same pass. Objects are destroyed
+    // in runs between component destroys, so that callbacks keep the order of the requests.
     while (!pendingIds_.empty()) {
         destroying_.swap(pendingIds_);
+        std::vector<GameObject*> run;
         for (ObjectId id : destroying_) {
             Object* object = internal::ObjectRegistry::Find(id);
-            if (!object) continue;  // went with its parent
-            if (auto* go = dynamic_cast<GameObject*>(object))
-                DestroyNow(go);
-            else if (auto* c = dynamic_cast<Component*>(object))
+            if (!object) continue;
+            if (auto* go = dynamic_cast<GameObject*>(object)) {
+                run.push_back(go);
+            } else if (auto* c = dynamic_cast<Component*>(object)) {
+                DestroySubtreesNow(run);
+                run.clear();
                 DestroyComponentNow(c);
+            }
         }
+        DestroySubtreesNow(run);
         destroying_.clear();
     }
-    if (componentsDirty_) {
-        std::erase(components_, nullptr);
-        componentsDirty_ = false;
-    }
+    CancelRoutinesOfDestroyed();
+    if (componentsDirty_) DropDestroyedComponents();
 }
 
 void Scene::DestroyComponentNow(Component* component) {
     if (component->destroyed_) return;
-    component->CallDisable();
-    if (component->awoken_) component->OnDestroy();
-    component->destroyed_ = true;
-    StopRoutinesOf(component->Id());
+    component->CallDestroy();
     GameObject* owner = component->owner_;
-    auto it = std::find(components_.begin(), components_.end(), component);
-    if (it != components_.end()) *it = nullptr;
+    // Kept alive until the update list drops it, which holds it until then.
+    auto it = std::find_if(owner->components_.begin(), owner->components_.end(),
+                           [component](auto& c) { return c.get() == component; });
+    if (it != owner->components_.end()) {
+        destroyedComponents_.push_back(std::move(*it));
+        owner->components_.erase(it);
+    }
     componentsDirty_ = true;
-    std::erase_if(owner->components_, [component](auto& c) { return c.get() == component; });
+    ++structureVersion_;
 }
 
-void Scene::DestroyNow(GameObject* object) {
-    // Collect the subtree, parent before children.
-    std::vector<GameObject*> subtree{object};
-    for (size_t i = 0; i < subtree.size(); ++i)
-        for (GameObject* child : subtree[i]->children_) subtree.push_back(child);
-
-    for (GameObject* o : subtree) {
-        for (auto& c : o->components_) {
-            if (c->destroyed_) continue;
-            c->CallDisable();
-            if (c->awoken_) c->OnDestroy();
-            c->destroyed_ = true;
-            StopRoutinesOf(c->Id());
-        }
+void Scene::DestroySubtreesNow(const std::vector<GameObject*>& roots) {
+    if (roots.empty()) return;
+    // Collect every subtree, parent before children; an object already dying (a descendant
+    // of an earlier root) is not collected twice.
+    size_t first = dyingObjects_.size();
+    for (GameObject* root : roots) {
+        if (root->dying_) continue;
+        root->dying_ = true;
+        dyingRoots_.push_back(root);
+        size_t begin = dyingObjects_.size();
+        dyingObjects_.push_back(root);
+        for (size_t i = begin; i < dyingObjects_.size(); ++i)
+            for (GameObject* child : dyingObjects_[i]->children_)
+                if (!child->dying_) {
+                    child->dying_ = true;
+                    dyingObjects_.push_back(child);
+                }
     }
-    if (object->parent_) std::erase(object->parent_->children_, object);
-    object->parent_ = nullptr;
+    // By index: a callback may add a component to a dying object, which then goes too.
+    for (size_t i = first; i < dyingObjects_.size(); ++i) {
+        GameObject* o = dyingObjects_[i];
+        for (size_t k = 0; k < o->components_.size(); ++k) o->components_[k]->CallDestroy();
+    }
+    CancelRoutinesOfDestroyed();
 
-    std::unordered_set<const GameObject*> dying(subtree.begin(), subtree.end());
-    std::unordered_set<const Component*> dyingComponents;
-    for (GameObject* o : subtree)
-        for (auto& c : o->components_) dyingComponents.insert(c.get());
-    for (auto& c : components_)
-        if (c && dyingComponents.count(c)) c = nullptr;
-    componentsDirty_ = true;
-    if (prototypeRoot_ && dying.count(prototypeRoot_)) prototypeRoot_ = nullptr;
-    std::erase_if(objects_, [&](auto& o) { return dying.count(o.get()) > 0; });
+    // Detach the roots from the parents that stay, once per parent.
+    std::vector<GameObject*> parents;
+    for (GameObject* root : dyingRoots_) {
+        if (root->parent_ && !root->parent_->dying_) parents.push_back(root->parent_);
+        root->parent_ = nullptr;
+    }
+    std::sort(parents.begin(), parents.end());
+    parents.erase(std::unique(parents.begin(), parents.end()), parents.end());
+    for (GameObject* parent : parents)
+        std::erase_if(parent->children_, [](const GameObject* c) { return c->dying_; });
+    dyingRoots_.clear();
+
+    DropDestroyedComponents();
+    if (prototypeRoot_ && prototypeRoot_->dying_) prototypeRoot_ = nullptr;
+    dyingObjects_.resize(first);
+    std::erase_if(objects_, [](const auto& o) { return o->dying_; });
+    ++structureVersion_;
+}
+
+void Scene::CancelRoutinesOfDestroyed() {
+    for (uint32_t i = 1; i < routines_.size(); ++i) {
+        if (routines_[i].state != RoutineState::Running) continue;
+        // Owners are components; a missing one was freed, a destroyed one is going.
+        auto* owner = static_cast<Component*>(internal::ObjectRegistry::Find(routines_[i].owner));
+        if (!owner || owner->destroyed_) FinishRoutine(i, RoutineState::Cancelled);
+    }
+}
+
+void Scene::DropDestroyedComponents() {
+    std::erase_if(components_, [](const Component* c) { return !c || c->destroyed_; });
+    destroyedComponents_.clear();
+    componentsDirty_ = false;
 }
 
 void Scene::ClearNonPersistent() {
+    std::vector<GameObject*> roots;
     for (GameObject* root : Roots())
-        if (!root->persistent_) DestroyNow(root);
-    if (prototypeRoot_) DestroyNow(prototypeRoot_);
+        if (!root->persistent_) roots.push_back(root);
+    if (prototypeRoot_) roots.push_back(prototypeRoot_);
+    DestroySubtreesNow(roots);
     ApplyDestroys();
 }
 
 void Scene::ClearAll() {
     building_ = false;
-    for (GameObject* root : Roots()) DestroyNow(root);
-    if (prototypeRoot_) DestroyNow(prototypeRoot_);
+    std::vector<GameObject*> roots = Roots();
+    if (prototypeRoot_) roots.push_back(prototypeRoot_);
+    DestroySubtreesNow(roots);
     pendingIds_.clear();
-    std::erase(components_, nullptr);
+    DropDestroyedComponents();
     for (uint32_t i = 1; i < routines_.size(); ++i)
         if (routines_[i].state == RoutineState::Running) FinishRoutine(i, RoutineState::Cancelled);
 }

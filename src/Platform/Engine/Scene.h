@@ -2,6 +2,13 @@
 // The scene: owns every game object and component, keeps components in creation order for
 // the update passes, runs routines, and applies destroys at the one point of the frame where
 // nothing is walking the tree.
+//
+// Tree changes from inside life-cycle calls: while an activation walks a subtree (OnEnable,
+// OnDisable, Awake), SetParent and SetSiblingIndex are deferred to the end of the outermost
+// walk, still inside the call that started it; SetActive takes effect at once and the walk
+// that it interrupts stops where the state no longer matches. While objects are being
+// destroyed (OnDisable, OnDestroy), moving an object into or out of a dying subtree is
+// refused with a log line, and an object created under a dying parent goes with it.
 
 #include <functional>
 #include <map>
@@ -31,6 +38,13 @@ class Scene {
     // First active object with this name (depth-first from the roots), or null.
     GameObject* Find(std::string_view name) const;
     size_t ObjectCount() const { return objects_.size(); }
+    // Moves on with every change of the tree's shape or activity (objects and components
+    // added or removed, parents, sibling order, active and enabled flags); caches of what a
+    // walk of the tree finds are valid while it stays the same.
+    uint64_t StructureVersion() const { return structureVersion_; }
+    // Whether an activation (OnEnable, OnDisable, Awake from SetActive or SetParent) is
+    // walking the tree now.
+    bool IsWalkingActivation() const { return activationWalks_ > 0; }
 
     // Frame passes, called by the engine in its fixed order.
     void RunStartAndUpdate();
@@ -72,9 +86,29 @@ class Scene {
         RoutineState lastState = RoutineState::Cancelled;  // how the slot's previous routine ended
     };
 
-    void Register(Component* component) { components_.push_back(component); }
-    void DestroyNow(GameObject* object);
+    struct DeferredMove {
+        Handle<GameObject> object;
+        Handle<GameObject> parent;  // empty with `toRoot`: moved to the root
+        bool toRoot = false;
+        bool worldPositionStays = true;
+        int siblingIndex = -1;  // >= 0: a SetSiblingIndex, not a SetParent
+    };
+
+    void Register(Component* component) {
+        components_.push_back(component);
+        ++structureVersion_;
+    }
+    void TouchStructure() { ++structureVersion_; }
+    // Runs an activation walk from `object`, then the moves it deferred.
+    void WalkActivation(GameObject* object, bool becameActive);
+    void Defer(DeferredMove move) { deferredMoves_.push_back(std::move(move)); }
+    void ApplyDeferredMoves();
+    // Destroys the subtrees of `roots` now: OnDisable and OnDestroy parent before children,
+    // then one pass over the scene's lists, so that n objects cost O(n) however they are split.
+    void DestroySubtreesNow(const std::vector<GameObject*>& roots);
     void DestroyComponentNow(Component* component);
+    void CancelRoutinesOfDestroyed();
+    void DropDestroyedComponents();
     void Resume(uint32_t index);
     bool IsReady(const WaitRequest& wait, bool endOfFrame) const;
     void FinishRoutine(uint32_t index, RoutineState state);
@@ -82,7 +116,13 @@ class Scene {
     std::vector<std::unique_ptr<GameObject>> objects_;  // creation order
     std::vector<Component*> components_;                // creation order; null once destroyed
     std::vector<ObjectId> pendingIds_;
-    std::vector<ObjectId> destroying_;  // the batch being applied (kept for its capacity)
+    std::vector<ObjectId> destroying_;       // the batch being applied (kept for its capacity)
+    std::vector<GameObject*> dyingObjects_;  // subtrees being destroyed
+    std::vector<GameObject*> dyingRoots_;    // roots of the batch being collected
+    std::vector<std::unique_ptr<Component>> destroyedComponents_;  // freed after compaction
+    std::vector<DeferredMove> deferredMoves_;
+    int activationWalks_ = 0;
+    uint64_t structureVersion_ = 0;
     std::vector<RoutineSlot> routines_ = std::vector<RoutineSlot>(1);
     std::vector<uint32_t> freeRoutines_;
     bool componentsDirty_ = false;

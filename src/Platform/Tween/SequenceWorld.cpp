@@ -201,7 +201,7 @@ bool World::SweepPart(uint32_t seq, uint32_t generation, const SweepRange& range
             bool alive = true;
             if (en.tween == 0) {
                 if (at < en.start && en.start <= next && en.callback) {
-                    en.callback();
+                    RunGuarded(en.callback);
                     alive = IsSequenceValid(seq, generation);
                 }
             } else if (en.start <= range.to && en.end > range.from) {
@@ -218,7 +218,7 @@ bool World::SweepPart(uint32_t seq, uint32_t generation, const SweepRange& range
             bool alive = true;
             if (en.tween == 0) {
                 if (next <= en.start && en.start < at && en.callback) {
-                    en.callback();
+                    RunGuarded(en.callback);
                     alive = IsSequenceValid(seq, generation);
                 }
             } else if (en.start < range.from && en.end >= range.to) {
@@ -275,7 +275,7 @@ void World::FinishSequence(uint32_t seq) {
     SequenceSlot& s = sequences_[seq];
     TweenCallback callback = std::move(s.onComplete);
     DiscardSequence(seq);
-    if (callback) callback();
+    RunGuarded(callback);
 }
 
 // ---------------------------------------------------------------------------------------------

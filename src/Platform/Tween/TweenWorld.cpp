@@ -208,7 +208,7 @@ void World::FinishTween(uint32_t slot) {
     // Ended first, so that the callback sees the tween as ended and may reuse its slot.
     TweenCallback callback = std::move(cold_[slot].onComplete);
     DiscardTween(slot);
-    if (callback) callback();
+    RunGuarded(callback);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "Platform/Engine/Object.h"
+#include "Platform/Engine/StackTrace.h"
 #include "Platform/Tween/Tween.h"
 
 namespace ff {
@@ -269,8 +270,13 @@ class World {
     void RunKept(TweenCallback& stored, Keep keep) {
         if (!stored) return;
         TweenCallback running = std::move(stored);
-        running();
+        internal::CallGuarded("A tween callback", running);
         if (keep() && !stored) stored = std::move(running);
+    }
+
+    // A callback that throws is logged with its stack; the tweens go on.
+    static void RunGuarded(const TweenCallback& callback) {
+        if (callback) internal::CallGuarded("A tween callback", callback);
     }
 
     // Drops entries of ended tweens and sequences from the active lists, unless a walk of

@@ -58,5 +58,25 @@ TEST(MainThreadTest, AThrowingJobIsLoggedAndTheBatchGoesOn) {
     EXPECT_EQ(order, (std::vector<int>{1, 3, 4}));
 }
 
+TEST(MainThreadTest, AJobThatPumpsRunsTheRestOfTheBatchOnceEachInOrder) {
+    MainThread::BindToCurrentThread();
+    std::vector<int> ran;
+    int nestedRan = -1;
+    MainThread::Post([&] { ran.push_back(1); });
+    MainThread::Post([&] {
+        ran.push_back(2);
+        MainThread::Post([&] { ran.push_back(5); });  // posted during the batch: next pump
+        nestedRan = MainThread::Pump();
+    });
+    MainThread::Post([&] { ran.push_back(3); });
+    MainThread::Post([&] { ran.push_back(4); });
+
+    EXPECT_EQ(MainThread::Pump(), 4);
+    EXPECT_EQ(ran, (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(nestedRan, 2);
+    EXPECT_EQ(MainThread::Pump(), 1);
+    EXPECT_EQ(ran, (std::vector<int>{1, 2, 3, 4, 5}));
+}
+
 }  // namespace
 }  // namespace ff

@@ -1,10 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <stdexcept>
 
 #include "TweenFixture.h"
 
 namespace ff::testing {
+
+// Outside the unnamed namespace, so that the stack trace can name it.
+[[gnu::noinline]] void FailInTweenCallback(const char* which) {
+    throw std::runtime_error(which);
+}
+
 namespace {
 
 TEST_F(TweenTest, MoveUsesOutQuadByDefaultAndEndsExactly) {
@@ -290,6 +297,41 @@ TEST_F(TweenTest, RoutineWaitsForTheEndOfATween) {
     EXPECT_FALSE(waiter->done);
     Frames(1);  // routines run before tweens in a frame: the wait ends one frame later
     EXPECT_TRUE(waiter->done);
+}
+
+TEST_F(TweenTest, ACallbackThatThrowsIsLoggedWithItsStackAndEveryTweenGoesOn) {
+    Debug::SetStandardErrorEnabled(false);
+    std::vector<std::string> messages, stacks;
+    Connection listening = Debug::SubscribeLogMessages(
+        [&](const std::string& message, const std::string& stack, LogType type) {
+            if (type != LogType::Exception) return;
+            messages.push_back(message);
+            stacks.push_back(stack);
+        });
+    GameObject* o = Make();
+    int updates = 0;
+    bool otherCompleted = false, sequenceCompleted = false;
+    Tween::Move(o->transform(), {1, 0, 0}, 0.25f)
+        .OnUpdate([&] {
+            if (++updates == 1) FailInTweenCallback("on update");
+        })
+        .OnComplete([] { FailInTweenCallback("on complete"); });
+    Tween::Scale(o->transform(), 2.0f, 0.25f).OnComplete([&] { otherCompleted = true; });
+    Tween::NewSequence()
+        .AppendInterval(0.125f)
+        .AppendCallback([] { FailInTweenCallback("in a sequence"); })
+        .AppendInterval(0.125f)
+        .OnComplete([&] { sequenceCompleted = true; });
+    Frames(3);
+    Debug::SetStandardErrorEnabled(true);
+
+    EXPECT_EQ(o->transform().localPosition().x, 1.0f);  // the throwing tween still ran to its end
+    EXPECT_GE(updates, 2);
+    EXPECT_TRUE(otherCompleted);
+    EXPECT_TRUE(sequenceCompleted);
+    ASSERT_EQ(messages.size(), 3u);
+    for (const std::string& stack : stacks)
+        EXPECT_NE(stack.find("ff::testing::FailInTweenCallback"), std::string::npos) << stack;
 }
 
 }  // namespace
