@@ -1,5 +1,6 @@
 // Frame cost of a headless scene of many objects, each with one updating component, and the
-// peak resident memory of the process after building it.
+// peak resident memory of the process after building it; the cost of tearing a scene of many
+// roots down, at a scene load and through Destroy at the end of a frame.
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -34,6 +35,54 @@ void BM_SceneFrame(benchmark::State& state) {
     state.counters["peak_rss_mb"] = PeakResidentMb();
 }
 BENCHMARK(BM_SceneFrame)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// Roots with a component, a child and a running routine each.
+void BuildRoots(int count) {
+    for (int i = 0; i < count; ++i) {
+        ff::GameObject* root = ff::GameObject::Create("Root");
+        auto* spinner = root->AddComponent<Spinner>();
+        ff::GameObject::Create("Child", root)->AddComponent<Spinner>();
+        spinner->StartRoutine([]() -> ff::Routine { co_await ff::WaitForSeconds{100}; }());
+    }
+}
+
+void BM_SceneTeardown(benchmark::State& state) {
+    ff::Engine engine;
+    const int roots = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        BuildRoots(roots);
+        state.ResumeTiming();
+        engine.scene().ClearNonPersistent();  // what a scene load does
+    }
+    state.counters["roots"] = roots;
+    state.SetComplexityN(roots);
+}
+BENCHMARK(BM_SceneTeardown)
+    ->RangeMultiplier(10)
+    ->Range(1000, 100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
+
+void BM_DestroyRootsAtEndOfFrame(benchmark::State& state) {
+    ff::Engine engine;
+    const int roots = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        BuildRoots(roots);
+        engine.Step();
+        state.ResumeTiming();
+        for (ff::GameObject* root : engine.scene().Roots()) ff::Destroy(root);
+        engine.Step();
+    }
+    state.counters["roots"] = roots;
+    state.SetComplexityN(roots);
+}
+BENCHMARK(BM_DestroyRootsAtEndOfFrame)
+    ->RangeMultiplier(10)
+    ->Range(1000, 100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 
 }  // namespace
 

@@ -83,7 +83,17 @@ static void BM_SpdlogDisabledFormat(benchmark::State& state) {
 }
 BENCHMARK(BM_SpdlogDisabledFormat);
 
-// Slower paths, for scale.
+// A warning through the facade from a call site whose category rule drops it: the loop is in
+// namespace bench, so its category falls under the rule that keeps only errors of "bench".
+namespace bench {
+static void BM_OrvaneFilteredByCategoryRule(benchmark::State& state) {
+    ConfigureOrvaneOnce();
+    for (auto _ : state) Orvane::Log::Warning("dropped by rule");
+}
+}  // namespace bench
+BENCHMARK(bench::BM_OrvaneFilteredByCategoryRule);
+
+// Slower paths, for scale: the logger's own entry point with a literal caller.
 static void BM_OrvaneRejectedByCategoryRule(benchmark::State& state) {
     ConfigureOrvaneOnce();
     for (auto _ : state) {

@@ -10,6 +10,8 @@ namespace Orvane {
 namespace FilteredLogger {
 namespace detail {
 std::atomic<uint8_t> facadePassMask{0xFF};
+constinit SiteVerdicts facadeVerdicts;
+std::atomic<Logger*> facadeLogger{nullptr};
 }  // namespace detail
 
 namespace {
@@ -17,7 +19,6 @@ namespace {
 enum class State { None, Constructing, Created };
 
 std::atomic<State> facadeState{State::None};
-std::atomic<Logger*> facadeLogger{nullptr};
 
 struct LoaderRegistry {
     std::mutex mutex;
@@ -73,17 +74,17 @@ void detail::FacadeWrite(Severity severity, Priority priority, const LogContext&
 
 }  // namespace FilteredLogger
 
-using FilteredLogger::facadeLogger;
 using FilteredLogger::facadeState;
 using FilteredLogger::State;
+using FilteredLogger::detail::facadeLogger;
 
-FilteredLogger::Logger& Log::Logger() {
-    if (auto* logger = facadeLogger.load(std::memory_order_acquire)) return *logger;
+FilteredLogger::Logger& Log::CreateLogger() {
     State expected = State::None;
     if (facadeState.compare_exchange_strong(expected, State::Constructing)) {
         // Published before the loaders are asked, so that a loader that logs inside its own
         // Load (or a thread that logs meanwhile) reaches a logger that exists.
-        auto* logger = new FilteredLogger::Logger(&FilteredLogger::detail::facadePassMask);
+        auto* logger = new FilteredLogger::Logger(&FilteredLogger::detail::facadePassMask,
+                                                  &FilteredLogger::detail::facadeVerdicts);
         facadeLogger.store(logger, std::memory_order_release);
         std::vector<std::shared_ptr<ILoggerOutputConfigLoader>> loaders;
         for (auto& factory : FilteredLogger::TakeRegisteredFactories(logger)) {

@@ -9,7 +9,8 @@
 // Each severity has the forms (message | builder) [, priority] [, context], and a Format form
 // with [priority,] [context,] format, args... The category of a message is the caller's
 // dotted name, recorded at the call site. A message whose severity no configuration takes
-// costs one relaxed atomic load.
+// costs one relaxed atomic load; one that category rules reject, a table read more (after
+// the first message from its call site).
 //
 // The logger is built on first use with every registered loader's configuration. A message
 // logged while it is being built (by a loader inside its own Load, or by another thread)
@@ -26,9 +27,14 @@ namespace FilteredLogger::detail {
 // Union of the severity masks of the facade logger's configurations; all bits until it is
 // built, so that the first message builds it.
 extern std::atomic<uint8_t> facadePassMask;
+// The facade logger's call-site verdicts (category rules that reject a caller).
+extern SiteVerdicts facadeVerdicts;
+// The facade's logger once it exists.
+extern std::atomic<Logger*> facadeLogger;
 
-inline bool FacadeRejects(Severity severity) {
-    return (facadePassMask.load(std::memory_order_relaxed) & static_cast<uint8_t>(severity)) == 0;
+inline bool FacadeRejects(Severity severity, const char* function) {
+    return (facadePassMask.load(std::memory_order_relaxed) & static_cast<uint8_t>(severity)) == 0 ||
+           facadeVerdicts.Rejects(function, severity);
 }
 
 void FacadeWrite(Severity severity, Priority priority, const LogContext& context,
@@ -44,7 +50,7 @@ void FacadeFormat(Severity severity, Priority priority, const LogContext& contex
 
 #define ORVANE_LOG_SEVERITY_FORMS(Name, Sev)                                                      \
     static void Name(LogText message, Priority priority = 0, const LogContext& context = {}) {    \
-        if (FilteredLogger::detail::FacadeRejects(Sev)) return;                                   \
+        if (FilteredLogger::detail::FacadeRejects(Sev, message.function)) return;                 \
         FilteredLogger::detail::FacadeWrite(Sev, priority, context, message.function,             \
                                             {message.text});                                      \
     }                                                                                             \
@@ -54,36 +60,36 @@ void FacadeFormat(Severity severity, Priority priority, const LogContext& contex
     template <MessageBuilder F>                                                                   \
     static void Name(F&& build, Priority priority = 0, const LogContext& context = {},            \
                      std::source_location site = std::source_location::current()) {               \
-        if (FilteredLogger::detail::FacadeRejects(Sev)) return;                                   \
+        if (FilteredLogger::detail::FacadeRejects(Sev, site.function_name())) return;             \
         FilteredLogger::detail::FacadeWrite(Sev, priority, context, site.function_name(),         \
                                             FilteredLogger::detail::FromBuilder(build));          \
     }                                                                                             \
     template <MessageBuilder F>                                                                   \
     static void Name(F&& build, const LogContext& context,                                        \
                      std::source_location site = std::source_location::current()) {               \
-        if (FilteredLogger::detail::FacadeRejects(Sev)) return;                                   \
+        if (FilteredLogger::detail::FacadeRejects(Sev, site.function_name())) return;             \
         FilteredLogger::detail::FacadeWrite(Sev, 0, context, site.function_name(),                \
                                             FilteredLogger::detail::FromBuilder(build));          \
     }                                                                                             \
     template <class... Args>                                                                      \
     static void Name##Format(FormatText format, const Args&... args) {                            \
-        if (FilteredLogger::detail::FacadeRejects(Sev)) return;                                   \
+        if (FilteredLogger::detail::FacadeRejects(Sev, format.function)) return;                  \
         FilteredLogger::detail::FacadeFormat(Sev, 0, {}, format, args...);                        \
     }                                                                                             \
     template <class... Args>                                                                      \
     static void Name##Format(Priority priority, FormatText format, const Args&... args) {         \
-        if (FilteredLogger::detail::FacadeRejects(Sev)) return;                                   \
+        if (FilteredLogger::detail::FacadeRejects(Sev, format.function)) return;                  \
         FilteredLogger::detail::FacadeFormat(Sev, priority, {}, format, args...);                 \
     }                                                                                             \
     template <class... Args>                                                                      \
     static void Name##Format(const LogContext& context, FormatText format, const Args&... args) { \
-        if (FilteredLogger::detail::FacadeRejects(Sev)) return;                                   \
+        if (FilteredLogger::detail::FacadeRejects(Sev, format.function)) return;                  \
         FilteredLogger::detail::FacadeFormat(Sev, 0, context, format, args...);                   \
     }                                                                                             \
     template <class... Args>                                                                      \
     static void Name##Format(Priority priority, const LogContext& context, FormatText format,     \
                              const Args&... args) {                                               \
-        if (FilteredLogger::detail::FacadeRejects(Sev)) return;                                   \
+        if (FilteredLogger::detail::FacadeRejects(Sev, format.function)) return;                  \
         FilteredLogger::detail::FacadeFormat(Sev, priority, context, format, args...);            \
     }
 
@@ -112,9 +118,17 @@ class Log {
 
     // The one logger, built on first use. Never destroyed, so that threads may log during
     // exit.
-    static FilteredLogger::Logger& Logger();
+    static FilteredLogger::Logger& Logger() {
+        // Inline: callers that hold no reference ask for it on every message.
+        if (auto* logger = FilteredLogger::detail::facadeLogger.load(std::memory_order_acquire))
+            return *logger;
+        return CreateLogger();
+    }
     static bool IsCreated();       // built, loaders asked
     static bool IsConstructing();  // built, loaders being asked for their configurations
+
+  private:
+    static FilteredLogger::Logger& CreateLogger();
 };
 
 #undef ORVANE_LOG_SEVERITY_FORMS

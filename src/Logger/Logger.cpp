@@ -74,6 +74,18 @@ class CallerCategories {
     char fallback_[kCallerNameCapacity];
 };
 
+// Whether `configuration` rejects a message of `severity` from this caller at every
+// priority: the verdict a call site may remember.
+bool RejectsAtEveryPriority(const OutputConfiguration& configuration, Severity severity,
+                            bool autogenerateCategories, CallerCategories& categories) {
+    if (!Overlaps(severity, configuration.typeFilter)) return true;
+    if (configuration.sortedCategories.empty()) return false;
+    if (!autogenerateCategories || !categories.Available()) return false;
+    for (const CategoryConfig& rule : configuration.sortedCategories)
+        if (categories.Contains(rule.category)) return !Overlaps(severity, rule.logTypeFilter);
+    return false;
+}
+
 bool Passes(const OutputConfiguration* configuration, Priority priority, Severity severity,
             bool autogenerateCategories, CallerCategories& categories) {
     if (!configuration) return true;
@@ -98,11 +110,16 @@ size_t DepthOf(const std::string& category) {
 // Construction
 // ---------------------------------------------------------------------------------------------
 
-Logger::Logger(std::vector<std::shared_ptr<ILoggerOutputConfigLoader>> loaders) : Logger(nullptr) {
+Logger::Logger(std::vector<std::shared_ptr<ILoggerOutputConfigLoader>> loaders)
+    : Logger(nullptr, nullptr) {
     AddLoaders(std::move(loaders));
 }
 
-Logger::Logger(std::atomic<uint8_t>* publishedMask) : publishedMask_(publishedMask) {
+Logger::Logger(std::atomic<uint8_t>* publishedMask, detail::SiteVerdicts* publishedVerdicts)
+    : publishedMask_(publishedMask),
+      ownVerdicts_(publishedVerdicts ? nullptr : std::make_unique<detail::SiteVerdicts>()),
+      verdicts_(publishedVerdicts ? publishedVerdicts : ownVerdicts_.get()) {
+    verdicts_->Forget();
     std::lock_guard lock(writeMutex_);
     builtInOutputConfiguration_ = ProcessConfig(std::make_shared<DefaultOutputConfig>());
     outputConfigurations_.push_back(builtInOutputConfiguration_);
@@ -149,6 +166,11 @@ void Logger::AddLoader(const std::shared_ptr<ILoggerOutputConfigLoader>& loader)
         Publish();
     }
     UpdateAutogenerateFromLoaders(true);
+}
+
+void Logger::SetAutogenerateCategories(bool value) {
+    if (autogenerateCategories_.exchange(value, std::memory_order_seq_cst) != value)
+        verdicts_->Forget();
 }
 
 void Logger::UpdateAutogenerateFromLoaders(bool onlyLoadersWithConfig) {
@@ -294,6 +316,7 @@ void Logger::Publish() {
         snapshot->defaultConfiguration = builtInOutputConfiguration_;
 
     const Snapshot* old = current_.exchange(snapshot, std::memory_order_seq_cst);
+    verdicts_->Forget();  // after the exchange: a verdict of the old snapshot cannot stay
     passMask_.store(mask, std::memory_order_relaxed);
     if (publishedMask_) publishedMask_->store(mask, std::memory_order_relaxed);
     if (old) retired_.push_back(old);
@@ -309,16 +332,20 @@ void Logger::Publish() {
 // Writing and queries
 // ---------------------------------------------------------------------------------------------
 
-void Logger::Write(Severity severity, Priority priority, const LogContext& context,
-                   const char* function, const detail::MessageSource& source) {
+void Logger::Filter(Severity severity, Priority priority, const LogContext& context,
+                    const char* function, const detail::MessageSource& source) {
+    // Read before the snapshot, so that a verdict on an old snapshot is not kept.
+    const uint64_t generation = verdicts_->Generation();
     ReadGuard guard(*this);
     if (!guard.IsValid()) return;  // only while the built-in configuration is being made
     CallerCategories categories(function);
     bool autogenerate = AutogenerateCategories();
     std::string built;
     std::string_view text = source.plain;
+    bool taken = false;
     for (const OutputConfigurationPtr& configuration : guard.snapshot().list) {
         if (!Passes(configuration.get(), priority, severity, autogenerate, categories)) continue;
+        taken = true;
         // Built for each output that takes it: a builder may answer per output.
         if (source.produce) {
             built.clear();
@@ -331,6 +358,12 @@ void Logger::Write(Severity severity, Priority priority, const LogContext& conte
             configuration->output->Log(text, priority, severity);
         }
     }
+    if (taken || !function) return;
+    const auto& list = guard.snapshot().list;
+    if (std::all_of(list.begin(), list.end(), [&](const OutputConfigurationPtr& configuration) {
+            return RejectsAtEveryPriority(*configuration, severity, autogenerate, categories);
+        }))
+        verdicts_->RememberRejected(function, severity, generation);
 }
 
 bool Logger::CanDisplayLog(Priority priority, Severity severity, std::source_location site) {

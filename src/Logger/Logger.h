@@ -11,7 +11,8 @@
 // loader. Writers serialise on a lock and publish an immutable snapshot; readers take no
 // lock. A message rejected by every configuration's severity mask costs one relaxed atomic
 // load: nothing is formatted, built or allocated. A message rejected by category rules
-// costs a parse of the caller's name on the stack, still without allocation or lock.
+// costs a filter pass the first time; its call site then remembers the verdict until the
+// configuration changes, and later messages from it cost one table read.
 
 #include <atomic>
 #include <concepts>
@@ -27,6 +28,7 @@
 #include "Logger/LoggerOutput.h"
 #include "Logger/MessageFormat.h"
 #include "Logger/Severity.h"
+#include "Logger/SiteVerdicts.h"
 
 namespace Orvane {
 
@@ -135,23 +137,23 @@ class Logger {
     Logger& operator=(const Logger&) = delete;
 
     void Log(Severity severity, Priority priority, LogText message) {
-        if (Rejects(severity)) return;
+        if (Rejects(severity, message.function)) return;
         Write(severity, priority, {}, message.function, {message.text});
     }
     void Log(Severity severity, Priority priority, LogText message, const LogContext& context) {
-        if (Rejects(severity)) return;
+        if (Rejects(severity, message.function)) return;
         Write(severity, priority, context, message.function, {message.text});
     }
     template <MessageBuilder F>
     void Log(Severity severity, Priority priority, F&& build, const LogContext& context = {},
              std::source_location site = std::source_location::current()) {
-        if (Rejects(severity)) return;
+        if (Rejects(severity, site.function_name())) return;
         Write(severity, priority, context, site.function_name(), detail::FromBuilder(build));
     }
     template <class... Args>
     void LogFormat(Severity severity, Priority priority, const LogContext& context,
                    FormatText format, const Args&... args) {
-        if (Rejects(severity)) return;
+        if (Rejects(severity, format.function)) return;
         const detail::PackedFormat<sizeof...(Args)> packed{format.format, {FormatArg::Of(args)...}};
         Write(severity, priority, context, format.function, detail::FromFormat(packed));
     }
@@ -165,11 +167,19 @@ class Logger {
     // `function` is the caller's signature and must live for the whole run (a
     // source_location's function_name(), or a literal); null means no known caller.
     void Write(Severity severity, Priority priority, const LogContext& context,
-               const char* function, const detail::MessageSource& source);
+               const char* function, const detail::MessageSource& source) {
+        // Inline: a call site that category rules reject costs this read and no call.
+        if (function && verdicts_->Rejects(function, severity)) return;
+        Filter(severity, priority, context, function, source);
+    }
 
     // True when no configuration's severity mask lets `severity` through. Lock-free.
     [[nodiscard]] bool Rejects(Severity severity) const {
         return (passMask_.load(std::memory_order_relaxed) & static_cast<uint8_t>(severity)) == 0;
+    }
+    // The same, or when the call site is known to be rejected by category rules. Lock-free.
+    [[nodiscard]] bool Rejects(Severity severity, const char* function) const {
+        return Rejects(severity) || verdicts_->Rejects(function, severity);
     }
 
     // For the default configuration, or for the one made from `config` (true when none was).
@@ -190,9 +200,7 @@ class Logger {
     [[nodiscard]] bool AutogenerateCategories() const {
         return autogenerateCategories_.load(std::memory_order_relaxed);
     }
-    void SetAutogenerateCategories(bool value) {
-        autogenerateCategories_.store(value, std::memory_order_relaxed);
-    }
+    void SetAutogenerateCategories(bool value);
 
     // The current configurations, in order (a snapshot; thread-safe).
     [[nodiscard]] std::vector<OutputConfigurationPtr> OutputConfigurations() const;
@@ -205,9 +213,12 @@ class Logger {
     struct LoaderEntry;
     class ReadGuard;
 
-    // The facade's logger also publishes its mask where the facade's inline check reads it.
-    Logger(std::atomic<uint8_t>* publishedMask);
+    // The facade's logger also publishes its mask and its call-site verdicts where the
+    // facade's inline check reads them.
+    Logger(std::atomic<uint8_t>* publishedMask, detail::SiteVerdicts* publishedVerdicts);
     void AddLoaders(std::vector<std::shared_ptr<ILoggerOutputConfigLoader>> loaders);
+    void Filter(Severity severity, Priority priority, const LogContext& context,
+                const char* function, const detail::MessageSource& source);
 
     std::shared_ptr<OutputConfiguration> ProcessConfig(const LoggerConfigPtr& config);
     void AddLocked(const LoggerConfigPtr& config);
@@ -218,6 +229,8 @@ class Logger {
 
     std::atomic<uint8_t> passMask_{0xFF};
     std::atomic<uint8_t>* publishedMask_ = nullptr;
+    std::unique_ptr<detail::SiteVerdicts> ownVerdicts_;
+    detail::SiteVerdicts* verdicts_ = nullptr;  // own, or the facade's
     std::atomic<bool> autogenerateCategories_{true};
 
     // Readers: the published snapshot and how many are reading one.
