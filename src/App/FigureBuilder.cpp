@@ -24,9 +24,12 @@ namespace {
 
 using Description = std::shared_ptr<const FigureKindDescription>;
 
-constexpr float kPowerLabelGap = 0.45f;    // label above the head, scene units
-constexpr float kPowerLabelSize = 0.45f;   // world units per line
-constexpr float kLoosePartSpacing = 1.3f;  // merging tray, between loose parts
+constexpr float kPowerLabelGap = 0.45f;   // label above the head, scene units
+constexpr float kPowerLabelSize = 0.45f;  // world units per line
+// The merging tray: loose parts in rows of three, the later rows nearer the camera.
+constexpr int kLooseColumns = 3;
+constexpr float kLooseColumnSpacing = 1.1f;
+constexpr float kLooseRowSpacing = 1.0f;
 constexpr float kPlatformHeight = 0.2f;
 constexpr Color kGhostColor{0.85f, 0.9f, 1.0f, 0.35f};
 constexpr Color kHoldColor{1.0f, 0.85f, 0.2f, 1.0f};
@@ -236,10 +239,12 @@ PrefabRef FighterPrefab(Description d, const FigureEnemyDescription* enemy) {
 void BuildLoosePart(GameObject& tray, const FigureKindDescription& d, size_t index, int depth,
                     Vector3 at, const std::map<std::string, Placement>& assembled) {
     const FigurePieceDescription& p = d.pieces[index];
+    // Each part lies on the tray: its lowest point at the tray's height.
+    const Bounds bounds = PieceBounds(p, FigureModelKind::Merging);
+    at.y -= bounds.min.y;
     GameObject* piece = CreateChild(tray, p.name, at);
     PieceBuild build{d, FigureModelKind::Merging};
     build.Shapes(*piece, index);
-    const Bounds bounds = PieceBounds(p, FigureModelKind::Merging);
     piece->AddComponent<BoxCollider>(
         BoxColliderDef{.size = bounds.size(), .center = bounds.center()});
     auto* part = piece->AddComponent<MergeableFigurePart>();
@@ -315,10 +320,15 @@ PrefabRef MergingPrefab(Description d) {
     return std::make_shared<Prefab>(d->id + " Merging", [d, preview](GameObject& root) {
         const auto assembled = AssembledPlacements(*d);
         const std::vector<size_t> order = d->DepthFirstPieces();
-        const float first = -0.5f * kLoosePartSpacing * static_cast<float>(order.size() - 1);
-        for (size_t k = 0; k < order.size(); ++k)
+        for (size_t k = 0; k < order.size(); ++k) {
+            const size_t row = k / kLooseColumns;
+            const size_t inRow =
+                std::min<size_t>(kLooseColumns, order.size() - row * kLooseColumns);
+            const float x =
+                (static_cast<float>(k % kLooseColumns) - 0.5f * (inRow - 1)) * kLooseColumnSpacing;
             BuildLoosePart(root, *d, order[k], DepthOf(*d, order[k]),
-                           {first + kLoosePartSpacing * static_cast<float>(k), 0, 0}, assembled);
+                           {x, 0, -kLooseRowSpacing * static_cast<float>(row)}, assembled);
+        }
         root.AddComponent<MergingFigure>()->MergingPreviewTemplate = preview;
     });
 }
