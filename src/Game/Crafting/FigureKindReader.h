@@ -18,9 +18,11 @@
 //               "goal": [0.6, 2.4, -0.6]}]],
 //   "enemies": [{"name": "Black Knight", "colors": {"LegL": "#222222"}}]
 // }
-// Shapes: "box", "sphere", "capsule", "cylinder" (unit size, scaled); "rotation" in degrees;
-// "paintable" (default true); "models" limits a shape that is not paintable to some of
-// "merging", "painting", "posing" and "fighter" (default: all four).
+// Shapes before "scale": a box of 1 x 1 x 1, a sphere and an upright cylinder 1 across and
+// 1 high, an upright capsule 0.5 across and 1 high. Positions are scene units in the piece's
+// space (y up, the front facing -z), "rotation" is in degrees; "paintable" defaults to true;
+// "models" limits a shape that is not paintable to some of "merging", "painting", "posing" and
+// "fighter" (default: all four).
 
 #include <cstdint>
 #include <map>
