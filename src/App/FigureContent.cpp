@@ -122,7 +122,6 @@ void FigureModelStand::Refresh() {
     if (!prefab) return;
     GameObject* model = prefab->Instantiate(gameObject());
     model->transform().SetLocalPosition(ModelOffset);
-    model->transform().SetLocalRotation(Quaternion::Euler(0, 0, 0));
     if (auto* painting = model->GetComponent<PaintingFigure>()) painting->Initialize(id);
     if (auto* posing = model->GetComponent<PosingFigure>()) posing->Initialize(id);
     if (auto* merging = model->GetComponent<MergingFigure>();
