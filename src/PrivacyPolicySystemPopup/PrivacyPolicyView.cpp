@@ -22,6 +22,7 @@ struct Pending {
     ff::TaskSource<ConsentViewResult> done;
     std::vector<ConsentState> granted;
     ff::Connection closed;
+    ff::Connection receiverGone;
 };
 // The popup up now, program-wide. Main thread only.
 std::shared_ptr<Pending>& Current() {
@@ -82,6 +83,7 @@ void ClosePending(const std::shared_ptr<Pending>& pending) {
     if (Current() != pending) return;  // a second close report does nothing
     Current().reset();
     pending->closed.Disconnect();
+    pending->receiverGone.Disconnect();
     NativeProxyUtility::RemoveNativeProxy(PrivacyPolicyView::ProxyObjectName);
     pending->done.SetResult(ConsentViewResult(pending->granted));
 }
@@ -114,6 +116,14 @@ ff::Task<ConsentViewResult> PrivacyPolicyView::Show(std::vector<ConsentState> co
     pending->closed = controller->PopupClosed.Subscribe([weak] {
         if (auto p = weak.lock()) ClosePending(p);
     });
+    pending->receiverGone = controller->Destroyed.Subscribe([weak] {
+        auto p = weak.lock();
+        if (!p || Current() != p) return;
+        Current().reset();
+        p->closed.Disconnect();
+        p->done.SetResult(
+            ConsentViewResult(std::string("Privacy policy popup closed without an answer.")));
+    });
 
     std::string privacyUrl, termsUrl;
     if (auto metadata = Core::GetService<IApplicationMetadataService>()) {
@@ -129,6 +139,7 @@ ff::Task<ConsentViewResult> PrivacyPolicyView::Show(std::vector<ConsentState> co
                          android::JavaNames::PrivacyPopupClass);
         Current().reset();
         pending->closed.Disconnect();
+        pending->receiverGone.Disconnect();
         NativeProxyUtility::RemoveNativeProxy(ProxyObjectName);
         return ff::Task<ConsentViewResult>::FromResult(
             ConsentViewResult(std::string("Privacy policy popup could not be shown.")));
