@@ -92,10 +92,16 @@ void ConsentService::OnDeinitialize() {
     for (Ask& ask : waiting) ask.done.SetResult(stopped);
 }
 
+// One info per view type: a former name and the current one are the same view, which must
+// not be shown twice for one ask.
 ConsentService::ConsentViewInfo* ConsentService::FindOrAddView(const std::string& typeName) {
+    std::string resolved = ReflectionUtility::ResolveTypeName(typeName);
     for (ConsentViewInfo& info : views_)
-        if (info.viewTypeName == typeName) return &info;
-    if (ReflectionUtility::ResolveTypeName(typeName).empty()) {
+        if (info.viewTypeName == typeName ||
+            (!resolved.empty() &&
+             ReflectionUtility::ResolveTypeName(info.viewTypeName) == resolved))
+            return &info;
+    if (resolved.empty()) {
         Log::ErrorFormat("{0} consent view type '{1}' not found. Check '{2}'.", kName, typeName,
                          ConsentConfigNode::DefaultNodeName);
         return nullptr;
