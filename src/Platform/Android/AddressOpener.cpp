@@ -62,7 +62,11 @@ bool AddressOpener::IsAllowed(std::string_view url) {
 
 bool AddressOpener::Open(const std::string& url) {
     if (!IsAllowed(url)) {
-        Debug::LogWarning("Opening a link refused: '" + url +
+        // The link is outside input: its control characters must not forge log lines.
+        std::string shown = url.substr(0, 200);
+        for (char& c : shown)
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+        Debug::LogWarning("Opening a link refused: '" + shown +
                           "' is not an http, https or market link");
         return false;
     }

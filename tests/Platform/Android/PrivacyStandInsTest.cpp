@@ -1,0 +1,197 @@
+// The desktop's privacy popup overlay, the link opener and the device stand-ins.
+
+#include <gtest/gtest.h>
+
+#include "Platform/Android/AddressOpener.h"
+#include "Platform/Android/Android.h"
+#include "Platform/Android/BridgeTestUtil.h"
+#include "Platform/Android/DesktopDevice.h"
+#include "Platform/Android/PrivacyJavaNames.h"
+#include "Platform/Android/PrivacyPopupStandIn.h"
+#include "Platform/Audio/Audio.h"
+#include "Platform/Engine/Engine.h"
+#include "Platform/Storage/Directories.h"
+#include "Platform/UI/UI.h"
+
+namespace ff::android {
+namespace {
+
+TEST(AddressOpenerTest, OnlyWebAndStoreLinksReachTheOpenerUnchanged) {
+    test::EngineLogCapture log;
+    std::vector<std::string> opened;
+    AddressOpener::SetLauncher([&](const std::string& url) {
+        opened.push_back(url);
+        return true;
+    });
+    struct Case {
+        std::string url;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"https://example.org/privacy?lang=de", true},
+        {"HTTP://example.org", true},
+        {"market://details?id=com.example.game", true},
+        {"https://", false},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"intent://scan/#Intent;scheme=zxing;end", false},
+        {"--help", false},
+        {"https://example.org/a b", false},
+        {"https://example.org/\n$(reboot)", false},
+        {"", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(AddressOpener::IsAllowed(c.url), c.allowed) << c.url;
+        EXPECT_EQ(AddressOpener::Open(c.url), c.allowed) << c.url;
+    }
+    AddressOpener::SetLauncher(nullptr);
+    EXPECT_EQ(opened,
+              (std::vector<std::string>{"https://example.org/privacy?lang=de", "HTTP://example.org",
+                                        "market://details?id=com.example.game"}));
+    EXPECT_EQ(log.Count({"Opening a link refused"}), 8);
+}
+
+class PrivacyPopupStandInTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        SceneManager::Reset();
+        Directories::Configure(data.path());
+        engine = std::make_unique<Engine>();
+        bridge = std::make_shared<DesktopJavaBridge>(
+            DesktopJavaOptions{.answerDelay = std::chrono::milliseconds(200),
+                               .dataDir = data.path(),
+                               .publishedRemoteConfig = {}});
+        clock = Java::FollowEngineClock(*engine);
+        Java::SetBridge(bridge);
+        router = ReceiverMessages::SetRouter(
+            [this](const std::string& receiver, const std::string& operation, const std::string&) {
+                messages.push_back(receiver + "." + operation);
+            });
+        AddressOpener::SetLauncher([this](const std::string& url) {
+            opened.push_back(url);
+            return true;
+        });
+        Audio::Reset();
+    }
+    void TearDown() override {
+        AddressOpener::SetLauncher(nullptr);
+        router.Disconnect();
+        clock.Disconnect();
+        Java::SetBridge(nullptr);
+        bridge.reset();
+        engine.reset();
+        SceneManager::Reset();
+        Audio::Reset();
+        Directories::Configure("");
+    }
+    JavaValue Show(bool pause) {
+        auto popup = bridge->FindClass(JavaNames::PrivacyPopupClass);
+        bridge->CallStatic(popup, "ConfigureTosAndPrivacyPolicyPopup", {pause});
+        return bridge->CallStatic(
+            popup, "ShowTosAndPrivacyPolicyPopup",
+            {std::string("Title"), std::string("Text"), std::string("Terms"), std::string("Policy"),
+             std::string("Accept"), std::string("https://x.org/tos"),
+             std::string("https://x.org/pp"), std::string("Accept first")});
+    }
+    static Button* ButtonNamed(const char* name) {
+        GameObject* object = PrivacyPopupOverlay::Current()->gameObject()->FindDescendant(name);
+        return object ? object->GetComponent<Button>() : nullptr;
+    }
+    void Step(int frames = 2) {
+        for (int i = 0; i < frames; ++i) engine->Step();
+    }
+
+    test::EngineLogCapture log;
+    test::TempDataDir data;
+    std::unique_ptr<Engine> engine;
+    std::shared_ptr<DesktopJavaBridge> bridge;
+    Connection clock, router;
+    std::vector<std::string> messages, opened;
+};
+
+TEST_F(PrivacyPopupStandInTest, TheOverlayOpensLinksWarnsOnLeavingAndReportsTheAccept) {
+    Time::SetTimeScale(0.5f);
+    EXPECT_EQ(Show(true), JavaValue{true});
+    ASSERT_NE(PrivacyPopupOverlay::Current(), nullptr);
+    EXPECT_EQ(Show(true), JavaValue{false}) << "one popup at a time";
+    EXPECT_EQ(Time::TimeScale(), 0.0f);
+    EXPECT_TRUE(Audio::IsPaused());
+
+    ButtonNamed("Privacy Policy Button")->Click();
+    ButtonNamed("Terms of Service Button")->Click();
+    EXPECT_EQ(opened, (std::vector<std::string>{"https://x.org/pp", "https://x.org/tos"}));
+    EXPECT_FALSE(PrivacyPopupOverlay::Current()->IsCancelMessageShown());
+    ButtonNamed("Dim")->Click();
+    EXPECT_TRUE(PrivacyPopupOverlay::Current()->IsCancelMessageShown());
+    EXPECT_TRUE(messages.empty());
+
+    ButtonNamed("Accept Button")->Click();
+    EXPECT_EQ(Time::TimeScale(), 0.5f);
+    EXPECT_FALSE(Audio::IsPaused());
+    Step();
+    EXPECT_EQ(PrivacyPopupOverlay::Current(), nullptr);
+    EXPECT_EQ(messages, (std::vector<std::string>{"core_default_pp_tos_view.NativePopupClosed"}));
+    Time::SetTimeScale(1);
+}
+
+TEST_F(PrivacyPopupStandInTest, WithoutPauseTheGameRunsOnAndTheOverlayIsAboveEveryCanvas) {
+    GameObject* game = GameObject::Create("Game Canvas");
+    game->AddComponent<RectTransform>();
+    game->AddComponent<Canvas>()->SetSortingOrder(500);
+    Show(false);
+    EXPECT_EQ(Time::TimeScale(), 1.0f);
+    EXPECT_FALSE(Audio::IsPaused());
+    auto canvases = Canvas::AllCanvases();
+    ASSERT_FALSE(canvases.empty());
+    EXPECT_EQ(canvases.back()->gameObject(), PrivacyPopupOverlay::Current()->gameObject());
+}
+
+TEST_F(PrivacyPopupStandInTest, TheAdvertisementsBridgeAnswersFromTheDeviceSettingsOnItsClock) {
+    data.Write(DesktopDevice::FileName, R"({"limitAdTracking": true, "answerDelaySeconds": 0.5})");
+    struct Recorder final : JavaProxy {
+        Recorder() : JavaProxy("listener") {}
+        JavaValue Invoke(std::string_view, const JavaArgs& args) override {
+            std::lock_guard lock(mutex);
+            answers.push_back(args);
+            return {};
+        }
+        std::mutex mutex;
+        std::vector<JavaArgs> answers;
+    };
+    auto listener = std::make_shared<Recorder>();
+    auto ads = bridge->FindClass(JavaNames::AdvertisementsClass);
+    auto instance = JavaAsObject(bridge->CallStatic(ads, "getInstance"));
+    bridge->Call(instance, JavaNames::DetermineAdvertisingInfo, {JavaProxyRef(listener)});
+    Step(29);
+    EXPECT_TRUE(listener->answers.empty());
+    Step(2);
+    ASSERT_EQ(listener->answers.size(), 1u);
+    const JavaArgs& answer = listener->answers[0];
+    std::string id = std::get<std::string>(answer.at(0));
+    EXPECT_EQ(id.size(), 36u);  // a GUID, kept for the next requests
+    EXPECT_EQ(answer.at(1), JavaValue{std::string()});
+    EXPECT_EQ(answer.at(2), JavaValue{true});
+    bridge->Call(instance, JavaNames::DetermineAdvertisingInfo, {JavaProxyRef(listener)});
+    Step(32);
+    ASSERT_EQ(listener->answers.size(), 2u);
+    EXPECT_EQ(listener->answers[1].at(0), JavaValue{id});
+}
+
+TEST(DesktopDeviceTest, LocalesSplitIntoLanguageAndCountry) {
+    struct Case {
+        const char* locale;
+        const char* language;
+        const char* country;
+    };
+    for (const Case& c :
+         {Case{"de_DE.UTF-8", "de", "DE"}, Case{"pt-br", "pt", "BR"}, Case{"ru", "ru", ""},
+          Case{"sr_RS@latin", "sr", "RS"}, Case{"", "", ""}}) {
+        std::string language, country;
+        DesktopDevice::SplitLocale(c.locale, language, country);
+        EXPECT_EQ(language, c.language) << c.locale;
+        EXPECT_EQ(country, c.country) << c.locale;
+    }
+}
+
+}  // namespace
+}  // namespace ff::android
