@@ -15,7 +15,9 @@
 
 #include "Assets/AssetBundle.h"
 #include "Assets/AssetsService.h"
+#include "Core/DownloadSettings.h"
 #include "Core/FileDownloadRequest.h"
+#include "Core/FrameworkConfig.h"
 #include "Platform/Engine/MainThread.h"
 #include "Platform/Storage/Directories.h"
 #include "TestServer/FaultServer.h"
@@ -78,6 +80,20 @@ int Serve(const std::vector<std::string>& args) {
     return 0;
 }
 
+// The configured download settings with progress lines switched on.
+void ShowDownloadProgress() {
+    Orvane::DownloadSettings settings = Orvane::DownloadSettings::Current();
+    std::string text =
+        "{\"maxConcurrentTransfers\": " + std::to_string(settings.maxConcurrentTransfers) +
+        ", \"maxRedirects\": " + std::to_string(settings.maxRedirects) +
+        ", \"maxFileBytes\": " + std::to_string(settings.maxFileBytes) +
+        ", \"stallTimeout\": " + std::to_string(settings.stallTimeout) + ", \"logProgress\": true}";
+    ff::data::Error error;
+    if (auto node = ff::data::Parse(text, "ffassets", error))
+        Orvane::FrameworkConfig::SetNode(Orvane::DownloadSettings::ConfigKey,
+                                         std::make_shared<const ff::data::Document>(*node));
+}
+
 // Runs the assets service as the game does (same configuration, same data folder) and
 // downloads what the configuration names, with progress on standard error.
 int Fetch(const std::vector<std::string>& args) {
@@ -86,6 +102,7 @@ int Fetch(const std::vector<std::string>& args) {
         if (args[i] == "--data-dir") dataDir = args[i + 1];
     ff::Directories::Configure(dataDir);
     ff::MainThread::BindToCurrentThread();
+    ShowDownloadProgress();
     auto service = std::make_shared<Orvane::Assets::AssetsService>();
     service->Initialize();
     std::optional<std::pair<int, int>> tally;

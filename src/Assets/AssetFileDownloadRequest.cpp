@@ -77,11 +77,15 @@ void AssetFileDownloadRequest::OnExecuted() {
     auto keep = shared_from_this();
     executedConnection_.Disconnect();
     progressConnection_.Disconnect();
+    // The callbacks usually hold whoever holds this request: let go of them before calling.
+    Callback succeeded = std::move(succeeded_), failed = std::move(failed_);
+    succeeded_ = failed_ = nullptr;
+    progress_ = nullptr;
     std::string staging = download_->DestinationPath();
     if (download_->StatusCode() != FileDownloaderStatusCode::Success) {
         std::remove(staging.c_str());
         Finalize(false, AnalyzeFileDownloaderStatusCode(download_->StatusCode()));
-        if (failed_) failed_(keep);
+        if (failed) failed(keep);
         return;
     }
     AssetMetadata meta;
@@ -108,7 +112,7 @@ void AssetFileDownloadRequest::OnExecuted() {
                      ? "Meta file cannot be created for \"" + finalPath + "\"."
                      : "Meta file cannot be created for non existing file: \"" + finalPath + "\".";
         Finalize(false, AssetsRequestStatusCode::ResourceSaveFailed);
-        if (failed_) failed_(keep);
+        if (failed) failed(keep);
         return;
     }
     if (previous && previous->fileExtension != meta.fileExtension) {
@@ -117,7 +121,7 @@ void AssetFileDownloadRequest::OnExecuted() {
     }
     location_ = finalRelative;
     Finalize(true, AnalyzeFileDownloaderStatusCode(FileDownloaderStatusCode::Success));
-    if (succeeded_) succeeded_(keep);
+    if (succeeded) succeeded(keep);
 }
 
 void AssetFileDownloadRequest::Finalize(bool successful, AssetsRequestStatusCode status) {

@@ -9,6 +9,14 @@
 #include <filesystem>
 #include <vector>
 
+#if defined(__SANITIZE_THREAD__)
+// Debian ships the server's implementation as a library built without ThreadSanitizer, so the
+// sanitizer cannot see its locks and reports races between its own worker threads.
+extern "C" const char* __tsan_default_suppressions() {
+    return "race:libcpp-httplib.so\n";
+}
+#endif
+
 namespace ff::tools {
 namespace fs = std::filesystem;
 
@@ -208,6 +216,9 @@ bool FaultServer::Bind(FaultServerDef def) {
     impl_->server.set_keep_alive_max_count(1000);
     // Stop() waits for idle kept-alive connections to time out: keep that short.
     impl_->server.set_keep_alive_timeout(1);
+    // Headers and body go out in separate writes: without this each answer waits for a
+    // delayed acknowledgement.
+    impl_->server.set_tcp_nodelay(true);
     impl_->Routes();
     if (impl_->def.port == 0) {
         port_ = impl_->server.bind_to_any_port("127.0.0.1");

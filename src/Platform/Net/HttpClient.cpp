@@ -382,7 +382,7 @@ struct HttpClient::Worker {
                 return false;
             }
             // Large writes: the stream buffer, not the disk, takes each network chunk.
-            std::setvbuf(t.file, nullptr, _IOFBF, 1 << 20);
+            std::setvbuf(t.file, nullptr, _IOFBF, 256 * 1024);
         }
         t.easy = curl_easy_init();
         CURL* e = t.easy;

@@ -1,0 +1,223 @@
+// Downloads on loopback: the framework's file download (FileDownloadRequest over the shared
+// HTTP client, temporary file and rename included) against the curl command-line tool, both
+// fetching from the same local server in the same run.
+//
+//   Large: one 200 MB file, written to disk.
+//   Small: 1,000 files of 4 KB, eight in flight (curl --parallel --parallel-max 8).
+//
+// The summary after the table gives the ratios (ours to curl's; above 1 means faster).
+
+#include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Core/FileDownloadRequest.h"
+#include "TestServer/FaultServer.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+constexpr size_t kLargeBytes = 200u << 20;
+constexpr int kSmallCount = 1000;
+constexpr size_t kSmallBytes = 4096;
+
+struct Fixture {
+    std::string root;  // served files
+    std::string out;   // downloads
+    ff::tools::FaultServer server;
+    bool ok = false;
+
+    Fixture() {
+        std::string pattern = (fs::temp_directory_path() / "ff-net-bench-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) return;
+        root = pattern + "/served";
+        out = pattern + "/out";
+        fs::create_directories(root + "/small");
+        fs::create_directories(out);
+        std::vector<char> block(1 << 20);
+        for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>(i * 131 + 17);
+        std::ofstream large(root + "/large.bin", std::ios::binary);
+        for (size_t written = 0; written < kLargeBytes; written += block.size())
+            large.write(block.data(), static_cast<std::streamsize>(block.size()));
+        large.close();
+        for (int i = 0; i < kSmallCount; ++i) {
+            std::ofstream small(root + "/small/" + std::to_string(i) + ".bin", std::ios::binary);
+            small.write(block.data() + i, kSmallBytes);
+        }
+        ff::tools::FaultServerDef def;
+        def.root = root;
+        ok = server.Start(def);
+    }
+    ~Fixture() {
+        server.Stop();
+        std::error_code ec;
+        fs::remove_all(fs::path(root).parent_path(), ec);
+    }
+    std::string SmallUrl(int i) const {
+        return server.Url("/files/small/" + std::to_string(i) + ".bin");
+    }
+};
+
+Fixture& Shared() {
+    static Fixture fixture;
+    return fixture;
+}
+
+std::map<std::string, double>& Seconds() {
+    static std::map<std::string, double> seconds;  // best time per iteration
+    return seconds;
+}
+
+void Record(const std::string& name, double seconds) {
+    auto& best = Seconds()[name];
+    if (best == 0 || seconds < best) best = seconds;
+}
+
+// Runs curl with `args`; false when it could not run or failed.
+bool RunCurl(std::vector<std::string> args) {
+    args.insert(args.begin(), "curl");
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "curl", nullptr, nullptr, argv.data(), environ) != 0) return false;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Starts every request, then waits for all; false when one did not succeed.
+bool DownloadAll(const std::vector<std::pair<std::string, std::string>>& jobs) {
+    std::atomic<size_t> done{0}, failed{0};
+    std::vector<std::shared_ptr<Orvane::FileDownloadRequest>> requests;
+    std::vector<ff::Connection> connections;
+    for (const auto& [url, path] : jobs) {
+        auto request = std::make_shared<Orvane::FileDownloadRequest>(url, path);
+        request->OverwriteIfExists = true;
+        connections.push_back(request->Executed.Subscribe([&, r = request.get()] {
+            failed += r->StatusCode() != Orvane::FileDownloaderStatusCode::Success;
+            ++done;
+        }));
+        requests.push_back(request);
+        request->StartDownload();
+    }
+    while (done.load() < jobs.size()) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    return failed.load() == 0;
+}
+
+template <class F>
+void Timed(benchmark::State& state, const char* name, int64_t bytes, F run) {
+    Fixture& f = Shared();
+    if (!f.ok) return state.SkipWithError("no server");
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        if (!run(f)) return state.SkipWithError("a download failed");
+        double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(s);
+        Record(name, s);
+    }
+    state.SetBytesProcessed(state.iterations() * bytes);
+}
+
+void BM_LargeFramework(benchmark::State& state) {
+    Timed(state, "LargeFramework", kLargeBytes, [](Fixture& f) {
+        return DownloadAll({{f.server.Url("/files/large.bin"), f.out + "/large-ours.bin"}});
+    });
+}
+
+void BM_LargeCurlTool(benchmark::State& state) {
+    Timed(state, "LargeCurlTool", kLargeBytes, [](Fixture& f) {
+        return RunCurl({"-sf", "-o", f.out + "/large-curl.bin", f.server.Url("/files/large.bin")});
+    });
+}
+
+void BM_SmallFramework(benchmark::State& state) {
+    Timed(state, "SmallFramework", kSmallCount * kSmallBytes, [](Fixture& f) {
+        std::vector<std::pair<std::string, std::string>> jobs;
+        for (int i = 0; i < kSmallCount; ++i)
+            jobs.emplace_back(f.SmallUrl(i), f.out + "/ours-" + std::to_string(i));
+        return DownloadAll(jobs);
+    });
+}
+
+// The HTTP client alone, without the request object around it.
+void BM_SmallHttpClient(benchmark::State& state) {
+    Timed(state, "SmallHttpClient", kSmallCount * kSmallBytes, [](Fixture& f) {
+        auto& client = Orvane::FileDownloadRequest::SharedClient();
+        std::atomic<int> done{0}, failed{0};
+        for (int i = 0; i < kSmallCount; ++i) {
+            ff::net::HttpRequestDef def;
+            def.url = f.SmallUrl(i);
+            def.destinationFile = f.out + "/raw-" + std::to_string(i);
+            ff::net::TransferCallbacks callbacks;
+            callbacks.completed = [&](const ff::net::HttpResponse& r) {
+                failed += !r.Succeeded();
+                ++done;
+            };
+            client.Start(def, callbacks);
+        }
+        while (done.load() < kSmallCount)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        return failed.load() == 0;
+    });
+}
+
+void BM_SmallCurlParallel(benchmark::State& state) {
+    Timed(state, "SmallCurlParallel", kSmallCount * kSmallBytes, [](Fixture& f) {
+        std::string config = f.out + "/curl.config";
+        std::ofstream list(config);
+        for (int i = 0; i < kSmallCount; ++i)
+            list << "url = \"" << f.SmallUrl(i) << "\"\noutput = \"" << f.out << "/curl-" << i
+                 << "\"\n";
+        list.close();
+        return RunCurl(
+            {"-sSf", "--no-progress-meter", "--parallel", "--parallel-max", "8", "-K", config});
+    });
+}
+
+// Interleaved, so that neither side always runs on a warmer cache.
+BENCHMARK(BM_LargeCurlTool)->UseManualTime()->Iterations(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LargeFramework)->UseManualTime()->Iterations(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SmallCurlParallel)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SmallFramework)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SmallHttpClient)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+void PrintSummary() {
+    auto& s = Seconds();
+    auto ratio = [&](const char* curl, const char* ours) {
+        return s.count(curl) && s.count(ours) && s[ours] > 0 ? s[curl] / s[ours] : 0.0;
+    };
+    std::printf(
+        "\nBest times: 200 MB framework %.0f ms, curl %.0f ms; 1,000 small framework "
+        "%.0f ms, curl --parallel %.0f ms\n",
+        s["LargeFramework"] * 1e3, s["LargeCurlTool"] * 1e3, s["SmallFramework"] * 1e3,
+        s["SmallCurlParallel"] * 1e3);
+    std::printf("Framework / curl speed: 200 MB %.2fx, 1,000 small with 8 in flight %.2fx\n",
+                ratio("LargeCurlTool", "LargeFramework"),
+                ratio("SmallCurlParallel", "SmallFramework"));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    PrintSummary();
+    return 0;
+}
