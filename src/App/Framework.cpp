@@ -44,7 +44,18 @@ std::unique_ptr<Framework> Framework::Start(Engine& engine) {
         listeners->remoteFailed = remote->RemoteConfigLoadingFailed().Subscribe([] {
             Debug::LogWarning("remote configuration: fetch failed; built-in defaults stay");
         });
-        remote->FetchRemoteConfig();
+        // The backend takes a fetch once it says it is ready, as the kit waits for it too.
+        if (remote->IsRemoteConfigInitialized()) {
+            remote->FetchRemoteConfig();
+            return;
+        }
+        listeners->remoteReady = remote->RemoteConfigInitializedSuccessful().Subscribe([weak] {
+            auto remote = Orvane::Core::GetService<Orvane::IRemoteConfigService>();
+            auto listeners = weak.lock();
+            if (!remote || !listeners) return;
+            listeners->remoteReady.Disconnect();
+            remote->FetchRemoteConfig();
+        });
     });
     return framework;
 }

@@ -23,6 +23,7 @@ class Framework {
 
   private:
     struct Listeners {
+        Connection remoteReady;
         Connection remoteLoaded;
         Connection remoteFailed;
     };
