@@ -84,8 +84,10 @@ TEST_F(CloudBridgesTest, EventsFromSeveralThreadsAreEachSentOnceWhileTheServiceR
 TEST_F(CloudBridgesTest, OverTheDesktopStandInsTheServicesHonourRemoteConfigAndWriteAnalytics) {
     ff::test::TempDataDir data;
     data.Write("remote_config.json", R"({"ads_enabled": "1", "interval": 45})");
-    auto bridge = std::make_shared<ff::android::DesktopJavaBridge>(ff::android::DesktopJavaOptions{
-        .answerDelay = std::chrono::milliseconds(2), .dataDir = data.path()});
+    auto bridge = std::make_shared<ff::android::DesktopJavaBridge>(
+        ff::android::DesktopJavaOptions{.answerDelay = std::chrono::milliseconds(2),
+                                        .dataDir = data.path(),
+                                        .publishedRemoteConfig = {}});
     ff::android::Java::SetBridge(bridge);
     // Frames as the program runs them: the Java side's clock moves on, then the queue is pumped.
     auto framesUntil = [&](const std::function<bool()>& done) {

@@ -269,8 +269,9 @@ TEST_F(DesktopJavaBridgeTest, AnalyticsInstanceIdIsAnsweredLaterAndKeptAcrossRun
     };
     std::string first = askId(bridge);
     EXPECT_EQ(first.size(), 32u);
-    DesktopJavaBridge restarted(
-        {.answerDelay = std::chrono::milliseconds(1), .dataDir = data.path()});
+    DesktopJavaBridge restarted({.answerDelay = std::chrono::milliseconds(1),
+                                 .dataDir = data.path(),
+                                 .publishedRemoteConfig = {}});
     EXPECT_EQ(askId(restarted), first);
 }
 
