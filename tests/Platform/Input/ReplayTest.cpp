@@ -228,7 +228,7 @@ TEST(ReplayTest, ARecordingReplaysOnAScreenOfAnotherSizeAtTheSamePlaces) {
             ASSERT_EQ(Input::TouchCount(), 1);
             EXPECT_EQ(Input::GetTouch(0).position, expected);
         }
-        if (c.width == 1080) EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Ended);
+        EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Ended);
     }
     Screen::SetSize(1080, 1920);
     Input::Reset();
