@@ -24,7 +24,8 @@ class FigurePackageShoppingManager : public StageGameplayManagerBase {
     const FigureSO* Package = nullptr;  // the figure kind a purchase creates
 
     void Initialize() override { ++InitializeCount; }
-    // Charges the first holder's price, records a new figure and requests phase 1.
+    // Charges the first holder's price, records a new figure (all saved as one) and requests
+    // phase 1.
     // Refused (returns false) when the holder is missing or the balance is too low.
     bool BuyFirstPackage();
 

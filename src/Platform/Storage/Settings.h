@@ -89,7 +89,9 @@ class Settings {
 //    scope to commit, its rollback undoes only its own writes.
 //  - A kill before the outermost Commit() returns leaves the store as it was before the scope.
 //  - The scope holds the store for its thread: calls from other threads wait until it ends, so
-//    keep it to the writes of one action, and do not wait on another thread inside it.
+//    keep it to the writes of one action, and do not wait on another thread inside it. End it
+//    on the thread that opened it, within the same frame: never keep one across a co_await,
+//    or every write of the frames in between would join it.
 // Writes outside any scope stay committed one by one, as before.
 class Settings::Transaction {
   public:
