@@ -46,9 +46,12 @@ class AssetsServiceTest : public AssetsFixture {
         service->DownloadTemporaryResource(
             url, version,
             [progress](float p) {
+                EXPECT_TRUE(ff::MainThread::IsMainThread());
                 if (progress) progress->push_back(p);
             },
             [&](auto r) {
+                // The service's state belongs to the main thread; downloads report there.
+                EXPECT_TRUE(ff::MainThread::IsMainThread());
                 result = r;
                 *ok = true;
                 done = true;
