@@ -64,10 +64,18 @@ fs::path Resolve(const std::string& root, const std::string& relative) {
 }  // namespace
 
 struct FaultServer::Impl {
-    httplib::Server server;
+    std::unique_ptr<httplib::Server> serverPtr;
+    httplib::Server& server;
     std::atomic<bool> stopping{false};
     FaultServerDef def;
     std::atomic<size_t>* requests = nullptr;
+
+    explicit Impl(FaultServerDef d)
+        : serverPtr(d.tlsCertFile.empty() ? std::make_unique<httplib::Server>()
+                                          : std::make_unique<httplib::SSLServer>(
+                                                d.tlsCertFile.c_str(), d.tlsKeyFile.c_str())),
+          server(*serverPtr),
+          def(std::move(d)) {}
 
     // Sleeps in short steps; false once the server stops or the peer went away.
     bool Wait(std::chrono::milliseconds total, httplib::DataSink* sink = nullptr) {
@@ -206,8 +214,12 @@ FaultServer::~FaultServer() {
 
 bool FaultServer::Bind(FaultServerDef def) {
     Stop();
-    impl_ = std::make_unique<Impl>();
-    impl_->def = std::move(def);
+    impl_ = std::make_unique<Impl>(std::move(def));
+    if (!impl_->server.is_valid()) {
+        std::fprintf(stderr, "serve: the certificate or key cannot be used\n");
+        impl_.reset();
+        return false;
+    }
     impl_->requests = &requests_;
     int threads = std::max(2, impl_->def.threads);
     impl_->server.new_task_queue = [threads] {
@@ -235,6 +247,7 @@ bool FaultServer::Bind(FaultServerDef def) {
 }
 
 bool FaultServer::Start(FaultServerDef def) {
+    tls_ = !def.tlsCertFile.empty();
     if (!Bind(std::move(def))) return false;
     thread_ = std::thread([impl = impl_.get()] { impl->server.listen_after_bind(); });
     while (!impl_->server.is_running()) std::this_thread::sleep_for(1ms);
@@ -250,7 +263,7 @@ void FaultServer::Stop() {
 }
 
 std::string FaultServer::Url(const std::string& path) const {
-    return "http://127.0.0.1:" + std::to_string(port_) + path;
+    return std::string(tls_ ? "https" : "http") + "://127.0.0.1:" + std::to_string(port_) + path;
 }
 
 }  // namespace ff::tools

@@ -29,6 +29,8 @@ struct FaultServerDef {
     int port = 0;              // 0 = any free port
     int threads = 32;          // stalled answers each hold one
     bool logRequests = false;  // one line per request on standard error
+    std::string tlsCertFile;   // PEM; with tlsKeyFile, serves https instead of http
+    std::string tlsKeyFile;
 };
 
 class FaultServer {
@@ -44,7 +46,7 @@ class FaultServer {
     void Stop();
 
     [[nodiscard]] int Port() const { return port_; }
-    // "http://127.0.0.1:<port>" + path
+    // "http://127.0.0.1:<port>" + path (https with a certificate)
     [[nodiscard]] std::string Url(const std::string& path) const;
     [[nodiscard]] size_t RequestCount() const { return requests_.load(); }
 
@@ -54,6 +56,7 @@ class FaultServer {
     std::unique_ptr<Impl> impl_;
     std::thread thread_;
     int port_ = 0;
+    bool tls_ = false;
     std::atomic<size_t> requests_{0};
 };
 

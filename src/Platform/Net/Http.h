@@ -46,6 +46,7 @@ struct HttpRequestDef {
     int maxRedirects = 5;          // 0 refuses every redirect
     int64_t maxBodyBytes = 0;      // bytes; 0 = no limit (memory bodies: 64 MiB)
     float progressStep = 0.01f;    // smallest change of progress (0 to 1) that is reported
+    std::string caFile;            // PEM file of the certificates to trust; empty = the system's
 };
 
 // ---------------------------------------------------------------------------------------

@@ -394,6 +394,8 @@ struct HttpClient::Worker {
         curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+        if (!t.request.caFile.empty())
+            curl_easy_setopt(e, CURLOPT_CAINFO, t.request.caFile.c_str());
         curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS,
                          static_cast<long>(std::max(1.0f, t.request.headersTimeout * 1000.0f)));
         curl_easy_setopt(e, CURLOPT_USERAGENT, def.userAgent.c_str());
