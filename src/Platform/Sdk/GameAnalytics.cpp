@@ -1,12 +1,12 @@
 #include "Platform/Sdk/GameAnalytics.h"
 
-#include <chrono>
-#include <cstdio>
-#include <ctime>
+#include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
+#include "Platform/Android/JsonLinesFile.h"
 #include "Platform/Engine/Debug.h"
 #include "Platform/Storage/Directories.h"
 
@@ -23,16 +23,6 @@ State& GetState() {
     return state;
 }
 
-std::string UtcNow() {
-    auto now = std::chrono::system_clock::now();
-    std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    std::tm tm{};
-    gmtime_r(&seconds, &tm);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &tm);
-    return text;
-}
-
 class DesktopGameAnalytics final : public IGameAnalyticsSdk {
   public:
     explicit DesktopGameAnalytics(std::string path) : path_(std::move(path)) {}
@@ -45,27 +35,26 @@ class DesktopGameAnalytics final : public IGameAnalyticsSdk {
                             "; check that the data folder exists and is writable");
             return false;
         }
+        // The same bounded file as the analytics stand-in: it stands for a server's store.
+        std::filesystem::path path(path_);
+        std::string folder = path.parent_path().string();
+        file_.emplace(path.filename().string(), folder.empty() ? "." : folder);
         return true;
     }
 
     void LogEvent(const std::string& name, const AnalyticsParameters& parameters) override {
-        nlohmann::json record{{"time", UtcNow()}, {"source", "game_analytics"}, {"event", name}};
+        if (!file_) return;
+        nlohmann::json record{{"source", "game_analytics"}, {"event", name}};
         nlohmann::json params = nlohmann::json::object();
         for (const auto& [key, value] : parameters)
             std::visit([&](const auto& v) { params[key] = v; }, value);
         record["parameters"] = std::move(params);
-        // One write of a whole line in append mode, so lines of other writers never interleave.
-        const std::string line = record.dump() + "\n";
-        if (FILE* file = std::fopen(path_.c_str(), "a")) {
-            std::fwrite(line.data(), 1, line.size(), file);
-            std::fclose(file);
-        } else {
-            Debug::LogWarning("Game analytics: event " + name + " not written to " + path_);
-        }
+        file_->Append(std::move(record));
     }
 
   private:
     std::string path_;
+    std::optional<android::JsonLinesFile> file_;
 };
 
 }  // namespace

@@ -4,7 +4,8 @@
 // installed, are dropped (the SDK's own rule: nothing is sent before it is up).
 //
 // Desktop: `MakeDesktopGameAnalytics` appends one JSON line per event to analytics.jsonl in
-// the data folder, beside the kit's analytics records, tagged "source": "game_analytics".
+// the data folder, beside the kit's analytics records, tagged "source": "game_analytics"; the
+// file is bounded as they are (android::JsonLinesFile).
 // Main thread only.
 
 #include <cstdint>
