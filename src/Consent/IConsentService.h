@@ -2,6 +2,11 @@
 // The consent service as the rest of the framework sees it: one status per consent type,
 // asks through consent views, and a change event. Obtained with
 // Core::GetService<IConsentService>().
+//
+// Statuses start Unknown on a fresh install; the service asks by itself at start for what is
+// still Unknown. A caller that must wait for an answer (the kit before attribution and ads)
+// reads GetConsentStatus and, while it is Unknown, subscribes to ConsentStatusChanged, which
+// is raised on the main thread once per type whose answer changed.
 
 #include <functional>
 
