@@ -1,7 +1,8 @@
 # Helpers shared by every folder's CMakeLists.txt.
 #
-# ff_library(NAME DEPS ...):  one static library per source folder, built from
-#   every .cpp in that folder; `src/` is the include root for everyone.
+# ff_library(NAME [RECURSE] DEPS ...):  one static library per source folder, built from
+#   every .cpp in that folder (RECURSE: and in its subfolders); `src/` is the include root
+#   for everyone.
 # ff_test(NAME SOURCES ... DEPS ...):  one GoogleTest program, registered with CTest.
 # ff_bench(NAME SOURCES ... DEPS ...):  one Google Benchmark program.
 
@@ -11,8 +12,12 @@ set(FF_CONTENT_ROOT ${PROJECT_SOURCE_DIR}/content)
 set(FF_WARNINGS -Wall -Wextra)
 
 function(ff_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  cmake_parse_arguments(ARG "RECURSE" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  if(ARG_RECURSE)
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  else()
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${FF_SOURCE_ROOT})
   target_compile_options(${name} PRIVATE ${FF_WARNINGS})

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "App/GameScene.h"
+#include "App/Scene/GameScene.h"
 #include "App/Runtime.h"
 #include "Game/Flow/GamePlayManager.h"
 #include "Platform/Engine/Engine.h"

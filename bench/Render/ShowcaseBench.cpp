@@ -14,7 +14,7 @@
 #include <cstring>
 #include <string>
 
-#include "App/ShowcaseScene.h"
+#include "App/Scene/ShowcaseScene.h"
 #include "Platform/Engine/Engine.h"
 #include "Platform/Input/Input.h"
 #include "Platform/Physics/Physics.h"

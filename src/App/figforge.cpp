@@ -14,10 +14,10 @@
 
 #include "App/CommandLine.h"
 #include "App/Framework.h"
-#include "App/GalleryScene.h"
-#include "App/GameScene.h"
 #include "App/Runtime.h"
-#include "App/ShowcaseScene.h"
+#include "App/Scene/GalleryScene.h"
+#include "App/Scene/GameScene.h"
+#include "App/Scene/ShowcaseScene.h"
 #include "Platform/Android/DesktopDevice.h"
 #include "Platform/Engine/Engine.h"
 #include "Platform/Input/Input.h"

@@ -13,9 +13,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "App/FigureContent.h"
-#include "App/GameScene.h"
 #include "App/Runtime.h"
+#include "App/Scene/FigureContent.h"
+#include "App/Scene/GameScene.h"
 #include "Game/Battle/FigureInventoryManager.h"
 #include "Game/Battle/InventorySceneManager.h"
 #include "Game/Crafting/FigurePackageOpeningGameplayManager.h"
@@ -292,28 +292,57 @@ TEST_F(GameSceneE2ETest, ScreenButtonsDoNotTouchTheSceneBehindThem) {
     EXPECT_EQ(ended, 2);  // the button's release reaches the scene once the gate reopens
 }
 
-TEST_F(GameSceneE2ETest, BrokenPhaseTableIsASetUpFaultNotACrash) {
-    const std::string content = dataDir + "/content";
-    fs::create_directories(content + "/game");
-    std::ofstream(content + "/game/phases.json") << R"({"phases": [{"name": "only one"}]})";
-    ff::Directories::SetStreamingAssets(content);
-    std::vector<std::string> errors;
-    auto log = ff::Debug::SubscribeLogMessages(
-        [&](const std::string& m, const std::string&, ff::LogType t) {
-            if (t == ff::LogType::Error) errors.push_back(m);
-        });
-    {
-        ProgramRun run(dataDir);
-        run.Frames(10);
-        EXPECT_TRUE(run.Shows("SetUpFault"));
-        EXPECT_TRUE(run.game().GamePhases.empty());
-        run.game().ChangeGamePhase(1);  // refused, logged
-        run.Frames(2);
-        EXPECT_EQ(run.phase(), 0);
+// A broken content file shows its fault on screen and nothing of the game under it.
+TEST_F(GameSceneE2ETest, BrokenPhaseTableIsASetUpFaultOnScreenNotACrash) {
+    std::ifstream realFile(std::string(FF_TEST_CONTENT_DIR) + "/game/phases.json");
+    const nlohmann::json real = nlohmann::json::parse(realFile);
+    nlohmann::json unknownObject = real;
+    unknownObject["phases"][2]["sceneObjects"][0]["object"] = "Nowhere";
+    nlohmann::json unknownStage = real;
+    unknownStage["phases"][3]["stage"] = "PuppetShowManager";
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* fault;  // shown on screen and logged
+    };
+    const Case cases[] = {
+        {"too few phases", R"({"phases": [{"name": "only one"}]})", "exactly 6"},
+        {"unknown object", unknownObject.dump(), "phases[2].sceneObjects: no scene object named"},
+        {"unknown stage", unknownStage.dump(), "\"PuppetShowManager\" is not a stage"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string content = dataDir + "/content";
+        fs::create_directories(content + "/game");
+        fs::copy(std::string(FF_TEST_CONTENT_DIR) + "/figures", content + "/figures");
+        std::ofstream(content + "/game/phases.json") << c.text;
+        ff::Directories::SetStreamingAssets(content);
+        std::vector<std::string> errors;
+        auto log = ff::Debug::SubscribeLogMessages(
+            [&](const std::string& m, const std::string&, ff::LogType t) {
+                if (t == ff::LogType::Error) errors.push_back(m);
+            });
+        {
+            ProgramRun run(dataDir);
+            run.Frames(10);
+            ASSERT_TRUE(run.Shows("SetUpFault"));
+            const std::string shown =
+                ff::Engine::Current().scene().Find("SetUpFault")->GetComponent<ff::Text>()->text();
+            EXPECT_NE(shown.find("phases.json"), std::string::npos) << shown;
+            EXPECT_NE(shown.find(c.fault), std::string::npos) << shown;
+            for (int phase = 0; phase < 6; ++phase)
+                EXPECT_FALSE(run.Shows("Phase" + std::to_string(phase) + "Panel")) << phase;
+            EXPECT_FALSE(run.Shows("ShopShelf"));
+            EXPECT_TRUE(run.game().GamePhases.empty());
+            run.game().ChangeGamePhase(1);  // refused, logged
+            run.Frames(2);
+            EXPECT_EQ(run.phase(), 0);
+        }
+        ASSERT_FALSE(errors.empty());
+        EXPECT_NE(errors.front().find("phases.json"), std::string::npos) << errors.front();
+        EXPECT_NE(errors.front().find(c.fault), std::string::npos) << errors.front();
+        fs::remove_all(dataDir);
     }
-    ASSERT_FALSE(errors.empty());
-    EXPECT_NE(errors.front().find("phases.json"), std::string::npos) << errors.front();
-    EXPECT_NE(errors.front().find("exactly 6"), std::string::npos) << errors.front();
 }
 
 }  // namespace

@@ -1,13 +1,16 @@
 #pragma once
 // A fresh headless engine per test with in-memory settings, tweens, touch input and haptics,
-// and a small "GameScene" of six phases built by hand: each phase has a stand-in stage, one
-// object shown before and one after the camera move, and a camera anchor.
+// and the real "GameScene" built by the game's own builders from content/: its stages,
+// managers, panels and phase table. For each phase the fixture sets the designer values from
+// `setups` and adds one object shown before and one after the camera move ("Before<N>",
+// "After<N>") and a camera anchor ("Anchor<N>"), so tests can watch a phase switch.
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
+#include "App/Scene/GameScene.h"
 #include "Game/Battle/FightGameplayManager.h"
 #include "Game/Battle/FigureInventoryManager.h"
 #include "Game/Battle/InventorySceneManager.h"
@@ -25,6 +28,7 @@
 #include "Platform/Haptics/Haptics.h"
 #include "Platform/Input/Input.h"
 #include "Platform/Render/Camera.h"
+#include "Platform/Storage/Directories.h"
 #include "Platform/Storage/Settings.h"
 #include "Platform/Tween/Tween.h"
 
@@ -50,6 +54,7 @@ class GameTest : public ::testing::Test {
         tweens_ = ff::Tween::Install(*engine_);
         ff::Haptics::Reset();
         ff::Haptics::SetLogging(false);
+        ff::Directories::SetStreamingAssets(FF_TEST_CONTENT_DIR);
         for (PhaseSetup& p : setups) p = PhaseSetup{};
     }
     void TearDown() override {
@@ -114,72 +119,34 @@ inline int GameTest::InitCount(int phase) const {
 }
 
 inline void GameTest::Build(ff::Scene& scene) {
-    ff::GameObject* cam = scene.CreateObject("Main Camera");
-    cam->SetTag("MainCamera");
-    mainCamera = cam->AddComponent<ff::Camera>();
-    childCamera = scene.CreateObject("Child Camera", cam)->AddComponent<ff::Camera>();
-    childCamera->SetDepth(1);
-
-    ff::GameObject* managers = scene.CreateObject("Managers");
-    managers->AddComponent<TovinTools::TouchManager>();
-    managers->AddComponent<HapticManager>();
-    managers->AddComponent<TutorialManager>();
-    managers->AddComponent<FigureInventoryManager>();
-    managers->AddComponent<InGameAdsManager>();
-    auto* currency = managers->AddComponent<CurrencyManager>();
-    currency->MainCurrencyGroup = scene.CreateObject("MainCurrencyGroup");
-
-    ff::GameObject* stages = scene.CreateObject("Stages");
-    auto* shop = scene.CreateObject("Shop", stages)->AddComponent<FigurePackageShoppingManager>();
-    auto* opening =
-        scene.CreateObject("Opening", stages)->AddComponent<FigurePackageOpeningGameplayManager>();
-    auto* painting =
-        scene.CreateObject("Painting", stages)->AddComponent<DropPaintingGameplayManager>();
-    auto* posing =
-        scene.CreateObject("Posing", stages)->AddComponent<FigurePosingGameplayManager>();
-    auto* fight = scene.CreateObject("Fight", stages)->AddComponent<FightGameplayManager>();
-    auto* inventory =
-        scene.CreateObject("Inventory", stages)->AddComponent<InventorySceneManager>();
-    shop->FightButton = scene.CreateObject("FightButton");
-    shop->InventoryButton = scene.CreateObject("InventoryButton");
-    auto* holder = scene.CreateObject("CardHolder")->AddComponent<CardHolder>();
-    holder->PackagePrice = 100;
-    shop->CardHolders.push_back(holder);
-
-    auto* g = scene.CreateObject("GamePlayManager")->AddComponent<GamePlayManager>();
-    g->FigurePackageShoppingManager = shop;
-    g->FigurePackageOpeningGameplayManager = opening;
-    g->DropPaintingGameplayManager = painting;
-    g->FigurePosingGameplayManager = posing;
-    g->FightGameplayManager = fight;
-    g->InventorySceneManager = inventory;
-    ff::GameObject* notice = scene.CreateObject("Notice");
-    notice->SetActive(false);
-    g->NoAvailableFigureErrorInfoTextObject = notice;
-
-    StageGameplayManagerBase* stageOf[6] = {shop, opening, painting, posing, fight, inventory};
+    ff::app::GameContent content = ff::app::LoadGameContent();
+    ASSERT_FALSE(content.HasFaults()) << content.faults.front();
+    PhaseTableDescription& table = *content.phaseTable;
+    ASSERT_EQ(table.phases.size(), 6u);
     for (int i = 0; i < 6; ++i) {
         const PhaseSetup& p = setups[i];
-        GamePhaseStruct phase;
-        phase.Name = "Phase" + std::to_string(i);
-        ff::GameObject* before = scene.CreateObject("Before" + std::to_string(i));
-        ff::GameObject* after = scene.CreateObject("After" + std::to_string(i));
-        before->SetActive(i == 0);
-        after->SetActive(i == 0);
-        phase.SceneObjects = {{before, true}, {after, false}};
+        const std::string n = std::to_string(i);
+        PhaseDescription& phase = table.phases[i];
+        for (const char* which : {"Before", "After"})
+            table.props.push_back({.name = which + n, .shape = "box", .active = i == 0});
+        phase.sceneObjects.push_back({"Before" + n, true});
+        phase.sceneObjects.push_back({"After" + n, false});
+        phase.cameraAnchor.clear();
         if (p.hasAnchor) {
-            ff::GameObject* anchor = scene.CreateObject("Anchor" + std::to_string(i));
-            anchor->transform().SetPositionAndRotation({10.0f * i, 2, -5},
-                                                       ff::Quaternion::Euler(5.0f * i, 0, 0));
-            phase.CameraPos = anchor;
+            table.anchors.push_back({"Anchor" + n, {10.0f * i, 2, -5}, {5.0f * i, 0, 0}});
+            phase.cameraAnchor = "Anchor" + n;
         }
-        phase.CameraFov = 40.0f + 5.0f * i;
-        phase.InitializeBeforeCameraMovement = p.initializeBeforeCameraMovement;
-        if (p.hasStage) phase.StageGameplayManager = stageOf[i];
-        phase.ShowMainCurrencyGroup = p.showCurrency;
-        phase.Delay = p.delay;
-        g->GamePhases.push_back(std::move(phase));
+        phase.cameraFov = 40.0f + 5.0f * i;
+        phase.initializeBeforeCameraMovement = p.initializeBeforeCameraMovement;
+        if (!p.hasStage) phase.stage.clear();
+        phase.showMainCurrencyGroup = p.showCurrency;
+        phase.delay = p.delay;
     }
+    ff::app::BuildGameScene(scene, std::move(content));
+    ff::GameObject* camera = scene.Find("Main Camera");
+    ASSERT_NE(camera, nullptr);
+    mainCamera = camera->GetComponent<ff::Camera>();
+    childCamera = camera->FindChild("Front Camera")->GetComponent<ff::Camera>();
 }
 
 }  // namespace game_test

@@ -1,7 +1,6 @@
 #include "Game/Flow/DataManager.h"
 
 #include "Game/Flow/PlayerPrefKeys.h"
-#include "Game/Meta/CurrencyManager.h"
 #include "Platform/Storage/Settings.h"
 
 namespace K = PlayerPrefKeys;
@@ -19,6 +18,11 @@ ff::Event<>& DataManager::OnCurrencyUpdate() {
 }
 
 ff::Event<>& DataManager::OnLevelUpdate() {
+    static ff::Event<> event;
+    return event;
+}
+
+ff::Event<>& DataManager::OnPlayerDataReset() {
     static ff::Event<> event;
     return event;
 }
@@ -172,7 +176,7 @@ void DataManager::ResetPlayerData() {
     SetPlayerFigureInventory("");
     reset.Commit();
 
-    if (CurrencyManager* currency = CurrencyManager::Instance()) currency->UpdateCurrencyText();
+    OnPlayerDataReset().Invoke();
 }
 
 DataManager::Transaction::Transaction()

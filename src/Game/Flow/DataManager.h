@@ -29,6 +29,9 @@ class DataManager {
     // Fired after every write of the value, also when it did not change.
     static ff::Event<>& OnCurrencyUpdate();
     static ff::Event<>& OnLevelUpdate();
+    // Fired at the end of ResetPlayerData, once every value holds its starting value; views of
+    // player data (the currency counter) refresh themselves on it.
+    static ff::Event<>& OnPlayerDataReset();
 
     static int Currency();
     static void SetCurrency(int value);
@@ -67,7 +70,8 @@ class DataManager {
     static std::vector<std::string> SplitInventory(std::string_view inventory);
 
     // Fresh-start reset: removes every fixed key and the per-figure keys of every figure in
-    // the current inventory, then writes the starting values, all in one transaction.
+    // the current inventory, writes the starting values, all in one transaction, then fires
+    // OnPlayerDataReset.
     static void ResetPlayerData();
 
     class Transaction;

@@ -1,6 +1,7 @@
 #include "Game/Flow/TouchManager.h"
 
 #include "Platform/Render/Camera.h"
+#include "Platform/UI/Button.h"
 
 namespace TovinTools {
 
@@ -75,6 +76,19 @@ void TouchManager::Dispatch() {
         case Phase::NotActive:
             break;
     }
+}
+
+void UIButtonTouchDisabler::Awake() {
+    auto* button = GetComponent<ff::Button>();
+    if (!button) {
+        ff::Debug::LogWarning("UIButtonTouchDisabler on \"" + gameObject()->name() +
+                              "\" has no Button beside it; it gates nothing");
+        return;
+    }
+    // Pointer events reach a pressed button even after it was hidden, so the gate listens for
+    // its whole life and never misses the release.
+    down_ = button->onPointerDown().Subscribe([this] { OnPointerDown(); });
+    up_ = button->onPointerUp().Subscribe([this] { OnPointerUp(); });
 }
 
 void UIButtonTouchDisabler::OnPointerDown() {

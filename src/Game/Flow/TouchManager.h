@@ -36,11 +36,20 @@ class TouchManager : public ff::Component, public SceneSingleton<TouchManager> {
     void Dispatch();
 };
 
-// On a screen button: pressing it closes the touch gate, releasing it opens it again.
+// On a screen button: pressing it closes the touch gate, releasing it opens it again. It
+// listens to the button on its own object from Awake on, so adding it is all a button needs;
+// the UI event system reports presses at input sampling, before TouchManager's Update.
 class UIButtonTouchDisabler : public ff::Component {
   public:
     void OnPointerDown();
     void OnPointerUp();
+
+  protected:
+    void Awake() override;
+
+  private:
+    ff::Connection down_;
+    ff::Connection up_;
 };
 
 }  // namespace TovinTools

@@ -28,6 +28,11 @@ void CurrencyManager::Start() {
     ShowInGame(InGameCurrencyTextValue);
 }
 
+void CurrencyManager::Awake() {
+    if (!RegisterInstance(this)) return;
+    reset_ = DataManager::OnPlayerDataReset().Subscribe([this] { UpdateCurrencyText(); });
+}
+
 void CurrencyManager::IncreaseCurrency(int value) {
     DataManager::SetCurrency(DataManager::Currency() + value);
     UpdateCurrencyText();

@@ -54,7 +54,7 @@ class CurrencyManager : public ff::Component, public SceneSingleton<CurrencyMana
     const std::string& ShownInGameText() const { return shownInGameText_; }
 
   protected:
-    void Awake() override { RegisterInstance(this); }
+    void Awake() override;
     void Start() override;
 
   private:
@@ -66,6 +66,7 @@ class CurrencyManager : public ff::Component, public SceneSingleton<CurrencyMana
     ff::TweenHandle inGameCount_;
     std::string shownText_;
     std::string shownInGameText_;
+    ff::Connection reset_;  // a reset of the player data shows the starting balance
 };
 
 // One flying coin: grows in, flies to the counter, credits its value there and goes.

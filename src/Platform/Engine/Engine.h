@@ -17,6 +17,7 @@
 #include "Platform/Engine/Object.h"
 #include "Platform/Engine/Prefab.h"
 #include "Platform/Engine/Random.h"
+#include "Platform/Engine/Ray.h"
 #include "Platform/Engine/Resources.h"
 #include "Platform/Engine/Routine.h"
 #include "Platform/Engine/Scene.h"

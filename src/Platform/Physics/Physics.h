@@ -13,8 +13,8 @@
 
 #include "Platform/Engine/Event.h"
 #include "Platform/Engine/Math.h"
+#include "Platform/Engine/Ray.h"
 #include "Platform/Physics/Collider.h"
-#include "Platform/Physics/Ray.h"
 #include "Platform/Physics/RigidBody.h"
 
 namespace ff {

@@ -13,7 +13,7 @@
 
 #include "Platform/Engine/Component.h"
 #include "Platform/Engine/Math.h"
-#include "Platform/Physics/Ray.h"
+#include "Platform/Engine/Ray.h"
 
 namespace ff {
 

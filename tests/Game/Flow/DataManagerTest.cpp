@@ -138,7 +138,14 @@ TEST_F(DataManagerTest, ResetRemovesOldFiguresKeysAndRestartsTheSerial) {
 
     int currencyUpdates = 0;
     auto c = DataManager::OnCurrencyUpdate().Subscribe([&] { ++currencyUpdates; });
+    // Views refresh on the reset event, so it must come after every starting value is written.
+    std::vector<std::string> seenAtReset;
+    auto r = DataManager::OnPlayerDataReset().Subscribe([&] {
+        seenAtReset.push_back(std::to_string(DataManager::Currency()) + "/" +
+                              DataManager::PlayerFigureInventory());
+    });
     DataManager::ResetPlayerData();
+    EXPECT_EQ(seenAtReset, std::vector<std::string>{"150/"});
 
     for (const char* key : {"Bear_1?IsDead", "Bear_1?Power", "Bear_1_PaintingJsonSave",
                             "Fox_2?IsDead", "Fox_2?Power", "Fox_2_PaintingJsonSave"})

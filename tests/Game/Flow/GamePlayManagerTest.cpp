@@ -128,8 +128,8 @@ TEST_F(GamePlayManagerTest, CameraMoveArrivesAfterItsDurationThenTheStageStarts)
     EXPECT_NE(halfway, target);
     EXPECT_FALSE(After(3)->activeSelf());
     EXPECT_TRUE(Before(3)->activeSelf());
-    EXPECT_GT(childCamera->fieldOfView(), 55.01f);  // still on its way from 60
-    EXPECT_LT(childCamera->fieldOfView(), 60.0f);
+    EXPECT_GT(childCamera->fieldOfView(), 40.01f);  // still on its way from phase 0's 40
+    EXPECT_LT(childCamera->fieldOfView(), 54.99f);
     Seconds(0.3f);
     EXPECT_NEAR(childCamera->fieldOfView(), 55.0f, 1e-3f);  // fields of view take 1.2 / 1.5 s
     EXPECT_NEAR(mainCamera->fieldOfView(), 55.0f, 1e-3f);
@@ -294,14 +294,14 @@ TEST_F(GamePlayManagerTest, FightNeedsALivingFigure) {
         game()->GoToFightScene(4);
         Frames(2);
         EXPECT_EQ(game()->CurrentGamePhaseNo, c.enters ? 4 : 0);
-        EXPECT_EQ(Object("Notice")->activeSelf(), !c.enters);
+        EXPECT_EQ(Object("NoAvailableFigureNotice")->activeSelf(), !c.enters);
     }
 }
 
 TEST_F(GamePlayManagerTest, NoticePopsInAndHidesOnceEvenWhenPressedAgain) {
     LoadScene();
     Frames(1);
-    ff::GameObject* notice = Object("Notice");
+    ff::GameObject* notice = Object("NoAvailableFigureNotice");
     game()->GoToFightScene(4);
     EXPECT_TRUE(notice->activeSelf());
     EXPECT_EQ(notice->transform().localScale(), ff::Vector3::Zero());

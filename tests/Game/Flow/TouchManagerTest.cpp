@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "Game/GameTestFixture.h"
+#include "Platform/UI/Button.h"
 
 namespace game_test {
 namespace {
@@ -99,6 +100,23 @@ TEST_F(TouchManagerTest, ClosedGateFreezesTheRecordAndHidesTheStart) {
     Frames(3);
     EXPECT_EQ(Lists(), "me");
     EXPECT_EQ(seen[0].touch.FirstScreenPosition, (ff::Vector2{0, 0}));  // never started
+}
+
+TEST_F(TouchManagerTest, AGatingButtonClosesTheGateWhilePressedEvenWhenHiddenMeanwhile) {
+    ff::GameObject* gated = engine().scene().CreateObject("Gated");
+    auto* gatedButton = gated->AddComponent<ff::Button>();
+    gated->AddComponent<TovinTools::UIButtonTouchDisabler>();
+    auto* plainButton = engine().scene().CreateObject("Plain")->AddComponent<ff::Button>();
+
+    plainButton->HandlePointerDown();
+    EXPECT_TRUE(touch->isActive);  // only buttons that carry the gate close it
+    plainButton->HandlePointerUp(true);
+
+    gatedButton->HandlePointerDown();
+    EXPECT_FALSE(touch->isActive);
+    gated->SetActive(false);  // the panel went away under the finger
+    gatedButton->HandlePointerUp(false);
+    EXPECT_TRUE(touch->isActive);
 }
 
 TEST_F(TouchManagerTest, UnsubscribingEmptiesEveryListAndCopiesAreTheListenersOwn) {

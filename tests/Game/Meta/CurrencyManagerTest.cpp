@@ -133,5 +133,41 @@ TEST_F(CurrencyTest, FightCoinsFillTheFightCounterNotTheBalance) {
     EXPECT_EQ(currency->ShownInGameText(), "10");
 }
 
+// A reset of the player data reaches the counter through the store's event.
+class CurrencyResetTest : public GameTest {};
+
+TEST_F(CurrencyResetTest, AResetOfThePlayerDataShowsTheStartingBalance) {
+    LoadScene();
+    Frames(1);
+    CurrencyManager* currency = CurrencyManager::Instance();
+    ASSERT_NE(currency, nullptr);
+    currency->TextValueChangingDuration = 0.1f;
+    currency->DecreaseCurrency(140);
+    Frames(10);
+    EXPECT_EQ(currency->ShownText(), "10");
+
+    DataManager::ResetPlayerData();
+    Frames(10);
+    EXPECT_EQ(currency->ShownText(), "150");
+}
+
+TEST_F(CurrencyResetTest, AResetAfterASceneReloadReachesOnlyTheLiveCounter) {
+    LoadScene();
+    Frames(1);
+    ff::SceneManager::LoadScene("GameScene");
+    Frames(2);  // the old counter is destroyed, a new one started
+    CurrencyManager* currency = CurrencyManager::Instance();
+    ASSERT_NE(currency, nullptr);
+    currency->TextValueChangingDuration = 0.1f;
+    DataManager::SetCurrency(3);
+    currency->UpdateCurrencyText();
+    Frames(10);
+    EXPECT_EQ(currency->ShownText(), "3");
+
+    DataManager::ResetPlayerData();
+    Frames(10);
+    EXPECT_EQ(currency->ShownText(), "150");
+}
+
 }  // namespace
 }  // namespace game_test

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "App/ShowcaseScene.h"
+#include "App/Scene/ShowcaseScene.h"
 #include "Platform/Engine/Engine.h"
 #include "Platform/Input/Input.h"
 #include "Platform/Physics/Physics.h"

@@ -1,4 +1,4 @@
-#include "App/FigureBuilder.h"
+#include "App/Scene/FigureBuilder.h"
 
 // Sections: shapes and pieces / the four models / poses and enemies / the package picture /
 // loading.

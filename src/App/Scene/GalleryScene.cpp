@@ -1,10 +1,10 @@
-#include "App/GalleryScene.h"
+#include "App/Scene/GalleryScene.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 
-#include "App/FigureBuilder.h"
+#include "App/Scene/FigureBuilder.h"
 #include "Game/Battle/Figure.h"
 #include "Game/Battle/FigureInventoryManager.h"
 #include "Platform/Engine/Engine.h"

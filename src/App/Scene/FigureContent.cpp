@@ -1,8 +1,8 @@
-#include "App/FigureContent.h"
+#include "App/Scene/FigureContent.h"
 
 #include <cmath>
 
-#include "App/FigureBuilder.h"
+#include "App/Scene/FigureBuilder.h"
 #include "Game/Battle/FigureInventoryManager.h"
 #include "Game/Crafting/FigurePackageShoppingManager.h"
 #include "Game/Crafting/FigurePose.h"

@@ -1,11 +1,12 @@
 // The showcase scene. Sections: small behaviours (spin, blob pulse, click counter, paint and
 // drag) / the 3D set / the screen UI / the recipe.
 
-#include "App/ShowcaseScene.h"
+#include "App/Scene/ShowcaseScene.h"
 
 #include <cmath>
 #include <string>
 
+#include "App/Scene/Widgets.h"
 #include "Platform/Engine/Engine.h"
 #include "Platform/Haptics/Haptics.h"
 #include "Platform/Input/Input.h"
@@ -249,16 +250,6 @@ Camera* BuildSet() {
 // The screen UI
 // ---------------------------------------------------------------------------------------
 
-RectTransform* AddRect(GameObject* parent, const char* name, Vector2 anchor, Vector2 position,
-                       Vector2 size) {
-    GameObject* o = GameObject::Create(name, parent);
-    auto* rt = o->AddComponent<RectTransform>();
-    rt->SetAnchor(anchor);
-    rt->SetAnchoredPosition(position);
-    rt->SetSizeDelta(size);
-    return rt;
-}
-
 Text* AddText(GameObject* parent, const char* name, const std::string& text, float size,
               Color color) {
     GameObject* o = GameObject::Create(name, parent);
@@ -270,12 +261,11 @@ Text* AddText(GameObject* parent, const char* name, const std::string& text, flo
     return t;
 }
 
-void BuildUI(ParticleBurst* burst) {
-    GameObject* canvasObject = GameObject::Create("Canvas");
-    canvasObject->AddComponent<RectTransform>();
-    canvasObject->AddComponent<Canvas>();
+void BuildUI(Scene& scene, ParticleBurst* burst) {
+    GameObject* canvasObject = MakeCanvas(scene);
 
-    RectTransform* header = AddRect(canvasObject, "Header", {0.5f, 1}, {0, -40}, {960, 300});
+    RectTransform* header =
+        MakeRect(scene, "Header", canvasObject, {0.5f, 1}, {0, -40}, {960, 300});
     header->SetPivot({0.5f, 1});
     header->gameObject()->AddComponent<Image>()->SetColor({0.05f, 0.07f, 0.12f, 0.72f});
     auto* layout = header->gameObject()->AddComponent<VerticalLayout>();
@@ -287,12 +277,15 @@ void BuildUI(ParticleBurst* burst) {
     AddText(header->gameObject(), "Hint", "Drag the white part to paint it. Tap the button.", 40,
             Color::FromHex(0xCAD2E0));
 
-    RectTransform* buttonRect =
-        AddRect(canvasObject, "Click Button", {0.5f, 0}, {0, 180}, {620, 150});
-    buttonRect->gameObject()->AddComponent<Image>()->SetColor(Color::FromHex(0xFF8C42));
-    auto* button = buttonRect->gameObject()->AddComponent<Button>();
-    Text* label = AddText(buttonRect->gameObject(), "Label", "Clicks: 0", 64, Color::White());
-    label->rectTransform()->Stretch();
+    Button* button = MakeButton(scene, "Click Button", canvasObject, "Clicks: 0",
+                                {.anchor = {0.5f, 0},
+                                 .position = {0, 180},
+                                 .size = {620, 150},
+                                 .color = Color::FromHex(0xFF8C42),
+                                 .labelColor = Color::White(),
+                                 .fontSize = 64,
+                                 .labelName = "Label"});
+    Text* label = button->gameObject()->FindChild("Label")->GetComponent<Text>();
     canvasObject->AddComponent<ClickCounter>(button, label, burst);
 }
 
@@ -302,14 +295,14 @@ void BuildUI(ParticleBurst* burst) {
 // The recipe
 // ---------------------------------------------------------------------------------------
 
-void BuildShowcaseScene(Scene&) {
+void BuildShowcaseScene(Scene& scene) {
     BuildSet();
     GameObject* sparkle = GameObject::Create("Click Sparkle");
     sparkle->transform().SetPosition({0, 2.6f, 0.2f});
     auto* burst = sparkle->AddComponent<ParticleBurst>(
         ParticleBurstSettings{.count = 60, .startSpeed = 3.0f, .playOnEnable = false});
     burst->SetStartColor(Color::FromHex(0xFFD60A));
-    BuildUI(burst);
+    BuildUI(scene, burst);
 }
 
 void RegisterShowcaseScene() {

@@ -1,0 +1,44 @@
+#pragma once
+// The designer data the game scene is built from, read from content/game/ (the streaming
+// assets folder), one member per content kind.
+//
+// Adding a content kind: write its reader in the game layer (text in, a description struct
+// out, errors that name the file, the field and the fix; see Game/Flow/PhaseTableReader.h),
+// then here a member for its description, a loader call in LoadGameContent (GameContent.cpp),
+// and a builder file beside this one (like PhaseTableContent.h) that turns the description
+// into scene objects, called from the recipe in GameScene.cpp. Builders register objects that
+// other content refers to by name in SceneNames.
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "App/Scene/FigureBuilder.h"
+#include "Game/Flow/PhaseTableReader.h"
+#include "Platform/Engine/Engine.h"
+
+namespace ff::app {
+
+struct GameContent {
+    std::optional<PhaseTableDescription> phaseTable;  // game/phases.json
+    // figures/*.json; a refused file is left out (logged), only no kind at all is a fault.
+    // Kept for the program's run.
+    const FigureKindSet* figureKinds = nullptr;
+
+    // Set-up faults met while reading or building, each naming the file, the field and the fix.
+    std::vector<std::string> faults;
+    bool HasFaults() const { return !faults.empty(); }
+};
+
+// Reads every content kind; each fault is logged and kept in `faults`.
+GameContent LoadGameContent();
+
+// Scene objects by the names content uses for them (props, panels, screen groups).
+using SceneNames = std::map<std::string, GameObject*, std::less<>>;
+
+// Logs a set-up fault and keeps it for the screen.
+void AddFault(GameContent& content, std::string fault);
+
+}  // namespace ff::app

@@ -1,0 +1,140 @@
+#include "App/Scene/GameScene.h"
+
+// The recipe. Sections: cameras and managers / set-up faults / the recipe.
+
+#include "App/Scene/FigureContent.h"
+#include "App/Scene/GameStages.h"
+#include "App/Scene/PhaseTableContent.h"
+#include "App/Scene/PlaceholderStages.h"
+#include "App/Scene/Widgets.h"
+#include "Game/Battle/FigureInventoryManager.h"
+#include "Game/Fenmoor/InGameAdsManager.h"
+#include "Game/Flow/GameManager.h"
+#include "Game/Flow/GamePlayManager.h"
+#include "Game/Flow/TouchManager.h"
+#include "Game/Meta/CurrencyManager.h"
+#include "Game/Meta/HapticManager.h"
+#include "Game/Meta/TutorialManager.h"
+#include "Platform/Render/Render.h"
+
+namespace ff::app {
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Cameras and managers
+// ---------------------------------------------------------------------------------------------
+
+Camera* BuildCameras(Scene& scene) {
+    GameObject* main = scene.CreateObject("Main Camera");
+    main->SetTag("MainCamera");
+    Camera* camera = main->AddComponent<Camera>();
+    // The front layer is drawn by a child camera so that it always lies over the scene.
+    GameObject* front = scene.CreateObject("Front Camera", main);
+    Camera* frontCamera = front->AddComponent<Camera>();
+    frontCamera->SetDepth(1);
+    frontCamera->SetClearFlags(CameraClearFlags::DepthOnly);
+    frontCamera->SetCullingMask(1u << Layers::FrontRender0);
+    camera->SetCullingMask(Camera::kEverything & ~(1u << Layers::FrontRender0));
+    return camera;
+}
+
+void BuildManagers(Scene& scene, GameObject* canvas, SceneNames& names) {
+    GameObject* persistent = scene.CreateObject("GameManager");
+    persistent->AddComponent<GameManager>();
+
+    GameObject* managers = scene.CreateObject("Managers");
+    managers->AddComponent<TovinTools::TouchManager>();
+    managers->AddComponent<HapticManager>();
+    managers->AddComponent<TutorialManager>();
+    managers->AddComponent<FigureInventoryManager>();
+    managers->AddComponent<InGameAdsManager>();
+
+    auto* currency = managers->AddComponent<CurrencyManager>();
+    GameObject* group =
+        MakeRect(scene, "MainCurrencyGroup", canvas, {1.0f, 1.0f}, {-220, -90}, {380, 110})
+            ->gameObject();
+    group->AddComponent<Image>()->SetColor(Color(0.1f, 0.12f, 0.18f, 0.85f));
+    currency->MainCurrencyGroup = group;
+    currency->CurrencyText =
+        MakeLabel(scene, "CurrencyText", group, "", {0.5f, 0.5f}, {}, {360, 100}, 64);
+    names["MainCurrencyGroup"] = group;
+    BuildCurrencyEffects(*canvas, *currency);
+
+    Text* notice = MakeLabel(scene, "NoAvailableFigureNotice", canvas,
+                             "No figure is ready to fight", {0.5f, 0.5f}, {0, 200}, {900, 120}, 56);
+    notice->SetColor(Color::FromHex(0xFF6B6B));
+    notice->gameObject()->SetActive(false);
+    names["NoAvailableFigureNotice"] = notice->gameObject();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Set-up faults
+// ---------------------------------------------------------------------------------------------
+
+// What went wrong, on screen where the game would be: the first faults in full, the rest in
+// the log.
+void ShowSetUpFault(Scene& scene, GameObject* canvas, const std::vector<std::string>& faults) {
+    constexpr size_t kShown = 3;
+    std::string text = "The game data could not be loaded:";
+    for (size_t i = 0; i < faults.size() && i < kShown; ++i) text += "\n" + faults[i];
+    if (faults.size() > kShown)
+        text += "\n(" + std::to_string(faults.size() - kShown) + " more in the log)";
+    Text* label = MakeLabel(scene, "SetUpFault", canvas, text, {0.5f, 0.5f}, {}, {1000, 1200}, 40);
+    label->SetColor(Color::FromHex(0xFF6B6B));
+}
+
+// Removes what the broken content built, so that none of it shows under the fault.
+void RemoveBuilt(std::initializer_list<GameObject*> objects) {
+    for (GameObject* object : objects) {
+        if (!object) continue;
+        object->SetActive(false);  // gone from this frame on; destroyed at its end
+        Destroy(object);
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The recipe
+// ---------------------------------------------------------------------------------------------
+
+void BuildGameScene(Scene& scene, GameContent content) {
+    Camera* camera = BuildCameras(scene);
+    GameObject* canvas = MakeCanvas(scene);
+    SceneNames names;
+    BuildManagers(scene, canvas, names);
+    GameStages stages = BuildStages(scene);
+
+    PhaseTableObjects tableObjects;
+    GameObject* placeholders = nullptr;
+    if (!content.HasFaults() && content.phaseTable) {
+        tableObjects = BuildAnchorsAndProps(scene, *content.phaseTable, names);
+        placeholders = BuildPlaceholderStages(scene, canvas, stages, names);
+    }
+
+    GameObject* controller = scene.CreateObject("GamePlayManager");
+    auto* game = controller->AddComponent<GamePlayManager>();
+    ConnectStages(stages, *game);
+    game->NoAvailableFigureErrorInfoTextObject = names["NoAvailableFigureNotice"];
+
+    auto* inventory = scene.Find("Managers")->GetComponent<FigureInventoryManager>();
+    if (!content.HasFaults() && !InstallFigureContent(*game, *inventory, names))
+        AddFault(content, "no figure kind is available; see the errors above");
+    if (!content.HasFaults() && content.phaseTable &&
+        FillPhases(*content.phaseTable, stages, names, *game, content)) {
+        ArrangeStartingPhase(*game, *camera);
+        return;
+    }
+    RemoveBuilt({tableObjects.anchors, tableObjects.props, placeholders});
+    ShowSetUpFault(scene, canvas, content.faults);
+}
+
+void BuildGameScene(Scene& scene) {
+    BuildGameScene(scene, LoadGameContent());
+}
+
+void RegisterGameScene() {
+    SceneManager::RegisterScene(kGameSceneName, [](Scene& scene) { BuildGameScene(scene); });
+}
+
+}  // namespace ff::app

@@ -1,0 +1,138 @@
+#include "App/Scene/PlaceholderStages.h"
+
+#include "App/Scene/Widgets.h"
+#include "Game/Battle/FightGameplayManager.h"
+#include "Game/Battle/InventorySceneManager.h"
+#include "Game/Crafting/FigurePackageShoppingManager.h"
+#include "Game/Flow/GamePlayManager.h"
+#include "Game/Flow/TouchManager.h"
+#include "Game/Meta/ChangeUITextOutlineColor.h"
+
+namespace ff::app {
+namespace {
+
+constexpr int kPlaceholderPackagePrice = 100;
+
+GamePlayManager* Game() {
+    return GamePlayManager::Instance();
+}
+
+std::function<void()> GoToPhase(int phase) {
+    return [phase] {
+        if (GamePlayManager* g = Game()) g->ChangeGamePhase(phase);
+    };
+}
+
+class PanelBuilder {
+  public:
+    PanelBuilder(Scene& scene, GameObject* root, SceneNames& names)
+        : scene_(scene), root_(root), names_(names) {}
+
+    GameObject* Panel(int phase, const std::string& title) {
+        const std::string name = "Phase" + std::to_string(phase) + "Panel";
+        GameObject* p =
+            MakeRect(scene_, name, root_, {0.5f, 0.0f}, {0, 260}, {1040, 420})->gameObject();
+        p->AddComponent<Image>()->SetColor(Color(0.1f, 0.12f, 0.18f, 0.85f));
+        Text* heading =
+            MakeLabel(scene_, name + " Title", p, title, {0.5f, 1.0f}, {0, -60}, {1000, 90}, 60);
+        auto* outline = heading->gameObject()->AddComponent<ChangeUITextOutlineColor>();
+        outline->OutlineColor = Color::FromHex(0x0B0E16);
+        outline->Bold = true;
+        names_[name] = p;
+        return p;
+    }
+
+    // A screen button that also keeps its press from touching the scene behind it.
+    GameObject* Button(GameObject* panel, const std::string& name, const std::string& label,
+                       float x, std::function<void()> onClick) {
+        GameObject* object =
+            MakeButton(scene_, name, panel, label, {.position = {x, -50}}, std::move(onClick))
+                ->gameObject();
+        object->AddComponent<TovinTools::UIButtonTouchDisabler>();
+        return object;
+    }
+
+    void NextAndBack(int phase, const std::string& title) {
+        GameObject* p = Panel(phase, title);
+        const std::string prefix = "Phase" + std::to_string(phase);
+        Button(p, prefix + "NextButton", "Next", 170, GoToPhase(phase + 1));
+        Button(p, prefix + "BackButton", "Back", -170, GoToPhase(0));
+    }
+
+  private:
+    Scene& scene_;
+    GameObject* root_;
+    SceneNames& names_;
+};
+
+void BuildShopPanel(PanelBuilder& b, FigurePackageShoppingManager* shop, SceneNames& names) {
+    GameObject* panel = b.Panel(0, "Shop");
+    Handle<FigurePackageShoppingManager> handle = shop;
+    b.Button(panel, "BuyButton", "Buy", -340, [handle] {
+        if (handle) handle->BuyFirstPackage();
+    });
+    GameObject* fight = b.Button(panel, "FightButton", "Fight", 0, [] {
+        if (GamePlayManager* g = Game()) g->GoToFightScene(4);
+    });
+    GameObject* inventory = b.Button(panel, "InventoryButton", "Inventory", 340, [] {
+        if (GamePlayManager* g = Game()) g->GoToInventoryScene(5);
+    });
+    if (!shop) return;
+    shop->FightButton = fight;
+    shop->InventoryButton = inventory;
+    // The shop's only card holder sits on the package on the shelf.
+    if (auto it = names.find("ShopPackage"); it != names.end()) {
+        auto* holder = it->second->AddComponent<CardHolder>();
+        holder->PackagePrice = kPlaceholderPackagePrice;
+        shop->CardHolders.push_back(holder);
+    }
+}
+
+void BuildFightPanel(PanelBuilder& b, FightGameplayManager* fight) {
+    GameObject* panel = b.Panel(4, "Fight");
+    Handle<FightGameplayManager> handle = fight;
+    auto endLevel = [handle](bool win) {
+        return [handle, win] {
+            GamePlayManager* g = Game();
+            if (!g || !handle) return;
+            handle->EndFight(win);
+            g->LoadMainMenu(win);
+        };
+    };
+    b.Button(panel, "WinButton", "Win", -340, endLevel(true));
+    b.Button(panel, "LoseButton", "Lose", 0, endLevel(false));
+    b.Button(panel, "Phase4BackButton", "Back", 340, GoToPhase(0));
+}
+
+void BuildInventoryPanel(PanelBuilder& b, InventorySceneManager* inventory) {
+    GameObject* panel = b.Panel(5, "Inventory");
+    Handle<InventorySceneManager> handle = inventory;
+    b.Button(panel, "RepairButton", "Repair", -170, [handle] {
+        if (handle) handle->RepairAll();
+    });
+    b.Button(panel, "Phase5BackButton", "Back", 170, GoToPhase(0));
+}
+
+template <class Stage>
+Stage* StageNamed(const GameStages& stages, const char* name) {
+    return dynamic_cast<Stage*>(stages.Find(name));
+}
+
+}  // namespace
+
+GameObject* BuildPlaceholderStages(Scene& scene, GameObject* canvas, const GameStages& stages,
+                                   SceneNames& names) {
+    GameObject* root = scene.CreateObject("Placeholder Panels", canvas);
+    root->AddComponent<RectTransform>()->Stretch();
+    PanelBuilder b(scene, root, names);
+    BuildShopPanel(
+        b, StageNamed<FigurePackageShoppingManager>(stages, "FigurePackageShoppingManager"), names);
+    b.NextAndBack(1, "Opening and merging");
+    b.NextAndBack(2, "Painting");
+    b.NextAndBack(3, "Posing");
+    BuildFightPanel(b, StageNamed<FightGameplayManager>(stages, "FightGameplayManager"));
+    BuildInventoryPanel(b, StageNamed<InventorySceneManager>(stages, "InventorySceneManager"));
+    return root;
+}
+
+}  // namespace ff::app
