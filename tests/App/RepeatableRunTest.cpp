@@ -17,8 +17,8 @@
 #include <nlohmann/json.hpp>
 
 #include "App/Framework.h"
-#include "App/GameScene.h"
 #include "App/Runtime.h"
+#include "App/Scene/GameScene.h"
 #include "Core/FrameworkConfig.h"
 #include "Platform/Android/Android.h"
 #include "Platform/Engine/Engine.h"
