@@ -9,8 +9,8 @@
 #include <memory>
 #include <set>
 
-#include "App/FigureBuilder.h"
-#include "App/GalleryScene.h"
+#include "App/Scene/FigureBuilder.h"
+#include "App/Scene/GalleryScene.h"
 #include "Game/Battle/Figure.h"
 #include "Game/Crafting/FigurePose.h"
 #include "Game/Crafting/PaintingFigure.h"
