@@ -340,8 +340,6 @@ AssetsService::Choice AssetsService::Choose(const std::string& resource, const V
     if (variant) {
         for (auto& v : r.variants)
             if (v.identifier == *variant) choice.variant = &v;
-        if (!choice.variant && !r.HasVariants() && r.defaultVariant.identifier == *variant)
-            choice.variant = &r.defaultVariant;
         if (!choice.variant) {
             choice.error = "Variant with identifier \"" + *variant + "\" does not exist in \"" +
                            resource + "\" resource.";

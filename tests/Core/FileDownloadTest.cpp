@@ -206,6 +206,18 @@ TEST_F(FileDownloadTest, DestinationOutsideTheDirectoryIsRefused) {
     EXPECT_FALSE(std::filesystem::exists(data / "escape.bin"));
 }
 
+TEST_F(FileDownloadTest, UnwritableDestinationFailsAsASaveFailure) {
+    WriteBytes(Persistent() + "/plain", "a file where a folder should be");
+    auto request = std::make_shared<FileDownloadRequest>(
+        served.Url("/files/small.bin"), "plain/inside.bin", TargetDirectory::PersistentDataPath);
+    request->StartDownload();
+    ASSERT_TRUE(WaitFor([&] { return request->Completed(); }));
+    EXPECT_EQ(request->StatusCode(), FileDownloaderStatusCode::FileSaveFailed);
+    EXPECT_EQ(request->Error().rfind("Unhandled IO exception during file download.\n", 0), 0u)
+        << request->Error();
+    EXPECT_EQ(served.server.RequestCount(), 0u);
+}
+
 // Many downloads with faults mixed in leave no descriptor, thread or file behind.
 TEST_F(FileDownloadTest, AThousandDownloadsLeaveNothingBehind) {
     // A first download brings up the server's workers and the shared client's thread.

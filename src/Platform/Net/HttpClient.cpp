@@ -414,6 +414,7 @@ struct HttpClient::Worker {
                              static_cast<curl_off_t>(t.request.body.size()));
             curl_easy_setopt(e, CURLOPT_POSTFIELDS, t.request.body.c_str());
         }
+        if (t.request.method == "HEAD") curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
         if (t.request.method != "GET" && t.request.method != "POST")
             curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, t.request.method.c_str());
         curl_multi_add_handle(multi, e);
