@@ -57,21 +57,16 @@ std::shared_ptr<Texture> CoinTexture() {
 
 }  // namespace
 
-bool InstallFigureContent(GamePlayManager& game, FigureInventoryManager& inventory,
-                          const std::map<std::string, GameObject*, std::less<>>& named) {
-    const FigureKindSet& set = ShippedFigureKinds();
-    if (set.kinds.empty()) {
-        Debug::LogError("GameScene: no figure kind is available; see the errors above");
-        return false;
-    }
-    inventory.AllFigureSOs = set.kinds;
+void BuildFigureContent(const FigureKindSet& kinds, GamePlayManager& game,
+                        FigureInventoryManager& inventory, const SceneNames& names) {
+    inventory.AllFigureSOs = kinds.kinds;
     inventory.FigureTemplates.clear();
-    for (const auto& kind : set.kinds) inventory.FigureTemplates.push_back(kind->Figure);
-    if (FigurePackageShoppingManager* shop = game.FigurePackageShoppingManager.Get())
-        shop->Package = set.kinds.front().get();
+    for (const auto& kind : kinds.kinds) inventory.FigureTemplates.push_back(kind->Figure);
+    if (FigurePackageShoppingManager* shop = game.FigurePackageShoppingManager.Get();
+        shop && !kinds.kinds.empty())
+        shop->Package = kinds.kinds.front().get();
     for (const StandProp& s : kStands)
-        if (auto it = named.find(s.name); it != named.end()) MakeStand(*it->second, s.model);
-    return true;
+        if (auto it = names.find(s.name); it != names.end()) MakeStand(*it->second, s.model);
 }
 
 void BuildCurrencyEffects(GameObject& canvas, CurrencyManager& currency) {

@@ -3,9 +3,10 @@
 // shop, stands that show the current figure's model in the crafting phases, and the coins and
 // the fight counter of the currency display.
 
-#include <map>
 #include <string>
 
+#include "App/Scene/FigureBuilder.h"
+#include "App/Scene/GameContent.h"
 #include "Game/Crafting/FigureKindReader.h"
 #include "Platform/Engine/Engine.h"
 
@@ -15,12 +16,12 @@ class GamePlayManager;
 
 namespace ff::app {
 
-// Gives the inventory every shipped kind and fighter template, and the shop its package kind.
-// Turns the named props "LooseParts", "PaintFigure" and "PoseFigure" into stands that show the
-// merging, painting and posing model of the figure being crafted. False (logged) when no kind
-// could be loaded.
-bool InstallFigureContent(GamePlayManager& game, FigureInventoryManager& inventory,
-                          const std::map<std::string, GameObject*, std::less<>>& named);
+// Gives the inventory every loaded kind and fighter template, and the shop its package kind
+// (the first kind). Turns the named props "LooseParts", "PaintFigure" and "PoseFigure" into
+// stands that show the merging, painting and posing model of the figure being crafted. `kinds`
+// holds at least one kind (LoadGameContent reports a set without any as a fault).
+void BuildFigureContent(const FigureKindSet& kinds, GamePlayManager& game,
+                        FigureInventoryManager& inventory, const SceneNames& names);
 
 // The coin template, the coins' goal (the main counter's number) and the fight counter.
 void BuildCurrencyEffects(GameObject& canvas, CurrencyManager& currency);

@@ -118,8 +118,7 @@ void BuildGameScene(Scene& scene, GameContent content) {
     game->NoAvailableFigureErrorInfoTextObject = names["NoAvailableFigureNotice"];
 
     auto* inventory = scene.Find("Managers")->GetComponent<FigureInventoryManager>();
-    if (!content.HasFaults() && !InstallFigureContent(*game, *inventory, names))
-        AddFault(content, "no figure kind is available; see the errors above");
+    if (!content.HasFaults()) BuildFigureContent(*content.figureKinds, *game, *inventory, names);
     if (!content.HasFaults() && content.phaseTable &&
         FillPhases(*content.phaseTable, stages, names, *game, content)) {
         ArrangeStartingPhase(*game, *camera);
