@@ -50,6 +50,27 @@ TEST_F(PrivacyFlowTest, AFreshInstallAnswersThePopupAndTheNextLaunchDoesNotAskAg
     for (ConsentType type : kAskedTypes) EXPECT_EQ(Status(type), ConsentStatus::Granted);
 }
 
+TEST_F(PrivacyFlowTest, TheDeviceLanguageChoosesTheTextsAndTheLinks) {
+    struct Case {
+        const char* locale;
+        const char* title;
+        const char* link;
+    };
+    for (const Case& c :
+         {Case{"ru-RU", "Важное уведомление", "http://127.0.0.1:8470/ru/privacy-policy"},
+          Case{"pl_PL.UTF-8", "Ważna informacja", "http://127.0.0.1:8470/pl/privacy-policy"},
+          Case{"ja-JP", "Important Notice", "http://127.0.0.1:8470/privacy-policy"}}) {
+        ff::Settings::UseBackend(ff::MakeMemorySettings());
+        WriteDevice(R"({"privacyPopupAnswer": "none"})");
+        ff::android::DesktopDevice::SetLocaleOverride(c.locale);
+        StartFramework();
+        ASSERT_TRUE(RunUntil([] { return PrivacyPopupOverlay::Current() != nullptr; })) << c.locale;
+        EXPECT_EQ(PrivacyPopupOverlay::Current()->texts().title, c.title);
+        EXPECT_EQ(PrivacyPopupOverlay::Current()->texts().ppUrl, c.link);
+        StopFramework();
+    }
+}
+
 // The answer a headless run gives is set in the device settings; the same settings answer on
 // the same frame every time.
 struct HeadlessCase {
