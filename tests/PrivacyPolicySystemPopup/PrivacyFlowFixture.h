@@ -57,7 +57,6 @@ class PrivacyFlowTest : public ::testing::Test {
         SystemLocaleProvider::ResetForTests();
         ff::Settings::UseBackend(nullptr);
         ff::Directories::SetStreamingAssets("");
-        ff::Directories::Configure("");
     }
 
     // One launch of the framework, as the program's start-up does it.

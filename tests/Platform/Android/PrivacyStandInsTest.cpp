@@ -82,7 +82,6 @@ class PrivacyPopupStandInTest : public ::testing::Test {
         engine.reset();
         SceneManager::Reset();
         Audio::Reset();
-        Directories::Configure("");
     }
     JavaValue Show(bool pause) {
         auto popup = bridge->FindClass(JavaNames::PrivacyPopupClass);
