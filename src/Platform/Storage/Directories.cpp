@@ -19,7 +19,8 @@ struct DirectoryState {
     std::mutex mutex;
     bool configured = false;
     std::string data, persistent, cache, streamingAssets;
-    std::string problem;  // why the folders could not be made; empty when they were
+    std::string problem;   // why the folders could not be made; empty when they were
+    bool created = false;  // the folders were made (or tried); the defaults wait for first use
 };
 
 DirectoryState& State() {
@@ -103,15 +104,28 @@ void ConfigureLocked(DirectoryState& state, const std::string& dataDir) {
     state.persistent = state.data + "/persistent";
     state.configured = true;
     state.problem.clear();
+    state.created = false;
+}
+
+void CreateLocked(DirectoryState& state) {
+    if (state.created) return;
+    state.created = true;
     for (const std::string* folder : {&state.data, &state.persistent, &state.cache})
         if (state.problem.empty()) state.problem = CreateFolder(*folder);
+}
+
+// The defaults are made only when something asks for them: restoring the defaults (as tests
+// do when they finish) must not leave folders in the player's home.
+void EnsureLocked(DirectoryState& state) {
+    if (!state.configured) ConfigureLocked(state, "");
+    CreateLocked(state);
 }
 
 template <class F>
 std::string Read(F&& field) {
     DirectoryState& state = State();
     std::lock_guard lock(state.mutex);
-    if (!state.configured) ConfigureLocked(state, "");
+    EnsureLocked(state);
     return field(state);
 }
 
@@ -121,12 +135,13 @@ void Directories::Configure(const std::string& dataDir) {
     DirectoryState& state = State();
     std::lock_guard lock(state.mutex);
     ConfigureLocked(state, dataDir);
+    if (!dataDir.empty()) CreateLocked(state);
 }
 
 std::string Directories::DataFolderProblem() {
     DirectoryState& state = State();
     std::lock_guard lock(state.mutex);
-    if (!state.configured) ConfigureLocked(state, "");
+    EnsureLocked(state);
     if (!state.problem.empty()) return state.problem;
     for (const std::string* folder : {&state.data, &state.persistent})
         if (std::string problem = WriteProblem(*folder); !problem.empty()) return problem;

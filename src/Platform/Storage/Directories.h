@@ -16,9 +16,10 @@ namespace ff {
 
 class Directories {
   public:
-    // Empty = the defaults above. Creates the folders. A folder that cannot be made is
-    // remembered for DataFolderProblem (not logged: the caller decides what it means) and its
-    // path is still returned, so later file errors name it too.
+    // Empty = the defaults above, made at their first use; a data dir's folders are made
+    // now. A folder that cannot be made is remembered for DataFolderProblem (not logged: the
+    // caller decides what it means) and its path is still returned, so later file errors name
+    // it too.
     static void Configure(const std::string& dataDir);
 
     // Empty when the data and persistent folders exist and a file can be made in each; else one
