@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "App/Program.h"
 #include "App/Scene/GameScene.h"
-#include "App/Runtime.h"
 #include "Game/Flow/GamePlayManager.h"
 #include "Platform/Engine/Engine.h"
 #include "Platform/Input/Input.h"
@@ -50,23 +50,24 @@ class HeadlessGame {
         ff::Directories::Configure(BenchDataDir());
         ff::Settings::UseBackend(ff::MakeMemorySettings());
         ff::SceneManager::Reset();
-        engine_ = std::make_unique<ff::Engine>(ff::EngineConfig{.seed = 3});
-        runtime_ = ff::app::Runtime::Start(*engine_, {.headless = true});  // as the program runs
-        ff::app::RegisterGameScene();
-        ff::SceneManager::LoadSceneNow(ff::app::kGameSceneName);
-        engine_->RunFrames(2);
+        // As the program runs, without the framework services, whose worker threads and files
+        // are not what the frame costs.
+        std::string error;
+        ff::app::ProgramOptions options;
+        options.seed = 3;
+        options.startFramework = false;
+        program_ = ff::app::Program::Start(options, error);
+        program_->engine().RunFrames(2);
     }
     ~HeadlessGame() {
-        runtime_.reset();
-        engine_.reset();
+        program_.reset();
         ff::SceneManager::Reset();
         ff::Settings::UseBackend(nullptr);
     }
-    ff::Engine& engine() { return *engine_; }
+    ff::Engine& engine() { return program_->engine(); }
 
   private:
-    std::unique_ptr<ff::Engine> engine_;
-    std::unique_ptr<ff::app::Runtime> runtime_;
+    std::unique_ptr<ff::app::Program> program_;
 };
 
 void BM_SceneReloadAfterLevelEnd(benchmark::State& state) {

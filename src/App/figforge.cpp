@@ -5,7 +5,6 @@
 #include <sys/resource.h>
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -13,11 +12,7 @@
 #include <thread>
 
 #include "App/CommandLine.h"
-#include "App/Framework.h"
-#include "App/Runtime.h"
-#include "App/Scene/GalleryScene.h"
-#include "App/Scene/GameScene.h"
-#include "App/Scene/ShowcaseScene.h"
+#include "App/Program.h"
 #include "Platform/Android/DesktopDevice.h"
 #include "Platform/Engine/Engine.h"
 #include "Platform/Input/Input.h"
@@ -53,30 +48,11 @@ void PrintStats(const FrameStats& s, double startupMs) {
         s.frames, startupMs, mean, s.maxMs, s.totalMs, PeakResidentKb() / 1024.0);
 }
 
-void RegisterScenes() {
-    ff::SceneManager::RegisterScene("empty", [](ff::Scene&) {});
-    ff::app::RegisterGameScene();
-    ff::app::RegisterShowcaseScene();
-    ff::app::RegisterGalleryScene();
-}
-
-// Scene names on the command line are case-insensitive short forms of the registered ones.
-std::string StartScene(const ff::app::Options& options) {
-    if (options.scene.empty()) return ff::app::kGameSceneName;
-    std::string lower;
-    for (char c : options.scene)
-        lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (lower == "showcase") return ff::app::kShowcaseSceneName;
-    if (lower == "gallery") return ff::app::kGallerySceneName;
-    if (lower == "game" || lower == "gamescene") return ff::app::kGameSceneName;
-    return options.scene;
-}
-
-bool StartInputFiles(const ff::app::Options& options) {
+bool StartInputFiles(const ff::app::Options& options, std::string& error) {
     ff::InputFileResult result;
     if (!options.recordPath.empty()) result = ff::Input::StartRecording(options.recordPath);
     if (!options.replayPath.empty()) result = ff::Input::StartReplay(options.replayPath);
-    if (!result) std::fprintf(stderr, "figforge: %s\n", result.error.c_str());
+    if (!result) error = result.error;
     return result.ok;
 }
 
@@ -148,21 +124,23 @@ int main(int argc, char** argv) {
     ff::Debug::SetLogFile(ff::Directories::Data() + "/figforge.log");
     ff::Settings::OpenDefault();
 
-    uint64_t seed = options.seed ? *options.seed : std::random_device{}();
-    ff::Engine engine(ff::EngineConfig{.seed = seed});
-    auto runtime = ff::app::Runtime::Start(engine, {.headless = options.headless});
-    ff::Application::SetHeadless(!runtime->IsWindowed());
-    if (!StartInputFiles(options)) return 2;
-    if (!options.locale.empty()) ff::android::DesktopDevice::SetLocaleOverride(options.locale);
-    auto framework = ff::app::Framework::Start(engine);
-
-    RegisterScenes();
-    std::string scene = StartScene(options);
-    if (!ff::SceneManager::HasScene(scene)) {
-        std::fprintf(stderr, "figforge: no scene named '%s'\n", scene.c_str());
+    std::string error;
+    ff::app::ProgramOptions start;
+    start.seed = options.seed ? *options.seed : std::random_device{}();
+    start.headless = options.headless;
+    start.scene = options.scene;
+    start.beforeServices = [&options](std::string& problem) {
+        if (!StartInputFiles(options, problem)) return false;
+        if (!options.locale.empty()) ff::android::DesktopDevice::SetLocaleOverride(options.locale);
+        return true;
+    };
+    auto program = ff::app::Program::Start(start, error);
+    if (!program) {
+        std::fprintf(stderr, "figforge: %s\n", error.c_str());
         return 2;
     }
-    ff::SceneManager::LoadSceneNow(scene);
+    ff::Engine& engine = program->engine();
+    ff::app::Runtime* runtime = &program->runtime();
 
     bool screenshotWritten = false;
     ff::Connection screenshotDone;

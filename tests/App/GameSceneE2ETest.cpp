@@ -13,7 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "App/Runtime.h"
+#include "App/Program.h"
 #include "App/Scene/FigureContent.h"
 #include "App/Scene/GameScene.h"
 #include "Game/Battle/FigureInventoryManager.h"
@@ -51,15 +51,18 @@ class ProgramRun {
         ff::Settings::UseBackend(std::move(store));
         ff::sdk::GameAnalytics::Install(nullptr);  // a launch starts the SDK afresh
         ff::SceneManager::Reset();
-        engine_ = std::make_unique<ff::Engine>(ff::EngineConfig{.seed = 11});
-        runtime_ = ff::app::Runtime::Start(*engine_, {.headless = true});  // as the program runs
-        ff::app::RegisterGameScene();
-        EXPECT_TRUE(ff::SceneManager::LoadSceneNow(ff::app::kGameSceneName));
+        // As the program starts, without the framework services, which have end-to-end tests
+        // of their own.
+        ff::app::ProgramOptions options;
+        options.seed = 11;
+        options.startFramework = false;
+        program_ = ff::app::Program::Start(options, error);
+        EXPECT_TRUE(program_) << error;
+        engine_ = &program_->engine();
         Frames(2);
     }
     ~ProgramRun() {
-        runtime_.reset();
-        engine_.reset();
+        program_.reset();
         ff::SceneManager::Reset();
         ff::Settings::UseBackend(nullptr);  // closes the file, as quitting does
     }
@@ -103,8 +106,8 @@ class ProgramRun {
     }
 
   private:
-    std::unique_ptr<ff::Engine> engine_;
-    std::unique_ptr<ff::app::Runtime> runtime_;
+    std::unique_ptr<ff::app::Program> program_;
+    ff::Engine* engine_ = nullptr;  // the program's
 };
 
 class GameSceneE2ETest : public ::testing::Test {

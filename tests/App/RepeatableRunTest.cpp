@@ -16,8 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "App/Framework.h"
-#include "App/Runtime.h"
+#include "App/Program.h"
 #include "App/Scene/GameScene.h"
 #include "Core/FrameworkConfig.h"
 #include "Platform/Android/Android.h"
@@ -104,11 +103,12 @@ RunRecord Launch(const std::string& dataDir, int frames) {
                                                                     ff::LogType type) {
             record.logLines.push_back(std::string("[") + ff::LogTypeName(type) + "] " + message);
         });
-        ff::Engine engine(ff::EngineConfig{.seed = 21});
-        auto runtime = ff::app::Runtime::Start(engine, {.headless = true});
-        auto framework = ff::app::Framework::Start(engine);
-        ff::app::RegisterGameScene();
-        EXPECT_TRUE(ff::SceneManager::LoadSceneNow(ff::app::kGameSceneName));
+        std::string error;
+        ff::app::ProgramOptions options;
+        options.seed = 21;
+        auto program = ff::app::Program::Start(options, error);
+        EXPECT_TRUE(program) << error;
+        ff::Engine& engine = program->engine();
         engine.RunFrames(2);
         for (const char* button : {"BuyButton", "Phase1NextButton", "Phase2NextButton",
                                    "Phase3NextButton", "WinButton"}) {
@@ -120,8 +120,7 @@ RunRecord Launch(const std::string& dataDir, int frames) {
             engine.RunFrames(30);
         }
         engine.RunFrames(frames);
-        framework.reset();
-        runtime.reset();
+        program.reset();
     }
     ff::SceneManager::Reset();
     ff::Settings::UseBackend(nullptr);

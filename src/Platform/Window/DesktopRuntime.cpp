@@ -10,6 +10,16 @@
 
 namespace ff {
 
+Connection ShowHapticPulsesAsBorderFlash() {
+    return Renderer::OnDrawTopOverlay().Subscribe([](DrawList2D& list) {
+        HapticFlash flash = Haptics::BorderFlash();
+        if (flash.color.a <= 0 || flash.thickness <= 0) return;
+        float w = static_cast<float>(Screen::Width()), h = static_cast<float>(Screen::Height());
+        list.AddRectOutline({0, 0, w, h}, std::max(1.0f, flash.thickness * std::min(w, h)),
+                            flash.color);
+    });
+}
+
 std::unique_ptr<DesktopRuntime> DesktopRuntime::Start(Engine& engine,
                                                       const DesktopOptions& options) {
     std::unique_ptr<DesktopRuntime> runtime(new DesktopRuntime());
@@ -27,14 +37,7 @@ std::unique_ptr<DesktopRuntime> DesktopRuntime::Start(Engine& engine,
         render.present = [window] { window->Present(); };
     }
     runtime->renderer_ = Renderer::Install(engine, std::move(render));
-    // The desktop shows a haptic pulse as a brief border flash, over everything else.
-    runtime->flash_ = Renderer::OnDrawTopOverlay().Subscribe([](DrawList2D& list) {
-        HapticFlash flash = Haptics::BorderFlash();
-        if (flash.color.a <= 0 || flash.thickness <= 0) return;
-        float w = static_cast<float>(Screen::Width()), h = static_cast<float>(Screen::Height());
-        list.AddRectOutline({0, 0, w, h}, std::max(1.0f, flash.thickness * std::min(w, h)),
-                            flash.color);
-    });
+    runtime->flash_ = ShowHapticPulsesAsBorderFlash();
     if (window) {
         // After the frame is shown: what arrives now is sampled at the start of the next one.
         window->PumpEvents();

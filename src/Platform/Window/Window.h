@@ -47,13 +47,18 @@ class Window {
     bool closeRequested_ = false;
 };
 
+// The desktop shows a haptic pulse as a brief border flash over everything else; keep the
+// connection for as long as pulses should show.
+[[nodiscard]] Connection ShowHapticPulsesAsBorderFlash();
+
 struct DesktopOptions {
     bool headless = false;      // no window even when a display exists
     bool installInput = false;  // also plug Input's sampling in (when nobody else does)
     WindowOptions window;
 };
 
-// The visible runtime of the program: a window and the GL renderer when a display exists
+// A window and its systems for platform tests and tools (the program composes its frame in
+// App/Runtime.cpp): a window and the GL renderer when a display exists
 // (and headless was not asked for), else the headless renderer, the UI event system and the
 // border flash that stands for a haptic pulse.
 // The window's events are pumped at the end of each frame, after it is drawn, so the next

@@ -1,0 +1,55 @@
+#include "App/Program.h"
+
+#include <cctype>
+
+#include "App/Framework.h"
+#include "App/Scene/GalleryScene.h"
+#include "App/Scene/GameScene.h"
+#include "App/Scene/ShowcaseScene.h"
+
+namespace ff::app {
+
+void RegisterScenes() {
+    SceneManager::RegisterScene("empty", [](Scene&) {});
+    RegisterGameScene();
+    RegisterShowcaseScene();
+    RegisterGalleryScene();
+}
+
+std::string ResolveSceneName(const std::string& name) {
+    if (name.empty()) return kGameSceneName;
+    std::string lower;
+    for (char c : name) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (lower == "showcase") return kShowcaseSceneName;
+    if (lower == "gallery") return kGallerySceneName;
+    if (lower == "game" || lower == "gamescene") return kGameSceneName;
+    return name;
+}
+
+// The start, in this order: the engine (clocks, random source); the frame's systems, which
+// reset the touch source; what the caller adds before the services; the framework services;
+// the scenes, then the first one, built at once so that the first frame runs it.
+std::unique_ptr<Program> Program::Start(const ProgramOptions& options, std::string& error) {
+    std::unique_ptr<Program> program(new Program());
+    program->engine_ = std::make_unique<Engine>(EngineConfig{.seed = options.seed});
+    program->runtime_ = Runtime::Start(*program->engine_, {.headless = options.headless});
+    if (options.beforeServices && !options.beforeServices(error)) return nullptr;
+    if (options.startFramework) program->framework_ = Framework::Start(*program->engine_);
+
+    RegisterScenes();
+    const std::string scene = ResolveSceneName(options.scene);
+    if (!SceneManager::HasScene(scene)) {
+        error = "no scene named '" + scene + "'";
+        return nullptr;
+    }
+    SceneManager::LoadSceneNow(scene);
+    return program;
+}
+
+Program::~Program() {
+    framework_.reset();
+    runtime_.reset();
+    engine_.reset();
+}
+
+}  // namespace ff::app
