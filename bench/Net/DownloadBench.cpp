@@ -189,12 +189,13 @@ void BM_SmallCurlParallel(benchmark::State& state) {
     });
 }
 
-// Interleaved, so that neither side always runs on a warmer cache.
-BENCHMARK(BM_LargeCurlTool)->UseManualTime()->Iterations(4)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LargeFramework)->UseManualTime()->Iterations(4)->Unit(benchmark::kMillisecond);
+// curl first in each pair, so that neither side always runs on a warmer cache; the small
+// downloads first, before 1.6 GB of large ones leave the disk busy writing back.
 BENCHMARK(BM_SmallCurlParallel)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SmallFramework)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SmallHttpClient)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LargeCurlTool)->UseManualTime()->Iterations(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LargeFramework)->UseManualTime()->Iterations(4)->Unit(benchmark::kMillisecond);
 
 void PrintSummary() {
     auto& s = Seconds();

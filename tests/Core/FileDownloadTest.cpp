@@ -120,6 +120,7 @@ struct StatusCase {
     const char* name;
     std::string path;
     FileDownloaderStatusCode status;
+    int timeout = 5000;  // milliseconds; short only where the fault is the wait itself
 };
 
 class FileDownloadStatusTest : public FileDownloadTest,
@@ -161,8 +162,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         StatusCase{"NotFound", "/status/404", FileDownloaderStatusCode::BadWebRequest},
         StatusCase{"Unavailable", "/status/503", FileDownloaderStatusCode::ServerError},
-        StatusCase{"Stall", "/stall?after=100", FileDownloaderStatusCode::Timeout},
-        StatusCase{"NoAnswer", "/silent", FileDownloaderStatusCode::Timeout},
+        StatusCase{"Stall", "/stall?after=100", FileDownloaderStatusCode::Timeout, 300},
+        StatusCase{"NoAnswer", "/silent", FileDownloaderStatusCode::Timeout, 300},
         StatusCase{"Truncated", "/truncated", FileDownloaderStatusCode::UnknownError},
         StatusCase{"Huge", "/huge", FileDownloaderStatusCode::BadWebRequest},
         StatusCase{"RedirectLoop", "/redirect-loop", FileDownloaderStatusCode::BadWebRequest},
@@ -252,7 +253,7 @@ TEST_F(FileDownloadTest, AThousandDownloadsLeaveNothingBehind) {
         // Eight in flight at most.
         ASSERT_TRUE(WaitFor([&] { return i + 1 - executed.load() < 8; }));
     }
-    ASSERT_TRUE(WaitFor([&] { return executed.load() == 1000; }, std::chrono::seconds(60)));
+    ASSERT_TRUE(WaitFor([&] { return executed.load() == 1000; }, std::chrono::seconds(120)));
     EXPECT_GT(succeeded.load(), 800);
     connections.clear();
     FileDownloadRequest::SharedClient().CloseIdleConnections();

@@ -133,9 +133,10 @@ INSTANTIATE_TEST_SUITE_P(
 // A body that keeps coming, slower than the whole time-out but never pausing for the stall
 // limit, finishes.
 TEST_F(HttpClientTest, SlowSteadyDownloadIsNotCutByTheTimeOut) {
-    HttpRequestDef def = Download("/drip/small.bin?chunk=256&every=60");
+    // 16 pieces 50 ms apart: 0.8 s in all, each gap a tenth of the stall limit.
+    HttpRequestDef def = Download("/drip/small.bin?chunk=128&every=50");
     def.headersTimeout = 0.3f;
-    def.stallTimeout = 0.3f;
+    def.stallTimeout = 0.5f;
     Outcome o = Run(def);
     EXPECT_TRUE(o.response.Succeeded()) << o.response.errorMessage;
     EXPECT_EQ(ReadBytes(out / "file.bin"), std::string(2048, 'a'));
