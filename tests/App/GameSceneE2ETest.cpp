@@ -16,6 +16,8 @@
 #include "App/Program.h"
 #include "App/Scene/FigureContent.h"
 #include "App/Scene/GameScene.h"
+#include "App/Scene/FightAutoplay.h"
+#include "Game/Battle/FightGameplayManager.h"
 #include "Game/Battle/FigureInventoryManager.h"
 #include "Game/Battle/InventorySceneManager.h"
 #include "Game/Crafting/FigurePackageOpeningGameplayManager.h"
@@ -82,6 +84,28 @@ class ProgramRun {
         auto* rect = object->GetComponent<ff::RectTransform>();
         ASSERT_NE(rect, nullptr);
         TapAt(rect->ScreenRect().center());  // press, release (the click), switch, stage start
+    }
+
+    // Plays the fight on screen to its end with scripted drags: placement, then attacks.
+    void PlayFight(int maxFrames = 60 * 120) {
+        for (int frame = 0; frame < maxFrames; ++frame) {
+            FightGameplayManager* fight = FightGameplayManager::Instance();
+            ASSERT_NE(fight, nullptr);
+            if (fight->FightEndTime >= 0 && !game().GameState) return;
+            if (auto gesture = ff::app::NextFightGesture()) {
+                ff::Input::PlayScript(*gesture);
+                Frames(gesture->LastFrame() + 2);
+                frame += gesture->LastFrame() + 2;
+            } else {
+                Frames(1);
+            }
+        }
+        FightGameplayManager* fight = FightGameplayManager::Instance();
+        FAIL() << "the fight did not end: tour " << static_cast<int>(fight->TourStatus)
+               << ", loaded " << fight->PlayerSideFigureInventory.size() << ", placed "
+               << fight->PlayerSideInGameFigures.size() << ", game running " << game().GameState
+               << ", map "
+               << (fight->CurrentMap ? fight->CurrentMap->gameObject()->name() : "none");
     }
 
     GamePlayManager& game() { return *GamePlayManager::Instance(); }
@@ -209,16 +233,23 @@ TEST_F(GameSceneE2ETest, PlaysEveryPhaseWinsLosesRepairsAndKeepsTheProgress) {
 
         // A won fight ends the level and reloads the scene.
         const uint64_t loads = ff::SceneManager::LoadCount();
-        run.Tap("WinButton");
+        run.PlayFight();
+        EXPECT_TRUE(run.Shows("FightWonPanel"));
+        run.Tap("FightWonContinueButton");
         EXPECT_EQ(ff::SceneManager::LoadCount(), loads + 1);
         EXPECT_EQ(run.phase(), 0);
         EXPECT_EQ(DataManager::CurrentLevel(), 1);
         EXPECT_EQ(DataManager::PlayerPlayCount(), 1);
 
-        // The fight button now enters the fight with the living figure; this one is lost.
+        // The fight button now enters the fight with the living figure, worn down to one
+        // point of power so that this fight is lost.
+        FigureInventoryManager::Instance()->SaveFigurePower("Archer_1", 1);
         run.Tap("FightButton");
         EXPECT_EQ(run.phase(), 4);
-        run.Tap("LoseButton");
+        run.PlayFight();
+        EXPECT_TRUE(run.Shows("FightLostPanel"));
+        FigureInventoryManager::Instance()->SaveFigurePower("Archer_1", power);
+        run.Tap("FightLostContinueButton");
         EXPECT_EQ(ff::SceneManager::LoadCount(), loads + 2);
         EXPECT_EQ(DataManager::CurrentLevel(), 1);
         EXPECT_EQ(DataManager::PlayerPlayCount(), 2);
@@ -318,6 +349,7 @@ TEST_F(GameSceneE2ETest, BrokenPhaseTableIsASetUpFaultOnScreenNotACrash) {
         const std::string content = dataDir + "/content";
         fs::create_directories(content + "/game");
         fs::copy(std::string(FF_TEST_CONTENT_DIR) + "/figures", content + "/figures");
+        fs::copy(std::string(FF_TEST_CONTENT_DIR) + "/battle", content + "/battle");
         std::ofstream(content + "/game/phases.json") << c.text;
         ff::Directories::SetStreamingAssets(content);
         std::vector<std::string> errors;

@@ -10,6 +10,8 @@
 #include <set>
 #include <sstream>
 
+#include "App/Scene/BattleContent.h"
+#include "Game/Battle/EnemyFigureColorizer.h"
 #include "Game/Battle/Figure.h"
 #include "Game/Crafting/FigurePose.h"
 #include "Game/Crafting/PaintableFigurePart.h"
@@ -223,6 +225,11 @@ PrefabRef FighterPrefab(Description d, const FigureEnemyDescription* enemy) {
         figure->Power = d->fighter.power;
         figure->IsPlayerSide = enemy == nullptr;
         figure->RigParent = rig;
+        if (enemy) {
+            auto* colorizer = root.AddComponent<EnemyFigureColorizer>();
+            colorizer->RendererParent = rig;
+            colorizer->MaterialAlternatives = EnemyColorAlternatives(d->id);
+        }
         GameObject* canvas =
             CreateChild(root, "PowerLabel", {0, FigureTop(*d) + kPowerLabelGap, 0});
         auto* label = canvas->AddComponent<TextMesh>();
@@ -231,6 +238,8 @@ PrefabRef FighterPrefab(Description d, const FigureEnemyDescription* enemy) {
         label->SetDrawOnTop(true);
         figure->CanvasObject = canvas;
         figure->PowerText = label;
+        figure->DecreaseTextTemplate = DecreaseTextTemplate();
+        figure->DecreaseTextEffectPos = CreateChild(*canvas, "DecreaseTextEffectPos", {0, 0.8f, 0});
     });
 }
 

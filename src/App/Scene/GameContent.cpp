@@ -1,5 +1,6 @@
 #include "App/Scene/GameContent.h"
 
+#include "App/Scene/BattleContent.h"
 #include "App/Scene/PhaseTableContent.h"
 
 namespace ff::app {
@@ -8,6 +9,7 @@ GameContent LoadGameContent() {
     GameContent content;
     content.phaseTable = LoadPhaseTable(content);
     content.figureKinds = &ShippedFigureKinds();
+    content.battle = LoadBattleContent(content);
     if (content.figureKinds->kinds.empty())
         AddFault(
             content,

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "App/Scene/FigureBuilder.h"
+#include "Game/Battle/BattleContentReader.h"
 #include "Game/Flow/PhaseTableReader.h"
 #include "Platform/Engine/Engine.h"
 
@@ -26,6 +27,7 @@ struct GameContent {
     // figures/*.json; a refused file is left out (logged), only no kind at all is a fault.
     // Kept for the program's run.
     const FigureKindSet* figureKinds = nullptr;
+    std::optional<BattleDescription> battle;  // battle/maps.json and battle/lineups.json
 
     // Set-up faults met while reading or building, each naming the file, the field and the fix.
     std::vector<std::string> faults;

@@ -2,11 +2,13 @@
 
 // The recipe. Sections: cameras and managers / set-up faults / the recipe.
 
+#include "App/Scene/BattleContent.h"
 #include "App/Scene/FigureContent.h"
 #include "App/Scene/GameStages.h"
 #include "App/Scene/PhaseTableContent.h"
 #include "App/Scene/PlaceholderStages.h"
 #include "App/Scene/Widgets.h"
+#include "Game/Battle/FightGameplayManager.h"
 #include "Game/Battle/FigureInventoryManager.h"
 #include "Game/Fenmoor/InGameAdsManager.h"
 #include "Game/Flow/GameManager.h"
@@ -119,12 +121,18 @@ void BuildGameScene(Scene& scene, GameContent content) {
 
     auto* inventory = scene.Find("Managers")->GetComponent<FigureInventoryManager>();
     if (!content.HasFaults()) BuildFigureContent(*content.figureKinds, *game, *inventory, names);
+    BattleObjects battle;
+    if (!content.HasFaults() && content.battle)
+        if (auto* fight = dynamic_cast<FightGameplayManager*>(stages.Find("FightGameplayManager")))
+            battle =
+                BuildBattle(scene, *canvas, *fight, *inventory, *content.battle, names, content);
     if (!content.HasFaults() && content.phaseTable &&
         FillPhases(*content.phaseTable, stages, names, *game, content)) {
         ArrangeStartingPhase(*game, *camera);
         return;
     }
-    RemoveBuilt({tableObjects.anchors, tableObjects.props, placeholders});
+    RemoveBuilt(
+        {tableObjects.anchors, tableObjects.props, placeholders, battle.world, battle.screens});
     ShowSetUpFault(scene, canvas, content.faults);
 }
 

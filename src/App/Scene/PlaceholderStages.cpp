@@ -1,7 +1,6 @@
 #include "App/Scene/PlaceholderStages.h"
 
 #include "App/Scene/Widgets.h"
-#include "Game/Battle/FightGameplayManager.h"
 #include "Game/Battle/InventorySceneManager.h"
 #include "Game/Crafting/FigurePackageShoppingManager.h"
 #include "Game/Flow/GamePlayManager.h"
@@ -88,22 +87,6 @@ void BuildShopPanel(PanelBuilder& b, FigurePackageShoppingManager* shop, SceneNa
     }
 }
 
-void BuildFightPanel(PanelBuilder& b, FightGameplayManager* fight) {
-    GameObject* panel = b.Panel(4, "Fight");
-    Handle<FightGameplayManager> handle = fight;
-    auto endLevel = [handle](bool win) {
-        return [handle, win] {
-            GamePlayManager* g = Game();
-            if (!g || !handle) return;
-            handle->EndFight(win);
-            g->LoadMainMenu(win);
-        };
-    };
-    b.Button(panel, "WinButton", "Win", -340, endLevel(true));
-    b.Button(panel, "LoseButton", "Lose", 0, endLevel(false));
-    b.Button(panel, "Phase4BackButton", "Back", 340, GoToPhase(0));
-}
-
 void BuildInventoryPanel(PanelBuilder& b, InventorySceneManager* inventory) {
     GameObject* panel = b.Panel(5, "Inventory");
     Handle<InventorySceneManager> handle = inventory;
@@ -130,7 +113,7 @@ GameObject* BuildPlaceholderStages(Scene& scene, GameObject* canvas, const GameS
     b.NextAndBack(1, "Opening and merging");
     b.NextAndBack(2, "Painting");
     b.NextAndBack(3, "Posing");
-    BuildFightPanel(b, StageNamed<FightGameplayManager>(stages, "FightGameplayManager"));
+    // The fight builds its own screens (BattleContent.h).
     BuildInventoryPanel(b, StageNamed<InventorySceneManager>(stages, "InventorySceneManager"));
     return root;
 }

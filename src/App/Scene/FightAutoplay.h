@@ -1,0 +1,17 @@
+#pragma once
+// A scripted player for fights: it looks at the fight as a player sees it and answers with
+// touches (drags) through the ordinary touch input. Tests and the simulator use it.
+
+#include <optional>
+
+#include "Platform/Input/Input.h"
+
+namespace ff::app {
+
+// The next gesture for the fight in the current scene, or none when the player has nothing
+// to do now (the enemy's tour, a pause, the fight over, figures still flying). Placement:
+// each waiting figure onto the free slot nearest the player's edge. Player's tour: the
+// strongest own figure on the weakest enemy. `frames` is how many frames the drag lasts.
+std::optional<TouchScript> NextFightGesture(int frames = 12);
+
+}  // namespace ff::app

@@ -1,0 +1,221 @@
+// The fight's touch controls: dragging a waiting figure onto a slot during placement, and
+// in the player's tour dragging the aiming arrow from one of the player's figures to an enemy.
+// Every test casts a ray from the main camera through the touch's screen position.
+
+#include "Game/Battle/EnemySideFightManager.h"
+#include "Game/Battle/FightGameplayManager.h"
+#include "Game/Battle/Figure.h"
+#include "Game/Flow/GamePlayManager.h"
+#include "Game/Flow/TouchManager.h"
+#include "Game/Meta/HapticManager.h"
+#include "Game/Meta/TargetPointerArrow.h"
+#include "Platform/Render/Camera.h"
+
+namespace {
+
+constexpr float kAimAboveEnemy = 0.2f;
+
+void LightHaptic() {
+    if (HapticManager* haptics = HapticManager::Instance())
+        haptics->GenerateHaptic(ff::HapticKind::LightImpact, 0.0f);
+}
+
+// The figure whose body the ray hit (the collider may sit on a child of the figure).
+Figure* FigureOf(const ff::RaycastHit& hit) {
+    return hit.gameObject ? hit.gameObject->GetComponentInParent<Figure>() : nullptr;
+}
+
+MapSlot* SlotOf(const ff::RaycastHit& hit) {
+    return hit.gameObject ? hit.gameObject->GetComponent<MapSlot>() : nullptr;
+}
+
+bool IsDragArea(const ff::RaycastHit& hit) {
+    return hit.gameObject && hit.gameObject->CompareTag(FightGameplayManager::kDragAreaTag);
+}
+
+bool IsLivingEnemy(const Figure* figure) {
+    return figure && !figure->IsPlayerSide && !figure->IsDied && !figure->IsDestroyRequested();
+}
+
+}  // namespace
+
+void FightGameplayManager::SubscribeTouch() {
+    TovinTools::TouchManager* touch = TovinTools::TouchManager::Instance();
+    if (!touch) return;
+    ff::Handle<FightGameplayManager> self = this;
+    touchBegan_ = touch->onTouchBegan.Subscribe([self](TovinTools::TouchInput t) {
+        if (self) self->OnTouchBegan(t);
+    });
+    touchMoved_ = touch->onTouchMoved.Subscribe([self](TovinTools::TouchInput t) {
+        if (self) self->OnTouchMoved(t);
+    });
+    touchEnded_ = touch->onTouchEnded.Subscribe([self](TovinTools::TouchInput t) {
+        if (self) self->OnTouchEnded(t);
+    });
+}
+
+void FightGameplayManager::UnSubscribeTouch() {
+    touchBegan_.Disconnect();
+    touchMoved_.Disconnect();
+    touchEnded_.Disconnect();
+    if (TovinTools::TouchManager* touch = TovinTools::TouchManager::Instance())
+        touch->ClearTouchListeners();
+}
+
+bool FightGameplayManager::RaycastTouch(const TovinTools::TouchInput& touch,
+                                        ff::RaycastHit& hit) const {
+    ff::Camera* camera = ff::Camera::main();
+    if (GamePlayManager* game = GamePlayManager::Instance())
+        if (game->mainCam) camera = game->mainCam.Get();
+    return camera && ff::Physics::Raycast(camera->ScreenPointToRay(touch.ScreenPosition), hit);
+}
+
+void FightGameplayManager::OnTouchBegan(TovinTools::TouchInput touchInput) {
+    if (!IsGameRunning() ||
+        (TourStatus != TourStatuses::Placement && TourStatus != TourStatuses::Player))
+        return;
+    _isTouching = true;
+    if (CheckIfAMapSlotSelected(touchInput)) return;
+    if (TourStatus == TourStatuses::Placement) CheckIfAFigureSelected(touchInput);
+}
+
+bool FightGameplayManager::CheckIfAMapSlotSelected(const TovinTools::TouchInput& touch) {
+    ff::RaycastHit hit;
+    if (TourStatus != TourStatuses::Player || !RaycastTouch(touch, hit)) return false;
+    MapSlot* slot = SlotOf(hit);
+    // The attacker must be one of the player's own figures: an enemy slot would let the
+    // player set enemies on each other for their prizes.
+    Figure* attacker = slot ? slot->Figure.Get() : nullptr;
+    if (!attacker || !attacker->IsPlayerSide || attacker->IsDied) return false;
+    LightHaptic();
+    if (MapSlot* previous = CurrentSelectedMapSlot.Get()) previous->Released();
+    CurrentSelectedMapSlot = slot;
+    slot->Selected();
+    SetActive(TargetArrowDragArea, true);
+    if (::TargetPointerArrow* arrow = TargetPointerArrow.Get())
+        arrow->transform().SetPosition(hit.point);
+    return true;
+}
+
+void FightGameplayManager::CheckIfAFigureSelected(const TovinTools::TouchInput& touch) {
+    ff::RaycastHit hit;
+    if (TourStatus != TourStatuses::Placement || !RaycastTouch(touch, hit)) return;
+    Figure* figure = FigureOf(hit);
+    if (!figure || figure->IsInGame || !figure->IsPlayerSide) return;
+    LightHaptic();
+    CurrentSelectedFigure = figure;
+    figure->Selected();
+    if (Map* map = CurrentMap.Get())
+        map->ShowMapSlots(true, MapSlot::AvailabilityStatuses::ForPlayer);
+    SetActive(FigureDragArea, true);
+}
+
+void FightGameplayManager::OnTouchMoved(TovinTools::TouchInput touchInput) {
+    if (!_isTouching) return;
+    if (CurrentSelectedFigure)
+        SelectedFigureMovementOnDragArea(touchInput);
+    else if (CurrentSelectedMapSlot)
+        TargetPointerArrowMovement(touchInput);
+}
+
+void FightGameplayManager::SelectedFigureMovementOnDragArea(const TovinTools::TouchInput& touch) {
+    ff::RaycastHit hit;
+    Figure* figure = CurrentSelectedFigure.Get();
+    if (!figure || !RaycastTouch(touch, hit) || !IsDragArea(hit)) return;
+    ff::Transform& t = figure->transform();
+    t.SetPosition(ff::Vector3::MoveTowards(t.position(), hit.point,
+                                           DragMovementSpeed * ff::Time::DeltaTime()));
+}
+
+void FightGameplayManager::TargetPointerArrowMovement(const TovinTools::TouchInput& touch) {
+    ::TargetPointerArrow* arrow = TargetPointerArrow.Get();
+    MapSlot* from = CurrentSelectedMapSlot.Get();
+    ff::RaycastHit hit;
+    if (!arrow || !from || !RaycastTouch(touch, hit)) return;
+    ff::Transform& head = arrow->transform();
+    ff::Vector3 aim;
+    if (IsDragArea(hit)) {
+        aim = hit.point;
+    } else if (Figure* figure = FigureOf(hit)) {
+        if (figure->IsPlayerSide) {
+            aim = head.position();
+        } else {
+            LightHaptic();
+            aim = figure->transform().position() + ff::Vector3::Up() * kAimAboveEnemy;
+        }
+    } else {
+        return;
+    }
+    head.SetPosition(
+        ff::Vector3::MoveTowards(head.position(), aim, DragMovementSpeed * ff::Time::DeltaTime()));
+    arrow->UpdateArrow(from->transform().position(), head.position());
+}
+
+void FightGameplayManager::OnTouchEnded(TovinTools::TouchInput touchInput) {
+    _isTouching = false;
+    SetActive(FigureDragArea, false);
+    SetActive(TargetArrowDragArea, false);
+    if (TourStatus != TourStatuses::Placement && TourStatus != TourStatuses::Player) return;
+    if (Map* map = CurrentMap.Get()) map->HideMapSlots();
+    HideArrow();
+    if (CurrentSelectedFigure)
+        CheckFigurePlacement(touchInput);
+    else if (CurrentSelectedMapSlot)
+        CheckAttackTarget(touchInput);
+    if (MapSlot* slot = CurrentSelectedMapSlot.Get()) slot->Released();
+    CurrentSelectedMapSlot.Reset();
+    if (Figure* figure = CurrentSelectedFigure.Get()) figure->Released();
+    CurrentSelectedFigure.Reset();
+}
+
+void FightGameplayManager::HideArrow() {
+    if (::TargetPointerArrow* arrow = TargetPointerArrow.Get()) arrow->Hide();
+}
+
+void FightGameplayManager::CheckFigurePlacement(const TovinTools::TouchInput& touch) {
+    ff::RaycastHit hit;
+    Figure* figure = CurrentSelectedFigure.Get();
+    MapSlot* slot = RaycastTouch(touch, hit) ? SlotOf(hit) : nullptr;
+    if (!figure || !slot) return;  // flies back in OnTouchEnded
+    if (!figure->IsPlayerSide || !slot->IsFreeForPlayer()) {
+        figure->Released();
+        CurrentSelectedFigure.Reset();
+        return;
+    }
+    slot->AFigurePlacemented(figure);
+    figure->PlacementedToAMapSlot(*slot);
+    PlayerSideInGameFigures.emplace_back(figure);
+    CurrentSelectedFigure.Reset();
+    if (PlayerSideInGameFigures.size() < PlayerSideFigureInventory.size())
+        SetActive(PlacementTourCompleteButtonObject, true);
+    else
+        CompletePlacementTour();
+}
+
+void FightGameplayManager::CheckAttackTarget(const TovinTools::TouchInput& touch) {
+    ff::RaycastHit hit;
+    MapSlot* from = CurrentSelectedMapSlot.Get();
+    if (!from || !RaycastTouch(touch, hit)) return;
+    Figure* target = nullptr;
+    if (MapSlot* slot = SlotOf(hit)) {
+        if (slot == from) return;
+        target = slot->Figure.Get();
+    } else {
+        target = FigureOf(hit);
+    }
+    if (IsLivingEnemy(target)) {
+        LaunchAttack(*target);
+        return;
+    }
+    from->Released();
+    CurrentSelectedMapSlot.Reset();
+}
+
+void FightGameplayManager::LaunchAttack(Figure& target) {
+    MapSlot* from = CurrentSelectedMapSlot.Get();
+    Figure* attacker = from ? from->Figure.Get() : nullptr;
+    CurrentSelectedMapSlot.Reset();
+    if (!attacker || !attacker->IsPlayerSide) return;
+    DoAttackWithSelectedFigureToTargetFigure(*attacker, target);
+    TourStatus = TourStatuses::Wait;
+}
