@@ -44,19 +44,21 @@ void EnemySideFightManager::Initialize() {
         for (const auto& so : inventory->AllFigureSOs)
             if (so && !so->EnemyFigures.empty()) kinds.push_back(so.get());
     const int maps = fight ? static_cast<int>(fight->Maps.size()) : 1;
-    EnemySideLoopPattern = GenerateLoopPattern(level, maps, kinds);
+    const int mapNo = ff::Random::Range(0, std::max(1, maps));
+    const int count = ff::Random::Range(1, kMostEnemies + 1);
+    EnemySideLoopPattern = GenerateLoopPattern(level, count, kinds);
+    EnemySideLoopPattern.MapNo = mapNo;
     CurrentEnemySideFightPattern = &EnemySideLoopPattern;
 }
 
 EnemySideFightPatternSO EnemySideFightManager::GenerateLoopPattern(
-    int level, int mapCount, const std::vector<const FigureSO*>& kinds) const {
+    int level, int count, const std::vector<const FigureSO*>& kinds) const {
     EnemySideFightPatternSO pattern;
     pattern.IsRandomPattern = true;
-    pattern.MapNo = ff::Random::Range(0, std::max(1, mapCount));
     const int steps = level + 2 - static_cast<int>(EnemySideFightPatterns.size());
     const int totalPower = FirstLoopLevelTotalPower + LoopLevelPowerIncrease * steps;
     const int totalPrize = FirstLoopLevelTotalPrize + LoopLevelPrizeIncrease * steps;
-    const int count = ff::Random::Range(1, kMostEnemies + 1);
+    count = std::clamp(count, 1, kMostEnemies);
     const int powerShare = static_cast<int>(std::floor(static_cast<double>(totalPower) / count));
     const int prizeShare = static_cast<int>(std::floor(static_cast<double>(totalPrize) / count));
     std::vector<const FigureSO*> candidates = kinds;

@@ -30,8 +30,8 @@ class EnemySideFightManager : public ff::Component {
     void EnemyTurnBegan() { SelectAnAttackerAndAttack(); }
     void SelectAnAttackerAndAttack();
 
-    // The line-up of level `level` beyond the hand-made ones, drawn from `kinds` (at least
-    // three) for a map out of `mapCount`.
-    EnemySideFightPatternSO GenerateLoopPattern(int level, int mapCount,
+    // The enemies of level `level` beyond the hand-made ones: `count` of them (1 to 5) drawn
+    // from `kinds` (at least three), no kind more than twice. The map is the caller's.
+    EnemySideFightPatternSO GenerateLoopPattern(int level, int count,
                                                 const std::vector<const FigureSO*>& kinds) const;
 };
