@@ -151,11 +151,21 @@ void Renderer::Assemble() {
     frame_.overlay.Clear();
     OnDrawOverlay().Invoke(frame_.overlay);
     OnDrawTopOverlay().Invoke(frame_.overlay);
+    frameAssembled_ = true;
+}
+
+const RenderFrame& Renderer::lastFrame() {
+    if (!frameAssembled_) Assemble();
+    return frame_;
 }
 
 void Renderer::RenderNow() {
-    Assemble();
-    backend_->Draw(frame_);
+    frameAssembled_ = false;
+    // Headless, nothing would draw the frame: it is assembled when someone asks for it.
+    if (kind_ != RenderBackendKind::Headless || !screenshotPath_.empty()) {
+        Assemble();
+        backend_->Draw(frame_);
+    }
     ++framesRendered_;
     TakeScreenshotIfDue();
     if (present_) present_();

@@ -92,8 +92,9 @@ class Renderer {
     // Drawn after every overlay (system notices such as a haptic border flash).
     static Event<DrawList2D&>& OnDrawTopOverlay();
 
-    // The frame assembled last (also headless), for tests and statistics.
-    const RenderFrame& lastFrame() const { return frame_; }
+    // The frame rendered last, for tests and statistics. Headless frames draw nothing, so
+    // they are assembled only here, when asked for: from the scene as it is now.
+    const RenderFrame& lastFrame();
     uint64_t framesRendered() const { return framesRendered_; }
 
     // Assembles and draws one frame now (the engine's Render stage calls this).
@@ -109,6 +110,7 @@ class Renderer {
     std::function<void()> present_;
     Connection system_;
     RenderFrame frame_;
+    bool frameAssembled_ = false;  // frame_ holds the last rendered frame
     uint64_t framesRendered_ = 0;
     std::string screenshotPath_;
     uint64_t screenshotFrame_ = 0;

@@ -18,13 +18,21 @@ std::vector<Canvas*>& Registered() {
 
 std::vector<Canvas*> Canvas::AllCanvases() {
     std::vector<Canvas*> out;
+    CollectActive(out);
+    return out;
+}
+
+void Canvas::CollectActive(std::vector<Canvas*>& out) {
+    out.clear();
     for (Canvas* c : Registered())
         if (c->IsActiveAndEnabled()) out.push_back(c);
-    std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
+    // Insertion sort: few canvases, and std::stable_sort may allocate a buffer.
+    auto before = [](const Canvas* a, const Canvas* b) {
         return a->sortingOrder_ != b->sortingOrder_ ? a->sortingOrder_ < b->sortingOrder_
                                                     : a->order_ < b->order_;
-    });
-    return out;
+    };
+    for (size_t i = 1; i < out.size(); ++i)
+        for (size_t j = i; j > 0 && before(out[j], out[j - 1]); --j) std::swap(out[j], out[j - 1]);
 }
 
 void Canvas::OnEnable() {

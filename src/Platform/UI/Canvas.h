@@ -7,6 +7,7 @@
 
 #include "Platform/Engine/Component.h"
 #include "Platform/Engine/Math.h"
+#include "Platform/UI/UIRoot.h"
 
 namespace ff {
 
@@ -14,6 +15,8 @@ class Canvas : public Component {
   public:
     // Active, enabled canvases by ascending sorting order.
     static std::vector<Canvas*> AllCanvases();
+    // The same into `out` (cleared first), which keeps its capacity from frame to frame.
+    static void CollectActive(std::vector<Canvas*>& out);
 
     Vector2 referenceResolution() const { return reference_; }
     void SetReferenceResolution(Vector2 size) { reference_ = size; }
@@ -33,6 +36,9 @@ class Canvas : public Component {
     void OnDisable() override;
 
   private:
+    friend internal::CanvasWalk& internal::CurrentWalk(Canvas& canvas);
+
+    internal::CanvasWalk walk_;
     Vector2 reference_{1080, 1920};
     float match_ = 0.5f;
     int sortingOrder_ = 0;

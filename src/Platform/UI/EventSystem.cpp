@@ -103,17 +103,18 @@ void EventSystem::SetFocus(InputField* field) {
 std::vector<GameObject*> EventSystem::RaycastAll(Vector2 p) const {
     std::vector<GameObject*> hits;
     for (Canvas* canvas : Canvas::AllCanvases())
-        internal::WalkCanvas(*canvas, [&](GameObject& object, const Rect* clip) {
-            if (clip && !clip->Contains(p)) return;  // scrolled out of its viewport
-            for (Graphic* g : object.GetComponents<Graphic>()) {
-                if (!g->enabled() || !g->raycastTarget()) continue;
-                RectTransform* rt = g->rectTransform();
-                if (rt && rt->ScreenRect().Contains(p)) {
-                    hits.push_back(&object);
-                    break;
+        internal::WalkCanvas(
+            *canvas, [&](GameObject& object, std::span<Graphic* const> graphics, const Rect* clip) {
+                if (clip && !clip->Contains(p)) return;  // scrolled out of its viewport
+                for (Graphic* g : graphics) {
+                    if (!g->enabled() || !g->raycastTarget()) continue;
+                    RectTransform* rt = g->rectTransform();
+                    if (rt && rt->ScreenRect().Contains(p)) {
+                        hits.push_back(&object);
+                        break;
+                    }
                 }
-            }
-        });
+            });
     // Drawn later = on top.
     return {hits.rbegin(), hits.rend()};
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Platform/Engine/GameObject.h"
+#include "Platform/Engine/Scene.h"
 #include "Platform/UI/RectTransform.h"
 
 namespace ff {
@@ -20,7 +21,12 @@ Color Graphic::DrawColor() const {
 }
 
 RectTransform* Graphic::rectTransform() const {
-    return gameObject()->GetComponent<RectTransform>();
+    const uint64_t version = gameObject()->scene().StructureVersion();
+    if (rectTransformVersion_ != version) {
+        rectTransform_ = gameObject()->GetComponent<RectTransform>();
+        rectTransformVersion_ = version;
+    }
+    return rectTransform_;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -55,16 +61,31 @@ const std::shared_ptr<Font>& Text::font() const {
     return font_;
 }
 
+const Text::LineLayout& Text::Lines(LineLayout& layout, float pixelSize, float wrapWidth) const {
+    const Font& f = *font();
+    if (layout.font == &f && layout.pixelSize == pixelSize && layout.wrapWidth == wrapWidth &&
+        layout.text == text_)
+        return layout;
+    layout.text = text_;
+    layout.font = &f;
+    layout.pixelSize = pixelSize;
+    layout.wrapWidth = wrapWidth;
+    layout.lines = f.WrapLines(text_, pixelSize, wrapWidth);
+    layout.widths.clear();
+    for (const auto& line : layout.lines) layout.widths.push_back(f.MeasureWidth(line, pixelSize));
+    return layout;
+}
+
 float Text::PreferredWidth() const {
+    const LineLayout& layout = Lines(measureLines_, fontSize_, 0);
     float width = 0;
-    for (const auto& line : font()->WrapLines(text_, fontSize_, 0))
-        width = std::max(width, font()->MeasureWidth(line, fontSize_));
+    for (float w : layout.widths) width = std::max(width, w);
     return width;
 }
 
 float Text::PreferredHeight(float width) const {
-    auto lines = font()->WrapLines(text_, fontSize_, wrap_ ? width : 0);
-    return static_cast<float>(lines.size()) * font()->LineHeight(fontSize_);
+    const LineLayout& layout = Lines(measureLines_, fontSize_, wrap_ ? width : 0);
+    return static_cast<float>(layout.lines.size()) * font()->LineHeight(fontSize_);
 }
 
 Material& Text::fontMaterial() {
@@ -90,9 +111,9 @@ void Text::Draw(DrawList2D& list, const Rect& r, float scale) const {
     const Font& f = *font();
     if (text_.empty() || !f.IsValid()) return;
     float px = fontSize_ * scale;
-    auto lines = f.WrapLines(text_, px, wrap_ ? r.width : 0);
+    const LineLayout& layout = Lines(drawLines_, px, wrap_ ? r.width : 0);
     float lineHeight = f.LineHeight(px);
-    float block = lineHeight * static_cast<float>(lines.size());
+    float block = lineHeight * static_cast<float>(layout.lines.size());
     int column = static_cast<int>(alignment_) % 3;  // 0 left, 1 centre, 2 right
     int row = static_cast<int>(alignment_) / 3;     // 0 upper, 1 middle, 2 lower
     float top = row == 0 ? r.yMax() : row == 1 ? r.center().y + block * 0.5f : r.y + block;
@@ -106,8 +127,9 @@ void Text::Draw(DrawList2D& list, const Rect& r, float scale) const {
         fontMaterial_ ? SpreadPixels(outlineWidth_ + fontMaterial_->GetFloat("_UnderlayDilate"), px)
                       : 0;
     float outlineSpread = SpreadPixels(outlineWidth_, px);
-    for (const auto& line : lines) {
-        float w = f.MeasureWidth(line, px);
+    for (size_t i = 0; i < layout.lines.size(); ++i) {
+        const std::string& line = layout.lines[i];
+        float w = layout.widths[i];
         float x = column == 0 ? r.x : column == 1 ? r.center().x - w * 0.5f : r.xMax() - w;
         Vector2 at{x, baseline};
         if (underlay.a > 0 && underlaySpread > 0)

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Platform/Engine/Component.h"
 #include "Platform/Engine/Math.h"
@@ -41,6 +42,9 @@ class Graphic : public Component {
     Color color_ = Color::White();
     Color tint_ = Color::White();
     bool raycastTarget_ = true;
+    // Looked up again only when the scene's structure changed.
+    mutable RectTransform* rectTransform_ = nullptr;
+    mutable uint64_t rectTransformVersion_ = ~uint64_t{0};
 };
 
 class Image : public Graphic {
@@ -85,7 +89,10 @@ class Text : public Graphic {
     bool wrap() const { return wrap_; }
     void SetWrap(bool wrap) { wrap_ = wrap; }
     const std::shared_ptr<Font>& font() const;  // the default font unless set
-    void SetFont(std::shared_ptr<Font> font) { font_ = std::move(font); }
+    void SetFont(std::shared_ptr<Font> font) {
+        font_ = std::move(font);
+        drawLines_.font = measureLines_.font = nullptr;  // lay out again
+    }
 
     // An outline around the glyphs; width in fractions of the font size's em (0 = none).
     Color outlineColor() const { return outlineColor_; }
@@ -104,6 +111,17 @@ class Text : public Graphic {
     void Draw(DrawList2D& list, const Rect& screenRect, float scale) const override;
 
   private:
+    // Wrapped lines for one pixel size and width, laid out again only when the text, the
+    // font, the size or the width changed.
+    struct LineLayout {
+        std::string text;
+        const Font* font = nullptr;
+        float pixelSize = -1, wrapWidth = -1;
+        std::vector<std::string> lines;
+        std::vector<float> widths;  // of each line at `pixelSize`
+    };
+    const LineLayout& Lines(LineLayout& layout, float pixelSize, float wrapWidth) const;
+
     std::string text_;
     float fontSize_ = 48.0f;
     TextAnchor alignment_ = TextAnchor::MiddleCenter;
@@ -112,6 +130,8 @@ class Text : public Graphic {
     Color outlineColor_ = Color::Black();
     float outlineWidth_ = 0;
     std::shared_ptr<Material> fontMaterial_;
+    mutable LineLayout drawLines_;     // window pixels, for drawing
+    mutable LineLayout measureLines_;  // canvas units, for layouts
 };
 
 }  // namespace ff

@@ -2,6 +2,7 @@
 
 #include "Platform/Engine/Application.h"
 #include "Platform/Engine/GameObject.h"
+#include "Platform/Engine/Scene.h"
 #include "Platform/UI/Canvas.h"
 
 namespace ff {
@@ -13,30 +14,42 @@ void RectTransform::Stretch() {
     sizeDelta_ = {};
 }
 
+void RectTransform::RefreshLinks() const {
+    const uint64_t version = gameObject()->scene().StructureVersion();
+    if (linksVersion_ == version) return;
+    linksVersion_ = version;
+    parentRect_ = nullptr;
+    for (GameObject* p = gameObject()->parent(); p && !parentRect_; p = p->parent())
+        parentRect_ = p->GetComponent<RectTransform>();
+    canvas_ = gameObject()->GetComponentInParent<Canvas>(true);
+    isCanvas_ = gameObject()->GetComponent<Canvas>() != nullptr;
+}
+
 RectTransform* RectTransform::parentRect() const {
-    for (GameObject* p = gameObject()->parent(); p; p = p->parent())
-        if (auto* rt = p->GetComponent<RectTransform>()) return rt;
-    return nullptr;
+    RefreshLinks();
+    return parentRect_;
 }
 
 Canvas* RectTransform::canvas() const {
-    return gameObject()->GetComponentInParent<Canvas>(true);
+    RefreshLinks();
+    return canvas_;
 }
 
 Rect RectTransform::CanvasRect(Vector2& scale) const {
-    RectTransform* parent = gameObject()->GetComponent<Canvas>() ? nullptr : parentRect();
+    RefreshLinks();
+    RectTransform* parent = isCanvas_ ? nullptr : parentRect_;
     Rect p;
     Vector2 parentScale{1, 1};
     if (parent) {
         p = parent->CanvasRect(parentScale);
     } else {
         // The canvas itself spans the whole screen in canvas units.
-        Canvas* c = canvas();
+        Canvas* c = canvas_;
         Vector2 size =
             c ? c->size()
               : Vector2{static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())};
         p = {0, 0, size.x, size.y};
-        if (gameObject()->GetComponent<Canvas>()) {
+        if (isCanvas_) {
             scale = {1, 1};
             return p;
         }

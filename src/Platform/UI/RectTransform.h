@@ -44,6 +44,14 @@ class RectTransform : public Component {
   private:
     // Rectangle in canvas units of the whole canvas, scaled by the chain of transforms.
     Rect CanvasRect(Vector2& scale) const;
+    // The parent rectangle, the canvas and whether this object is one, looked up again only
+    // when the scene's structure changed (raw pointers are safe while it stays the same).
+    void RefreshLinks() const;
+
+    mutable uint64_t linksVersion_ = ~uint64_t{0};
+    mutable RectTransform* parentRect_ = nullptr;
+    mutable Canvas* canvas_ = nullptr;
+    mutable bool isCanvas_ = false;
 
     Vector2 anchorMin_{0.5f, 0.5f};
     Vector2 anchorMax_{0.5f, 0.5f};

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Platform/Engine/GameObject.h"
+#include "Platform/Engine/Scene.h"
 #include "Platform/Render/Renderer.h"
 #include "Platform/UI/Canvas.h"
 #include "Platform/UI/EventSystem.h"
@@ -16,24 +17,39 @@ namespace ff {
 namespace internal {
 
 namespace {
-void Walk(GameObject& object, const Rect* clip, const CanvasVisitor& visit) {
+
+void Collect(GameObject& object, CanvasWalk& walk) {
     if (!object.activeSelf()) return;
-    visit(object, clip);
-    Rect own;
-    if (auto* mask = object.GetComponent<RectMask>(); mask && mask->enabled())
-        if (auto* rt = object.GetComponent<RectTransform>()) {
-            own = clip ? Intersect(*clip, rt->ScreenRect()) : rt->ScreenRect();
-            clip = &own;
+    const uint32_t index = static_cast<uint32_t>(walk.entries.size());
+    CanvasWalk::Entry entry{
+        &object, nullptr, nullptr, 0, static_cast<uint32_t>(walk.graphics.size()), 0};
+    for (const auto& component : object.components()) {
+        if (auto* g = dynamic_cast<Graphic*>(component.get())) {
+            walk.graphics.push_back(g);
+            ++entry.graphicCount;
         }
-    // By index: a visitor must not change the tree, but a copy would cost every frame.
-    for (size_t i = 0; i < object.childCount(); ++i) Walk(*object.GetChild(i), clip, visit);
+    }
+    if (auto* mask = object.GetComponent<RectMask>(); mask && mask->enabled())
+        entry.mask = object.GetComponent<RectTransform>();
+    entry.layout = object.GetComponent<VerticalLayout>();
+    walk.entries.push_back(entry);
+    // By index: nothing here changes the tree, and a copy would cost every rebuild.
+    for (size_t i = 0; i < object.childCount(); ++i) Collect(*object.GetChild(i), walk);
+    walk.entries[index].subtreeEnd = static_cast<uint32_t>(walk.entries.size());
+}
+
+std::vector<Canvas*>& CanvasList() {
+    static std::vector<Canvas*> list;  // reused: no allocation per frame
+    return list;
 }
 
 void DrawCanvases(DrawList2D& list) {
     LayoutAllCanvases();
-    for (Canvas* canvas : Canvas::AllCanvases()) {
-        WalkCanvas(*canvas, [&](GameObject& object, const Rect* clip) {
-            for (Graphic* g : object.GetComponents<Graphic>()) {
+    std::vector<Canvas*>& canvases = CanvasList();
+    Canvas::CollectActive(canvases);
+    for (Canvas* canvas : canvases) {
+        WalkCanvas(*canvas, [&](GameObject&, std::span<Graphic* const> graphics, const Rect* clip) {
+            for (Graphic* g : graphics) {
                 if (!g->enabled()) continue;
                 RectTransform* rt = g->rectTransform();
                 if (!rt) continue;
@@ -50,14 +66,38 @@ void DrawCanvases(DrawList2D& list) {
         });
     }
 }
+
 }  // namespace
+
+CanvasWalk& CurrentWalk(Canvas& canvas) {
+    CanvasWalk& walk = canvas.walk_;
+    const uint64_t version = canvas.gameObject()->scene().StructureVersion();
+    if (walk.version != version) {
+        walk.entries.clear();
+        walk.graphics.clear();
+        Collect(*canvas.gameObject(), walk);
+        walk.version = version;
+    }
+    return walk;
+}
 
 void EnsureUIOverlay() {
     static Connection overlay = Renderer::OnDrawOverlay().Subscribe(DrawCanvases);
 }
 
 void WalkCanvas(Canvas& canvas, const CanvasVisitor& visit) {
-    Walk(*canvas.gameObject(), nullptr, visit);
+    CanvasWalk& walk = CurrentWalk(canvas);
+    walk.clips.clear();
+    for (uint32_t i = 0; i < walk.entries.size(); ++i) {
+        const CanvasWalk::Entry& entry = walk.entries[i];
+        while (!walk.clips.empty() && walk.clips.back().first <= i) walk.clips.pop_back();
+        const Rect* clip = walk.clips.empty() ? nullptr : &walk.clips.back().second;
+        visit(*entry.object, {walk.graphics.data() + entry.firstGraphic, entry.graphicCount}, clip);
+        if (entry.mask) {
+            Rect own = clip ? Intersect(*clip, entry.mask->ScreenRect()) : entry.mask->ScreenRect();
+            walk.clips.emplace_back(entry.subtreeEnd, own);
+        }
+    }
 }
 
 bool Overlaps(const Rect& a, const Rect& b) {
@@ -73,12 +113,12 @@ Rect Intersect(const Rect& a, const Rect& b) {
 }  // namespace internal
 
 void LayoutAllCanvases() {
-    for (Canvas* canvas : Canvas::AllCanvases())
+    std::vector<Canvas*>& canvases = internal::CanvasList();
+    Canvas::CollectActive(canvases);
+    for (Canvas* canvas : canvases)
         // Parents first: a nested layout then sees its parent's final size.
-        internal::WalkCanvas(*canvas, [](GameObject& object, const Rect*) {
-            if (auto* layout = object.GetComponent<VerticalLayout>())
-                if (layout->enabled()) layout->Apply();
-        });
+        for (const internal::CanvasWalk::Entry& entry : internal::CurrentWalk(*canvas).entries)
+            if (entry.layout && entry.layout->enabled()) entry.layout->Apply();
 }
 
 }  // namespace ff

@@ -100,16 +100,21 @@ TEST_F(RendererTest, CollectsLinesLiveParticlesAndLabels) {
     (void)idle;
 }
 
-TEST_F(RendererTest, OverlaysDrawEachFrameAfterTheScene) {
+TEST_F(RendererTest, HeadlessFramesAreAssembledOnlyWhenAskedForOnceAFrame) {
     int calls = 0;
     auto connection = Renderer::OnDrawOverlay().Subscribe([&](DrawList2D& list) {
         ++calls;
         list.AddRect({0, 0, 10, 10}, Color::Red());
     });
     engine.RunFrames(3);
-    EXPECT_EQ(calls, 3);
-    EXPECT_EQ(renderer->lastFrame().overlay.commands().size(), 1u);  // cleared between frames
+    EXPECT_EQ(calls, 0);  // nothing draws them
     EXPECT_EQ(renderer->framesRendered(), 3u);
+    EXPECT_EQ(renderer->lastFrame().overlay.commands().size(), 1u);
+    renderer->lastFrame();
+    EXPECT_EQ(calls, 1);
+    engine.Step();
+    EXPECT_EQ(renderer->lastFrame().overlay.commands().size(), 1u);  // cleared between frames
+    EXPECT_EQ(calls, 2);
 }
 
 TEST_F(RendererTest, AHeadlessScreenshotIsReportedAsNotWritten) {

@@ -141,5 +141,64 @@ TEST_F(ScrollListTest, OnlyRowsInsideTheViewportAreDrawnOrTapped) {
     EXPECT_EQ(tapped, (std::vector<int>{6}));
 }
 
+// The walk, the links between rectangles and the text layout are kept from frame to frame:
+// each change of the tree, a flag or a text must show in the next frame's drawing.
+class DrawCacheTest : public UITest {
+  protected:
+    void SetUp() override {
+        UITest::SetUp();
+        panel = AddRect("Panel", {0, 0}, {400, 200});
+        image = panel->gameObject()->AddComponent<Image>();
+        label = AddRect("Label", {0, 0}, {400, 100}, panel->gameObject())
+                    ->gameObject()
+                    ->AddComponent<Text>();
+        label->SetText("Hi");
+        Draw();  // fills every cache
+    }
+    DrawList2D Draw() {
+        DrawList2D list;
+        Renderer::OnDrawOverlay().Invoke(list);
+        return list;
+    }
+    static size_t Quads(const DrawList2D& list) { return list.indices().size() / 6; }
+
+    RectTransform* panel = nullptr;
+    Image* image = nullptr;
+    Text* label = nullptr;
+};
+
+TEST_F(DrawCacheTest, EachChangeShowsInTheNextDrawing) {
+    EXPECT_EQ(Quads(Draw()), 3u);  // the panel and two glyphs
+
+    label->SetText("Hello");
+    EXPECT_EQ(Quads(Draw()), 6u);
+
+    image->SetEnabled(false);
+    EXPECT_EQ(Quads(Draw()), 5u);
+    image->SetEnabled(true);
+
+    Rect before = BoundsOf(Draw());
+    panel->SetAnchoredPosition({100, 50});
+    Rect after = BoundsOf(Draw());
+    EXPECT_NEAR(after.x - before.x, 100 * canvas->scaleFactor(), 0.5f);
+
+    RectTransform* viewport = AddRect("Viewport", {0, -300}, {100, 100});
+    viewport->gameObject()->AddComponent<RectMask>();
+    label->gameObject()->SetParent(viewport->gameObject(), false);
+    DrawList2D clipped = Draw();
+    ASSERT_EQ(clipped.commands().size(), 2u);  // the panel, then the clipped label
+    EXPECT_EQ(clipped.commands()[1].clip, viewport->ScreenRect());
+
+    GameObject::Create("Badge", canvas->gameObject())->AddComponent<Image>();
+    EXPECT_EQ(Quads(Draw()), 7u);
+
+    panel->gameObject()->SetActive(false);
+    EXPECT_EQ(Quads(Draw()), 6u);
+
+    Destroy(viewport->gameObject());
+    engine.Step();
+    EXPECT_EQ(Quads(Draw()), 1u);  // the badge
+}
+
 }  // namespace
 }  // namespace ff::test
