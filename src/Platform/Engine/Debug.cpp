@@ -160,7 +160,11 @@ bool ReportBrokenExpectation(const char* condition, std::string_view message, co
     text += file;
     text += ":" + std::to_string(line) + ")";
     Debug::Write(LogType::Assert, text, CaptureStackTrace(1));
-    if (stop) std::abort();
+    if (stop) {
+        // Said on standard error even when it is silenced: the program ends here.
+        if (!State().toStandardError) std::fprintf(stderr, "[Assert] %s\n", text.c_str());
+        std::abort();
+    }
     return false;
 }
 

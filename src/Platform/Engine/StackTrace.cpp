@@ -89,7 +89,12 @@ std::string CurrentExceptionText() {
 std::string CaptureStackTrace(int skip) {
     void* frames[internal::ThrowRecord::kMaxFrames];
     int depth = backtrace(frames, internal::ThrowRecord::kMaxFrames);
-    return Describe(frames, depth, skip + 1);  // and this function's own frame
+    // Start at the caller, however many frames of our own the build left above it.
+    void* caller = __builtin_return_address(0);
+    int first = 0;
+    while (first < depth && frames[first] != caller) ++first;
+    if (first == depth) first = 1;
+    return Describe(frames, depth, first + skip);
 }
 
 std::string CurrentExceptionStackTrace() {

@@ -89,10 +89,20 @@ TEST_F(HierarchyTest, WorldTransformDerivesFromParents) {
     EXPECT_NEAR(a1->transform().position().x, 3, 1e-4);
 }
 
+// A programmer's mistake: debug builds stop on it, release builds log it and change nothing.
 TEST_F(HierarchyTest, ParentingUnderOwnDescendantIsRefused) {
-    root->SetParent(a1);
+    int asserts = 0;
+    Connection listening = Debug::SubscribeLogMessages(
+        [&](const std::string& message, const std::string&, LogType type) {
+            if (type == LogType::Assert && message.find("own descendant") != std::string::npos)
+                ++asserts;
+        });
+    EXPECT_DEBUG_DEATH(root->SetParent(a1), "own descendant");
     EXPECT_EQ(root->parent(), nullptr);
     EXPECT_EQ(a1->parent(), a);
+#ifdef NDEBUG
+    EXPECT_EQ(asserts, 1);
+#endif
 }
 
 }  // namespace

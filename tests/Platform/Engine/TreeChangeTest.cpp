@@ -170,15 +170,5 @@ TEST_F(TreeChangeTest, MovingObjectsOutOfOrIntoADyingSubtreeIsRefusedAndNothingD
     EXPECT_NE(errors[2].find("destroyed with it"), std::string::npos) << errors[2];
 }
 
-TEST_F(TreeChangeTest, ParentingUnderItsOwnDescendantIsAMistakeThatChangesNothing) {
-    EXPECT_DEBUG_DEATH(root->SetParent(a1), "own descendant");
-    EXPECT_EQ(root->parent(), nullptr);
-    EXPECT_EQ(a1->parent(), a);
-#ifdef NDEBUG
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_NE(errors[0].find("cannot become a child of its own descendant"), std::string::npos);
-#endif
-}
-
 }  // namespace
 }  // namespace ff::testing
