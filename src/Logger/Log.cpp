@@ -69,7 +69,7 @@ void RegisterLoaderType(LoaderFactory factory) {
 
 void detail::FacadeWrite(Severity severity, Priority priority, const LogContext& context,
                          const char* function, const MessageSource& source) {
-    Log::Logger().Write(severity, priority, context, function, source);
+    Log::Logger().Filter(severity, priority, context, function, source);
 }
 
 }  // namespace FilteredLogger

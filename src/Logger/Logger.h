@@ -74,6 +74,10 @@ struct MessageSource {
     const void* self = nullptr;
 };
 
+// The facade's way in (Log.h).
+void FacadeWrite(Severity severity, Priority priority, const LogContext& context,
+                 const char* function, const MessageSource& source);
+
 template <class F>
 MessageSource FromBuilder(F& build) {
     MessageSource source;
@@ -209,6 +213,9 @@ class Logger {
 
   private:
     friend class Orvane::Log;
+    // The facade checked the call site's verdict already.
+    friend void detail::FacadeWrite(Severity, Priority, const LogContext&, const char*,
+                                    const detail::MessageSource&);
     struct Snapshot;
     struct LoaderEntry;
     class ReadGuard;

@@ -1,8 +1,8 @@
 // A steady frame of the game, headless, must not touch the heap. This program replaces the
 // global allocation functions with counting ones, so it is a test program of its own.
 
-#include <execinfo.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -23,15 +23,8 @@ std::atomic<bool> g_counting{false};
 std::atomic<long> g_allocations{0};
 
 void* Allocate(std::size_t size) {
-    if (g_counting.load(std::memory_order_relaxed)) {
+    if (g_counting.load(std::memory_order_relaxed))
         g_allocations.fetch_add(1, std::memory_order_relaxed);
-        if (std::getenv("FF_TRACE_ALLOC") && g_allocations.load() < 40) {
-            void* frames[24];
-            int n = backtrace(frames, 24);
-            backtrace_symbols_fd(frames, n, 2);
-            write(2, "----\n", 5);
-        }
-    }
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }

@@ -164,8 +164,11 @@ void Scene::ApplyDestroys() {
         DestroySubtreesNow(run);
         destroying_.clear();
     }
-    CancelRoutinesOfDestroyed();
-    if (componentsDirty_) DropDestroyedComponents();
+    // Object destroys cancelled their routines already; a component's go here, once.
+    if (componentsDirty_) {
+        CancelRoutinesOfDestroyed();
+        DropDestroyedComponents();
+    }
 }
 
 void Scene::DestroyComponentNow(Component* component) {
