@@ -11,8 +11,8 @@
 #include <new>
 #include <string>
 
-#include "App/GameScene.h"
 #include "App/Runtime.h"
+#include "App/Scene/GameScene.h"
 #include "Game/Flow/GamePlayManager.h"
 #include "Platform/Engine/Engine.h"
 #include "Platform/Storage/Directories.h"
