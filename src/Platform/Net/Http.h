@@ -129,6 +129,7 @@ class HttpClient {
   public:
     explicit HttpClient(HttpClientDef def = {});
     // Cancels every transfer (their completions run before it returns) and stops the worker.
+    // Not from one of its own callbacks.
     ~HttpClient();
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
@@ -146,6 +147,7 @@ class HttpClient {
     // Transfers running or waiting (a snapshot).
     [[nodiscard]] size_t ActiveCount() const;
     // Closes kept-alive connections once no transfer runs; returns after the worker did it.
+    // Never from a progress or completion callback (the worker would wait for itself).
     void CloseIdleConnections();
 
   private:
