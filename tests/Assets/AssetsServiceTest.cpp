@@ -101,6 +101,22 @@ TEST_F(AssetsServiceTest, TemporaryPictureIsStoredUnderItsNameAndHashThenReused)
     EXPECT_EQ(service->GetCachedTemporaryResourcePath(url).value_or(""), Persistent(base + ".png"));
 }
 
+TEST_F(AssetsServiceTest, TemporaryTextureDownloadsOnceThenLoadsFromTheCache) {
+    Start(Node());
+    std::string url = served.Url("/files/x.png");
+    EXPECT_FALSE(service->GetCachedTemporaryResourcePath(url).has_value());
+    for (int round = 0; round < 2; ++round) {
+        std::shared_ptr<TextureRequest> ended;
+        auto request = service->LoadTemporaryTexture(url, 1, [&](auto r) { ended = r; });
+        ASSERT_TRUE(PumpUntil([&] { return ended != nullptr; }));
+        EXPECT_EQ(ended, request);
+        ASSERT_TRUE(request->IsSuccessful) << request->Error;
+        EXPECT_EQ(request->LoadedTexture->width(), 4);
+        EXPECT_EQ(request->LoadedTexture->height(), 2);
+    }
+    EXPECT_EQ(served.server.RequestCount(), 1u);
+}
+
 TEST_F(AssetsServiceTest, TemporaryVersionsCompareAgainstTheRecord) {
     Start(Node());
     std::string url = served.Url("/files/x.png");
