@@ -127,8 +127,13 @@ inline void GameTest::Build(ff::Scene& scene) {
         const PhaseSetup& p = setups[i];
         const std::string n = std::to_string(i);
         PhaseDescription& phase = table.phases[i];
-        for (const char* which : {"Before", "After"})
-            table.props.push_back({.name = which + n, .shape = "box", .active = i == 0});
+        for (const char* which : {"Before", "After"}) {
+            PropDescription prop;
+            prop.name = which + n;
+            prop.shape = "box";
+            prop.active = i == 0;
+            table.props.push_back(prop);
+        }
         phase.sceneObjects.push_back({"Before" + n, true});
         phase.sceneObjects.push_back({"After" + n, false});
         phase.cameraAnchor.clear();

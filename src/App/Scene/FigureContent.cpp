@@ -57,6 +57,15 @@ std::shared_ptr<Texture> CoinTexture() {
 
 }  // namespace
 
+const FigureKindSet* LoadShippedFigureKinds(GameContent& content) {
+    const FigureKindSet& set = ShippedFigureKinds();
+    if (set.kinds.empty())
+        AddFault(content,
+                 std::string("no figure kind could be loaded from ") + kFigureKindFolder + "/" +
+                     (set.errors.empty() ? "; add a kind file there" : ": " + set.errors.front()));
+    return &set;
+}
+
 void BuildFigureContent(const FigureKindSet& kinds, GamePlayManager& game,
                         FigureInventoryManager& inventory, const SceneNames& names) {
     inventory.AllFigureSOs = kinds.kinds;

@@ -16,6 +16,9 @@ class GamePlayManager;
 
 namespace ff::app {
 
+// The shipped figure kinds (kept for the program's run); no kind at all is a fault in `content`.
+const FigureKindSet* LoadShippedFigureKinds(GameContent& content);
+
 // Gives the inventory every loaded kind and fighter template, and the shop its package kind
 // (the first kind). Turns the named props "LooseParts", "PaintFigure" and "PoseFigure" into
 // stands that show the merging, painting and posing model of the figure being crafted. `kinds`

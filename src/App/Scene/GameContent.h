@@ -4,10 +4,11 @@
 //
 // Adding a content kind: write its reader in the game layer (text in, a description struct
 // out, errors that name the file, the field and the fix; see Game/Flow/PhaseTableReader.h),
-// then here a member for its description, a loader call in LoadGameContent (GameContent.cpp),
-// and a builder file beside this one (like PhaseTableContent.h) that turns the description
-// into scene objects, called from the recipe in GameScene.cpp. Builders register objects that
-// other content refers to by name in SceneNames.
+// then here a member for its description, and a file beside this one (like
+// PhaseTableContent.h) with its loader and its builder, which turns the description into scene
+// objects. LoadGameContent and the recipe in GameScene.cpp call them. Builders register objects
+// that other content refers to by name in SceneNames. This header includes no builder, so that
+// the builders can include it without a circle.
 
 #include <functional>
 #include <map>
@@ -15,12 +16,13 @@
 #include <string>
 #include <vector>
 
-#include "App/Scene/FigureBuilder.h"
 #include "Game/Battle/BattleContentReader.h"
 #include "Game/Flow/PhaseTableReader.h"
 #include "Platform/Engine/Engine.h"
 
 namespace ff::app {
+
+struct FigureKindSet;
 
 struct GameContent {
     std::optional<PhaseTableDescription> phaseTable;  // game/phases.json
@@ -33,9 +35,6 @@ struct GameContent {
     std::vector<std::string> faults;
     bool HasFaults() const { return !faults.empty(); }
 };
-
-// Reads every content kind; each fault is logged and kept in `faults`.
-GameContent LoadGameContent();
 
 // Scene objects by the names content uses for them (props, panels, screen groups).
 using SceneNames = std::map<std::string, GameObject*, std::less<>>;

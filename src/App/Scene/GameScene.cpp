@@ -100,6 +100,14 @@ void RemoveBuilt(std::initializer_list<GameObject*> objects) {
 // The recipe
 // ---------------------------------------------------------------------------------------------
 
+GameContent LoadGameContent() {
+    GameContent content;
+    content.phaseTable = LoadPhaseTable(content);
+    content.figureKinds = LoadShippedFigureKinds(content);
+    content.battle = LoadBattleContent(content);
+    return content;
+}
+
 void BuildGameScene(Scene& scene, GameContent content) {
     Camera* camera = BuildCameras(scene);
     GameObject* canvas = MakeCanvas(scene);

@@ -13,6 +13,9 @@ namespace ff::app {
 
 inline constexpr const char* kGameSceneName = "GameScene";
 
+// Reads every content kind; each fault is logged and kept in `faults`.
+GameContent LoadGameContent();
+
 // Builds the scene into `scene` from `content`. Faults in the content (read or found while
 // building) are logged and shown on screen in place of the game; nothing of the broken content
 // is left in the scene.

@@ -44,9 +44,10 @@ class PanelBuilder {
     // A screen button that also keeps its press from touching the scene behind it.
     GameObject* Button(GameObject* panel, const std::string& name, const std::string& label,
                        float x, std::function<void()> onClick) {
+        ButtonDef def;
+        def.position = {x, -50};
         GameObject* object =
-            MakeButton(scene_, name, panel, label, {.position = {x, -50}}, std::move(onClick))
-                ->gameObject();
+            MakeButton(scene_, name, panel, label, def, std::move(onClick))->gameObject();
         object->AddComponent<TovinTools::UIButtonTouchDisabler>();
         return object;
     }
