@@ -2,6 +2,7 @@
 
 // Sections: content / maps / the enemy side / drag surfaces and arrow / screens.
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -14,6 +15,7 @@
 #include "Game/Flow/GamePlayManager.h"
 #include "Game/Flow/TouchManager.h"
 #include "Game/Meta/BezierPath.h"
+#include "Game/Meta/CurrencyManager.h"
 #include "Game/Meta/TargetPointerArrow.h"
 #include "Platform/Physics/Physics.h"
 #include "Platform/Render/Render.h"
@@ -109,9 +111,13 @@ Map* BuildMap(GameObject& root, const BattleMapDescription& d) {
     GameObject* cam = Child(*object, "FightCamPos", d.fightCamera.position);
     cam->transform().SetRotation(Quaternion::Euler(d.fightCamera.eulerAngles));
     map->FightCamPos = cam;
-    GameObject* ground = Child(*object, "Ground", {0, -kTileHeight, 0});
-    const float side = d.tileSize * 6;
-    ground->AddComponent<MeshRenderer>(Mesh::CreateBox({side, 0.1f, side}),
+    // The ground reaches from behind the enemy's edge to the player's waiting points.
+    float nearest = 0;
+    for (const Vector3& p : d.spawnPoints) nearest = std::min(nearest, p.z);
+    const float far = d.tileSize * 3;
+    const float nearEdge = nearest - d.tileSize;
+    GameObject* ground = Child(*object, "Ground", {0, -kTileHeight, (far + nearEdge) / 2});
+    ground->AddComponent<MeshRenderer>(Mesh::CreateBox({d.tileSize * 6, 0.1f, far - nearEdge}),
                                        Material::CreateLit(d.groundColor, "Ground"));
     return map;
 }
@@ -297,7 +303,14 @@ GameObject* BuildScreens(Scene& scene, GameObject& canvas, FightGameplayManager&
     GameObject* won = Panel(scene, "FightWonPanel", root, {0.5f, 0.5f}, {0, 0}, {900, 500});
     Label(scene, "FightWonTitle", won, "Victory!", {0.5f, 1.0f}, {0, -90}, {860, 120}, 80);
     MakeButton(scene, "FightWonContinueButton", won, "Continue", {0, -90}, [game] {
-        if (GamePlayManager* g = game()) g->LoadMainMenu(true);
+        GamePlayManager* g = game();
+        if (!g || g->HasEndedLevel()) return;
+        // The fight's prize money goes to the balance as the player leaves the fight.
+        if (CurrencyManager* currency = CurrencyManager::Instance()) {
+            currency->IncreaseCurrency(currency->InGameCurrency);
+            currency->InGameCurrency = 0;
+        }
+        g->LoadMainMenu(true);
     });
     won->SetActive(false);
 

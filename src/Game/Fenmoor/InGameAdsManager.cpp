@@ -14,10 +14,17 @@ void InGameAdsManager::WatchRewardAd(const std::string& type, Callback success, 
                                      Callback fail) {
     (void)type;
     (void)skip;
-    // Rewards are free in the tutorial; outside it there is no video without the kit.
+    (void)fail;
+    ++RewardedRequests;
+    // Rewards are free in the tutorial; outside it the stand-in video plays to its end.
     if (TutorialManager::IsInTutorialNow()) {
         if (success) success();
-    } else if (fail) {
-        fail();
+        return;
     }
+    StartRoutine(PlayStandInVideo(std::move(success)));
+}
+
+ff::Routine InGameAdsManager::PlayStandInVideo(Callback watched) {
+    co_await ff::WaitForSecondsRealtime{kStandInVideoSeconds};
+    if (watched) watched();
 }
