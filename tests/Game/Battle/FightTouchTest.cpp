@@ -1,0 +1,130 @@
+// The fight's touch controls, driven through scripted touches: placement by drag, aiming with
+// the arrow, and the touches that must do nothing.
+
+#include <gtest/gtest.h>
+
+#include "Game/Battle/BattleFixture.h"
+#include "Platform/Input/Input.h"
+
+namespace game_test {
+namespace {
+
+using Tour = FightGameplayManager::TourStatuses;
+
+class FightTouchTest : public BattleTest {
+  protected:
+    // Two player figures waiting, enemies of power 3 and 4 on slots 0 and 1.
+    void StartFight() {
+        DataManager::SetPlayerFigureInventory("Bear_1#Bear_2#");
+        inventory->SaveFigurePower("Bear_1", 6);
+        inventory->SaveFigurePower("Bear_2", 7);
+        EnemySideFightPatternSO pattern;
+        pattern.EnemyInfos = {{bear.get(), 3, 10}, {bear.get(), 4, 10}};
+        enemies->EnemySideFightPatterns = {pattern};
+        fight->Initialize();
+        Seconds(2.5f);
+        ASSERT_EQ(fight->PlayerSideFigureInventory.size(), 2u);
+        ASSERT_EQ(enemies->EnemySideInGameFigures.size(), 2u);
+    }
+    static ff::Vector2 Screen(ff::Vector3 world) {
+        const ff::Vector3 p = ff::Camera::main()->WorldToScreenPoint(world);
+        return {p.x, p.y};
+    }
+    static ff::Vector3 Body(const Figure& f) {
+        return f.transform().position() + ff::Vector3{0, 1, 0};
+    }
+    ff::Vector3 SlotPoint(int slot) { return map->MapSlots[slot]->PlacementPosition(); }
+    void Drag(ff::Vector3 from, ff::Vector3 to) {
+        ff::TouchScript script;
+        script.Press(0, Screen(from)).Drag(0, 10, Screen(from), Screen(to)).Release(11);
+        ff::Input::PlayScript(script);
+        Frames(13);
+    }
+    Figure* Waiting(size_t i) { return fight->PlayerSideFigureInventory[i].Get(); }
+};
+
+TEST_F(FightTouchTest, AFigureDroppedWhereItMayNotStandFliesBackAndTheLastPlacementStartsTheFight) {
+    StartFight();
+    Figure* first = Waiting(0);
+    const ff::Vector3 home = first->transform().position();
+    const struct {
+        const char* where;
+        ff::Vector3 point;
+    } refused[] = {
+        {"an enemy's slot", SlotPoint(1)},
+        {"a slot for nobody", SlotPoint(4)},
+        {"beside the map", {9, 0, 9}},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.where);
+        Drag(Body(*first), r.point);
+        Seconds(0.5f);
+        EXPECT_FALSE(first->IsInGame);
+        EXPECT_NEAR(ff::Vector3::Distance(first->transform().position(), home), 0.0f, 0.01f);
+    }
+    Drag(Body(*first), SlotPoint(7));
+    EXPECT_TRUE(first->IsInGame);
+    EXPECT_EQ(map->MapSlots[7]->Figure.Get(), first);
+    EXPECT_EQ(fight->TourStatus, Tour::Placement);  // one still waits
+    Seconds(0.5f);
+
+    Figure* second = Waiting(1);
+    const ff::Vector3 secondHome = second->transform().position();
+    Drag(Body(*second), SlotPoint(7));  // taken
+    Seconds(0.5f);
+    EXPECT_FALSE(second->IsInGame);
+    EXPECT_NEAR(ff::Vector3::Distance(second->transform().position(), secondHome), 0.0f, 0.01f);
+    Drag(Body(*second), SlotPoint(3));  // open to either side
+    EXPECT_TRUE(second->IsInGame);
+    EXPECT_TRUE(fight->IsPlacementCompleted);
+    EXPECT_EQ(fight->TourStatus, Tour::Player);
+}
+
+TEST_F(FightTouchTest, OnlyADragFromThePlayersOwnFigureToAnEnemyLaunchesAnAttack) {
+    StartFight();
+    Drag(Body(*Waiting(0)), SlotPoint(6));
+    Seconds(0.5f);
+    Drag(Body(*Waiting(1)), SlotPoint(8));
+    Seconds(0.5f);
+    ASSERT_EQ(fight->TourStatus, Tour::Player);
+    Figure* enemyA = enemies->EnemySideInGameFigures[0].Get();
+    Figure* enemyB = enemies->EnemySideInGameFigures[1].Get();
+
+    // From an enemy's slot onto another enemy: the player may not set enemies on each other.
+    Drag(SlotPoint(0), Body(*enemyB));
+    EXPECT_EQ(fight->TourStatus, Tour::Player);
+    // Released over its own slot, or over another of the player's slots: nothing.
+    Drag(SlotPoint(6), SlotPoint(6));
+    Drag(SlotPoint(6), SlotPoint(8));
+    EXPECT_EQ(fight->TourStatus, Tour::Player);
+    Seconds(1.0f);
+    EXPECT_EQ(enemyA->Power, 3);
+    EXPECT_EQ(enemyB->Power, 4);
+
+    // Released over an enemy's body: the figure on the slot attacks it.
+    Drag(SlotPoint(6), Body(*enemyB));
+    EXPECT_EQ(fight->TourStatus, Tour::Wait);
+    EXPECT_FALSE(fight->CurrentSelectedMapSlot);
+    // A touch during the pause does nothing, its end neither.
+    Drag(SlotPoint(8), Body(*enemyA));
+    Seconds(1.0f);
+    EXPECT_EQ(enemyA->Power, 3);
+}
+
+TEST_F(FightTouchTest, ReleasingTheArrowOverTheSlotAnEnemyStandsOnAttacksIt) {
+    StartFight();
+    Drag(Body(*Waiting(0)), SlotPoint(6));
+    Seconds(0.5f);
+    Drag(Body(*Waiting(1)), SlotPoint(8));
+    Seconds(0.5f);
+    ff::Handle<Figure> enemy = enemies->EnemySideInGameFigures[1].Get();  // on slot 1
+    ASSERT_EQ(enemy->MapSlot.Get(), map->MapSlots[1].Get());
+    // The slot's front edge, below the figure's body.
+    Drag(SlotPoint(8), SlotPoint(1) + ff::Vector3{0, 0, -0.8f});
+    EXPECT_EQ(fight->TourStatus, Tour::Wait);
+    Seconds(0.5f);
+    EXPECT_TRUE(Gone(enemy));
+}
+
+}  // namespace
+}  // namespace game_test
