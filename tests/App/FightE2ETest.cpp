@@ -96,6 +96,17 @@ class FightE2ETest : public ::testing::Test {
     }
 
     // Places and attacks through touches until the result is in.
+    // The end screen after its pause: the win declines the multiplier and leaves through the
+    // rank view; the result is seen on the layout shown.
+    bool ShowsEndLayout(const std::string& layout) {
+        Frames(110);
+        return Shows(layout);
+    }
+    void LeaveWonLevel() {
+        Tap("SuccessNoThanksButton");
+        Frames(100);  // the rank view settles
+        Tap("WorldWideContinueButton");
+    }
     void PlayToTheEnd(int maxFrames = 60 * 300) {
         for (int frame = 0; frame < maxFrames; ++frame) {
             if (fight().FightEndTime >= 0 && !game().GameState) return;
@@ -132,7 +143,7 @@ TEST_F(FightE2ETest, AWonFightPaysItsPrizeAndAdvancesTheLevel) {
     EXPECT_EQ(Enemies()[0]->Power, 5);  // the first level's hand-made line-up
     PlayToTheEnd();
 
-    EXPECT_TRUE(Shows("FightWonPanel"));
+    EXPECT_TRUE(ShowsEndLayout("SuccessUI"));
     EXPECT_EQ(CurrencyManager::Instance()->InGameCurrency, 40);
     EXPECT_GT(DataManager::BattleScoreOfLastFight(), 0);
     EXPECT_FALSE(DataManager::IsSomePlayerSideFiguresDiedInLastFight());
@@ -143,7 +154,7 @@ TEST_F(FightE2ETest, AWonFightPaysItsPrizeAndAdvancesTheLevel) {
               13);  // a fight does not wear it down
 
     const uint64_t loads = ff::SceneManager::LoadCount();
-    Tap("FightWonContinueButton");
+    LeaveWonLevel();
     EXPECT_EQ(DataManager::Currency(), balance + 40);
     EXPECT_EQ(DataManager::CurrentLevel(), 1);
     EXPECT_EQ(ff::SceneManager::LoadCount(), loads + 1);
@@ -153,7 +164,7 @@ TEST_F(FightE2ETest, ALostFightMarksTheFallenDeadAndAReviveBringsThemBackToWin) 
     StartAt(1, {{"Wizard", 2}, {"Archer", 3}});
     EnterFight();
     PlayToTheEnd();
-    ASSERT_TRUE(Shows("FightLostPanel"));
+    ASSERT_TRUE(ShowsEndLayout("FailUI"));
     FigureInventoryManager* inventory = FigureInventoryManager::Instance();
     EXPECT_TRUE(inventory->GetFigureIsDeadStatus("Wizard_1"));
     EXPECT_TRUE(inventory->GetFigureIsDeadStatus("Archer_2"));
@@ -165,10 +176,10 @@ TEST_F(FightE2ETest, ALostFightMarksTheFallenDeadAndAReviveBringsThemBackToWin) 
     // The revive restores the stored power, here raised meanwhile (as a repair would not).
     inventory->SaveFigurePower("Wizard_1", 40);
     inventory->SaveFigurePower("Archer_2", 40);
-    Tap("FightReviveButton");
+    Tap("FailRewardedButton");
     EXPECT_EQ(InGameAdsManager::Instance()->RewardedRequests, 1);
     Frames(90);  // the stand-in video plays for a second
-    EXPECT_FALSE(Shows("FightLostPanel"));
+    EXPECT_FALSE(Shows("FailUI"));
     EXPECT_EQ(fight().TourStatus, FightGameplayManager::TourStatuses::Player);
     EXPECT_TRUE(game().GameState);
     ASSERT_EQ(fight().PlayerSideInGameFigures.size(), 2u);
@@ -180,8 +191,8 @@ TEST_F(FightE2ETest, ALostFightMarksTheFallenDeadAndAReviveBringsThemBackToWin) 
     EXPECT_EQ(Enemies().size(), enemiesLeft);                 // and the enemies as they were
 
     PlayToTheEnd();
-    EXPECT_TRUE(Shows("FightWonPanel"));
-    Tap("FightWonContinueButton");
+    EXPECT_TRUE(ShowsEndLayout("SuccessUI"));
+    LeaveWonLevel();
     EXPECT_EQ(DataManager::CurrentLevel(), 2);
 }
 
@@ -214,9 +225,9 @@ TEST_F(FightE2ETest, TheFirstFiveLevelsAndAGeneratedOnePlayFromTheContent) {
             for (int p : powers) EXPECT_TRUE(p >= share - 1 && p <= share + 2) << p;
         }
         PlayToTheEnd();
-        EXPECT_TRUE(Shows("FightWonPanel"));
+        EXPECT_TRUE(ShowsEndLayout("SuccessUI"));
         EXPECT_GT(CurrencyManager::Instance()->InGameCurrency, 0);
-        Tap("FightWonContinueButton");
+        LeaveWonLevel();
         EXPECT_EQ(DataManager::CurrentLevel(), level + 1);
     }
 }

@@ -14,9 +14,9 @@
 #include <nlohmann/json.hpp>
 
 #include "App/Program.h"
+#include "App/Scene/FightAutoplay.h"
 #include "App/Scene/FigureContent.h"
 #include "App/Scene/GameScene.h"
-#include "App/Scene/FightAutoplay.h"
 #include "Game/Battle/FightGameplayManager.h"
 #include "Game/Battle/FigureInventoryManager.h"
 #include "Game/Battle/InventorySceneManager.h"
@@ -234,8 +234,12 @@ TEST_F(GameSceneE2ETest, PlaysEveryPhaseWinsLosesRepairsAndKeepsTheProgress) {
         // A won fight ends the level and reloads the scene.
         const uint64_t loads = ff::SceneManager::LoadCount();
         run.PlayFight();
-        EXPECT_TRUE(run.Shows("FightWonPanel"));
-        run.Tap("FightWonContinueButton");
+        run.Frames(110);  // the end screen's pause and its decline button's delay
+        EXPECT_TRUE(run.Shows("SuccessUI"));
+        run.Tap("SuccessNoThanksButton");
+        EXPECT_TRUE(run.Shows("WorldWideUI"));
+        run.Frames(100);  // the rank view settles
+        run.Tap("WorldWideContinueButton");
         EXPECT_EQ(ff::SceneManager::LoadCount(), loads + 1);
         EXPECT_EQ(run.phase(), 0);
         EXPECT_EQ(DataManager::CurrentLevel(), 1);
@@ -247,9 +251,10 @@ TEST_F(GameSceneE2ETest, PlaysEveryPhaseWinsLosesRepairsAndKeepsTheProgress) {
         run.Tap("FightButton");
         EXPECT_EQ(run.phase(), 4);
         run.PlayFight();
-        EXPECT_TRUE(run.Shows("FightLostPanel"));
+        run.Frames(110);
+        EXPECT_TRUE(run.Shows("FailUI"));
         FigureInventoryManager::Instance()->SaveFigurePower("Archer_1", power);
-        run.Tap("FightLostContinueButton");
+        run.Tap("FailNoThanksButton");
         EXPECT_EQ(ff::SceneManager::LoadCount(), loads + 2);
         EXPECT_EQ(DataManager::CurrentLevel(), 1);
         EXPECT_EQ(DataManager::PlayerPlayCount(), 2);

@@ -245,36 +245,12 @@ GameObject* Panel(Scene& scene, const std::string& name, GameObject* parent, Vec
     return p;
 }
 
-// Shows the won or lost screen when the fight's result is reported.
-class FightEndScreen : public Component {
-  public:
-    Handle<GameObject> WonPanel;
-    Handle<GameObject> LostPanel;
-
-  protected:
-    void Start() override {
-        if (GamePlayManager* game = GamePlayManager::Instance()) {
-            Handle<FightEndScreen> self = this;
-            levelEnd_ = game->OnLevelEnd.Subscribe([self](bool win) {
-                if (self) self->Show(win);
-            });
-        }
-    }
-
-  private:
-    void Show(bool win) {
-        if (GameObject* p = (win ? WonPanel : LostPanel).Get()) p->SetActive(true);
-    }
-    Connection levelEnd_;
-};
-
 GameObject* BuildScreens(Scene& scene, GameObject& canvas, FightGameplayManager& fight,
                          Named& named) {
     GameObject* root =
         Rect(scene, "Phase4Panel", &canvas, {0.5f, 0.5f}, {}, {1080, 1920})->gameObject();
     named["Phase4Panel"] = root;
     Handle<FightGameplayManager> f = &fight;
-    auto game = [] { return GamePlayManager::Instance(); };
 
     GameObject* placement =
         Panel(scene, "PlacementTourUIPanel", root, {0.5f, 0.0f}, {0, 200}, {1040, 300});
@@ -300,57 +276,11 @@ GameObject* BuildScreens(Scene& scene, GameObject& canvas, FightGameplayManager&
     enemy->gameObject()->SetActive(false);
     tours->SetActive(false);
 
-    GameObject* won = Panel(scene, "FightWonPanel", root, {0.5f, 0.5f}, {0, 0}, {900, 500});
-    Label(scene, "FightWonTitle", won, "Victory!", {0.5f, 1.0f}, {0, -90}, {860, 120}, 80);
-    MakeButton(scene, "FightWonContinueButton", won, "Continue", {0, -90}, [game] {
-        GamePlayManager* g = game();
-        if (!g || g->HasEndedLevel()) return;
-        // The fight's prize money goes to the balance as the player leaves the fight.
-        if (CurrencyManager* currency = CurrencyManager::Instance()) {
-            currency->IncreaseCurrency(currency->InGameCurrency);
-            currency->InGameCurrency = 0;
-        }
-        g->LoadMainMenu(true);
-    });
-    won->SetActive(false);
-
-    GameObject* lost = Panel(scene, "FightLostPanel", root, {0.5f, 0.5f}, {0, 0}, {900, 500});
-    Label(scene, "FightLostTitle", lost, "Defeated", {0.5f, 1.0f}, {0, -90}, {860, 120}, 80);
-    Handle<GameObject> lostPanel = lost;
-    Button* revive = MakeButton(scene, "FightReviveButton", lost, "Revive", {-200, -90}, {});
-    Handle<Button> reviveButton = revive;
-    revive->onClick().AddListener([f, lostPanel, reviveButton] {
-        InGameAdsManager* ads = InGameAdsManager::Instance();
-        if (!ads || !f) return;
-        if (reviveButton) reviveButton->SetInteractable(false);  // one video at a time
-        ads->WatchRewardAd(
-            "Revive",
-            [f, lostPanel] {
-                if (lostPanel) lostPanel->SetActive(false);
-                if (f) f->ContinueGameWithRewarded();
-            },
-            [reviveButton] {
-                if (reviveButton) reviveButton->SetInteractable(true);
-            },
-            [reviveButton] {
-                if (reviveButton) reviveButton->SetInteractable(true);
-            });
-    });
-    MakeButton(scene, "FightLostContinueButton", lost, "Continue", {200, -90}, [game] {
-        if (GamePlayManager* g = game()) g->LoadMainMenu(false);
-    });
-    lost->SetActive(false);
-
-    auto* end = root->AddComponent<FightEndScreen>();
-    end->WonPanel = won;
-    end->LostPanel = lost;
-
     fight.PlacementTourUIPanel = placement;
     fight.PlacementTourCompleteButtonObject = complete;
     fight.FightTourUIPanel = tours;
     fight.PlayerTourInfoTextObject = player;
     fight.EnemyTourInfoTextObject = enemy->gameObject();
-    fight.FailRewardedButton = revive;
     return root;
 }
 

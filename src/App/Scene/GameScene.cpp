@@ -5,6 +5,7 @@
 #include "App/Scene/BattleContent.h"
 #include "App/Scene/FigureContent.h"
 #include "App/Scene/GameStages.h"
+#include "App/Scene/MetaScreens.h"
 #include "App/Scene/PhaseTableContent.h"
 #include "App/Scene/PlaceholderStages.h"
 #include "App/Scene/Widgets.h"
@@ -134,13 +135,18 @@ void BuildGameScene(Scene& scene, GameContent content) {
         if (auto* fight = dynamic_cast<FightGameplayManager*>(stages.Find("FightGameplayManager")))
             battle =
                 BuildBattle(scene, *canvas, *fight, *inventory, *content.battle, names, content);
+    GameObject* screens = nullptr;
+    if (!content.HasFaults())
+        screens = BuildMetaScreens(
+            scene, *canvas,
+            dynamic_cast<FightGameplayManager*>(stages.Find("FightGameplayManager")), names);
     if (!content.HasFaults() && content.phaseTable &&
         FillPhases(*content.phaseTable, stages, names, *game, content)) {
         ArrangeStartingPhase(*game, *camera);
         return;
     }
-    RemoveBuilt(
-        {tableObjects.anchors, tableObjects.props, placeholders, battle.world, battle.screens});
+    RemoveBuilt({tableObjects.anchors, tableObjects.props, placeholders, battle.world,
+                 battle.screens, screens});
     ShowSetUpFault(scene, canvas, content.faults);
 }
 

@@ -28,3 +28,8 @@ ff::Routine InGameAdsManager::PlayStandInVideo(Callback watched) {
     co_await ff::WaitForSecondsRealtime{kStandInVideoSeconds};
     if (watched) watched();
 }
+
+void InGameAdsManager::ShowFailedAdInfo() {
+    ++FailedAdInfoShows;
+    ff::Debug::Log("InGameAdsManager: no video could be played");
+}

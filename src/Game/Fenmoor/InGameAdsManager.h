@@ -16,11 +16,14 @@ class InGameAdsManager : public ff::Component, public SceneSingleton<InGameAdsMa
 
     void ShowFightEndInter(const std::string& interType, Callback closed, Callback fail);
     void WatchRewardAd(const std::string& type, Callback success, Callback skip, Callback fail);
+    // The short notice that no video could be played.
+    void ShowFailedAdInfo();
 
     static constexpr float kStandInVideoSeconds = 1.0f;  // real time
 
     int FightEndInterRequests = 0;  // seen by tests
     int RewardedRequests = 0;       // seen by tests
+    int FailedAdInfoShows = 0;
 
   protected:
     void Awake() override { RegisterInstance(this); }

@@ -11,6 +11,7 @@ class TutorialManager : public ff::Component, public SceneSingleton<TutorialMana
     bool IsInRepairTutorial = false;
 
     void ShowFirstStepOfRepairTutorial();
+    void NextTutorialStep() {}
     // IsInTutorial of the registered manager; false without one.
     static bool IsInTutorialNow() {
         TutorialManager* t = Instance();

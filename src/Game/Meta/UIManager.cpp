@@ -1,0 +1,50 @@
+#include "Game/Meta/UIManager.h"
+
+#include "Game/Flow/DataManager.h"
+#include "Game/Flow/GamePlayManager.h"
+#include "Game/Meta/UIGameEnd.h"
+
+void UIGameStart::SetUI() {
+    if (levelNoText)
+        levelNoText->SetText("Level " + std::to_string(DataManager::CurrentLevel() + 1));
+}
+
+// The controller has started the level with the scene; the tap only clears the screen, so
+// that the level's start is not reported twice.
+void UIGameStart::OnStartButtonTap() {
+    if (UIManager* ui = UIManager::Instance()) ui->GameStarted();
+}
+
+void UIManager::Awake() {
+    RegisterInstance(this);
+}
+
+void UIManager::Start() {
+    GamePlayManager* game = GamePlayManager::Instance();
+    if (!game) return;
+    ff::Handle<UIManager> self = this;
+    started_ = game->OnGameStart.Subscribe([self] {
+        if (self) self->GameStarted();
+    });
+    ended_ = game->OnLevelEnd.Subscribe([self](bool isWin) {
+        if (self) self->GameEnded(isWin);
+    });
+}
+
+void UIManager::GameStarted() {
+    if (UIGameStart) UIGameStart->gameObject()->SetActive(false);
+    if (UIGamePlay) UIGamePlay->gameObject()->SetActive(true);
+    if (UIGameEnd) UIGameEnd->gameObject()->SetActive(false);
+}
+
+void UIManager::GameEnded(bool isWin) {
+    StartRoutine(ShowEndLater(isWin));
+}
+
+ff::Routine UIManager::ShowEndLater(bool isWin) {
+    if (UIGamePlay) UIGamePlay->gameObject()->SetActive(false);
+    co_await ff::WaitForSeconds{gameEndDelayTime};
+    if (!UIGameEnd) co_return;
+    UIGameEnd->gameObject()->SetActive(true);
+    UIGameEnd->Initialize(isWin);
+}

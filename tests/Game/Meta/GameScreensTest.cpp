@@ -1,0 +1,210 @@
+// The level's screens in the real game scene: the start screen's level, the end screen's
+// payouts after a win and a loss, and the world rank view with the player's name.
+
+#include <gtest/gtest.h>
+
+#include "Game/Flow/DataManager.h"
+#include "Game/GameTestFixture.h"
+#include "Game/Meta/UIGameEnd.h"
+#include "Game/Meta/UIManager.h"
+#include "Game/Meta/WorldWideRank.h"
+#include "Game/Meta/WorldWideUI.h"
+#include "Platform/UI/UI.h"
+
+namespace game_test {
+namespace {
+
+class GameScreensTest : public GameTest {
+  protected:
+    void Start() {
+        LoadScene();
+        Frames(1);
+        CurrencyManager::Instance()->TextValueChangingDuration = 0.5f;
+        end = UIManager::Instance()->UIGameEnd.Get();
+        ASSERT_NE(end, nullptr);
+    }
+    // Ends the level with `prize` in the fight counter and waits for the end screen.
+    void EndLevel(bool win, int prize) {
+        CurrencyManager::Instance()->InGameCurrency = prize;
+        if (win)
+            game()->LevelCompleted();
+        else
+            game()->LevelFailed();
+        Frames(50);  // the 0.75 s pause
+    }
+    bool Shown(const std::string& name) {
+        ff::GameObject* o = Object(name);
+        return o && o->activeInHierarchy();
+    }
+    void Press(const std::string& name) {
+        ff::GameObject* o = Object(name);
+        ASSERT_NE(o, nullptr) << name;
+        o->GetComponent<ff::Button>()->Click();
+    }
+    WorldWideUI* Rank() { return end->WorldWideUI.Get(); }
+
+    UIGameEnd* end = nullptr;
+};
+
+TEST_F(GameScreensTest, StartScreenShowsTheLevelAboveTheStoredOneAndClearsOnTap) {
+    DataManager::SetCurrentLevel(2);
+    Start();
+    EXPECT_EQ(Object("LevelNoText")->GetComponent<ff::Text>()->text(), "Level 3");
+    EXPECT_TRUE(Shown("UIGameStart"));
+    Press("StartButton");
+    EXPECT_FALSE(Shown("UIGameStart"));
+    EXPECT_TRUE(Shown("UIGamePlay"));
+}
+
+TEST_F(GameScreensTest, DecliningAWinPaysThePrizeOnceAndOpensTheRankView) {
+    Start();
+    EndLevel(true, 120);
+    EXPECT_TRUE(Shown("SuccessUI"));
+    EXPECT_FALSE(Shown("FailUI"));
+    EXPECT_EQ(end->SuccessPrizeText->text(), "120");
+    EXPECT_FALSE(Shown("SuccessNoThanksButton"));  // only after a second
+    Frames(65);
+    ASSERT_TRUE(Shown("SuccessNoThanksButton"));
+    Press("SuccessNoThanksButton");
+    Press("SuccessNoThanksButton");
+    EXPECT_EQ(DataManager::Currency(), 150 + 120);
+    Frames(2);
+    EXPECT_TRUE(Shown("WorldWideUI"));
+    EXPECT_FALSE(Shown("SuccessUI"));
+}
+
+TEST_F(GameScreensTest, AFailedMultiplierVideoGivesTheLayoutBackAndPaysNothing) {
+    Start();
+    EndLevel(true, 100);
+    Frames(65);
+    Press("SuccessRewardedButton");  // no video without the kit outside the tutorial
+    EXPECT_EQ(InGameAdsManager::Instance()->FailedAdInfoShows, 1);
+    EXPECT_EQ(DataManager::Currency(), 150);
+    EXPECT_TRUE(end->SuccessRewardedButton->interactable());
+    EXPECT_TRUE(Shown("SuccessNoThanksButton"));
+    Press("SuccessNoThanksButton");
+    EXPECT_EQ(DataManager::Currency(), 250);
+}
+
+TEST_F(GameScreensTest, TheMultipliedPrizeIsCreditedBeforeItCountsAndOnlyOnce) {
+    Start();
+    EndLevel(true, 100);
+    end->GetFreeCurrencyMultiplierButton(3);
+    EXPECT_EQ(DataManager::Currency(), 150 + 300);
+    EXPECT_TRUE(game()->IsUsedCurrencyMultiplierAfterFight);
+    end->GetFreeCurrencyMultiplierButton(3);
+    Press("SuccessNoThanksButton");
+    EXPECT_EQ(DataManager::Currency(), 450);
+    Frames(10);
+    EXPECT_NE(end->SuccessPrizeText->text(), "300");  // still counting
+    EXPECT_FALSE(Shown("WorldWideUI"));
+    Frames(60);
+    EXPECT_EQ(end->SuccessPrizeText->text(), "300");
+    EXPECT_TRUE(Shown("WorldWideUI"));
+}
+
+TEST_F(GameScreensTest, DecliningALossPaysTheCollectedPrizeAndEndsTheLevelOnce) {
+    Start();
+    EndLevel(false, 40);
+    EXPECT_TRUE(Shown("FailUI"));
+    EXPECT_EQ(end->FailPrizeText->text(), "40");
+    Frames(65);
+    Press("FailNoThanksButton");
+    Press("FailNoThanksButton");
+    EXPECT_EQ(DataManager::Currency(), 190);
+    EXPECT_EQ(DataManager::PlayerPlayCount(), 1);
+    EXPECT_TRUE(DataManager::LoadInventoryForRepair());
+}
+
+TEST_F(GameScreensTest, AFailedReviveVideoShowsTheDeclineAgain) {
+    Start();
+    EndLevel(false, 0);
+    Press("FailRewardedButton");
+    EXPECT_TRUE(end->FailRewardedButton->interactable());
+    EXPECT_TRUE(Shown("FailNoThanksButton"));
+    EXPECT_EQ(InGameAdsManager::Instance()->FailedAdInfoShows, 0);
+}
+
+// The view's rows as the board shows them, top first.
+std::vector<WorldWideUserContent*> Board(WorldWideUI& ui) {
+    std::vector<WorldWideUserContent*> rows;
+    ff::GameObject* parent = ui.contentParent->gameObject();
+    for (size_t i = 0; i < parent->childCount(); ++i)
+        rows.push_back(parent->GetChild(i)->GetComponent<WorldWideUserContent>());
+    return rows;
+}
+
+TEST_F(GameScreensTest, FirstWinMovesThePlayerUpTheBoardAndStoresTheRankAtOnce) {
+    DataManager::SetBattleScoreOfLastFight(900);
+    Start();
+    EndLevel(true, 10);
+    Frames(65);
+    Press("SuccessNoThanksButton");
+    Frames(3);
+    WorldWideUI* ui = Rank();
+    EXPECT_EQ(DataManager::WorldWideRank(), 103548 - 20000);
+    EXPECT_EQ(ui->playerSpawnIndex, 90);
+    EXPECT_GE(ui->targetIndex, 11);
+    EXPECT_LE(ui->targetIndex, 15);
+    EXPECT_EQ(DataManager::BattleScoreTotal(), 0);  // only on continue
+    EXPECT_FALSE(Shown("WorldWideContinueButton"));
+    Frames(120);
+    ASSERT_TRUE(ui->IsSettled());
+    Frames(2);
+    const auto rows = Board(*ui);
+    ASSERT_EQ(rows.size(), 100u);
+    EXPECT_EQ(rows[ui->targetIndex], ui->playerContent.Get());
+    EXPECT_EQ(rows[ui->targetIndex]->rankNoText->text(), "#83548");
+    EXPECT_EQ(rows[ui->targetIndex]->userPointText->text(), "900");
+    EXPECT_EQ(rows[ui->targetIndex - 1]->rankNoText->text(), "#83547");
+    EXPECT_EQ(rows[ui->targetIndex + 1]->rankNoText->text(), "#83549");
+    std::set<std::string> names;
+    for (int i = 0; i < 100; ++i) {
+        if (i == ui->targetIndex) continue;
+        EXPECT_FALSE(rows[i]->userNameText->text().empty()) << i;
+        names.insert(rows[i]->userNameText->text());
+        if (i < ui->targetIndex) EXPECT_GT(std::stof(rows[i]->userPointText->text()), 900) << i;
+    }
+    EXPECT_EQ(names.size(), 99u);
+    EXPECT_TRUE(Shown("WorldWideContinueButton"));
+}
+
+TEST_F(GameScreensTest, ContinueStoresTheScoreAndTheTypedNameWithinTheRow) {
+    struct Case {
+        const char* typed;
+        const char* stored;
+        const char* shownNextTime;
+    };
+    const Case cases[] = {
+        {"", "YOU", "YOU"},
+        {"Łucja Özgür", "Łucja Özgür", "ŁUCJA ÖZGÜR"},
+        {"Вася", "Вася", "ВАСЯ"},
+        {"averyveryverylongplayername", "averyveryverylon", "AVERYVERYVERYLON"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        TearDown();
+        SetUp();
+        DataManager::SetBattleScoreTotal(50);
+        DataManager::SetBattleScoreOfLastFight(30);
+        Start();
+        EndLevel(true, 0);
+        end->ActivateWorldRankingUI(0);
+        Frames(100);
+        WorldWideUI* ui = Rank();
+        ASSERT_TRUE(ui->IsSettled());
+        ff::InputField* field = ui->playerContent->nameInputField.Get();
+        EXPECT_EQ(field->text(), "YOU");
+        field->SetText(c.typed);
+        Press("WorldWideContinueButton");
+        Press("WorldWideContinueButton");
+        EXPECT_EQ(DataManager::PlayerName(), c.stored);
+        EXPECT_EQ(DataManager::BattleScoreTotal(), 80);
+        EXPECT_EQ(DataManager::BattleScoreOfLastFight(), 0);
+        EXPECT_EQ(DataManager::PlayerPlayCount(), 1);
+        EXPECT_EQ(WorldWideRank::ToUpperUtf8(DataManager::PlayerName()), c.shownNextTime);
+    }
+}
+
+}  // namespace
+}  // namespace game_test
