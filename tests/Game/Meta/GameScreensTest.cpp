@@ -73,17 +73,38 @@ TEST_F(GameScreensTest, DecliningAWinPaysThePrizeOnceAndOpensTheRankView) {
     EXPECT_FALSE(Shown("SuccessUI"));
 }
 
-TEST_F(GameScreensTest, AFailedMultiplierVideoGivesTheLayoutBackAndPaysNothing) {
+TEST_F(GameScreensTest, AWatchedMultiplierVideoPaysTheMultipliedPrizeOnce) {
     Start();
     EndLevel(true, 100);
     Frames(65);
-    Press("SuccessRewardedButton");  // no video without the kit outside the tutorial
-    EXPECT_EQ(InGameAdsManager::Instance()->FailedAdInfoShows, 1);
-    EXPECT_EQ(DataManager::Currency(), 150);
-    EXPECT_TRUE(end->SuccessRewardedButton->interactable());
-    EXPECT_TRUE(Shown("SuccessNoThanksButton"));
+    Press("SuccessRewardedButton");
+    EXPECT_FALSE(Shown("SuccessNoThanksButton"));
+    Press("SuccessRewardedButton");  // not clickable while the video plays
+    EXPECT_EQ(InGameAdsManager::Instance()->RewardedRequests, 1);
+    Frames(90);
+    EXPECT_EQ(DataManager::Currency(), 150 + 300);
     Press("SuccessNoThanksButton");
-    EXPECT_EQ(DataManager::Currency(), 250);
+    EXPECT_EQ(DataManager::Currency(), 450);
+}
+
+TEST_F(GameScreensTest, AFailedVideoGivesEachLayoutBackAndPaysNothing) {
+    for (bool win : {true, false}) {
+        SCOPED_TRACE(win ? "win" : "loss");
+        TearDown();
+        SetUp();
+        Start();
+        // Without the ads component no video can play: every request fails at once.
+        ff::Destroy(static_cast<ff::Object*>(InGameAdsManager::Instance()));
+        Frames(1);
+        EndLevel(win, 100);
+        Frames(65);
+        Press(win ? "SuccessRewardedButton" : "FailRewardedButton");
+        EXPECT_EQ(DataManager::Currency(), 150);
+        EXPECT_TRUE((win ? end->SuccessRewardedButton : end->FailRewardedButton)->interactable());
+        EXPECT_TRUE(Shown(win ? "SuccessNoThanksButton" : "FailNoThanksButton"));
+        Press(win ? "SuccessNoThanksButton" : "FailNoThanksButton");
+        EXPECT_EQ(DataManager::Currency(), 250);
+    }
 }
 
 TEST_F(GameScreensTest, TheMultipliedPrizeIsCreditedBeforeItCountsAndOnlyOnce) {
@@ -116,13 +137,16 @@ TEST_F(GameScreensTest, DecliningALossPaysTheCollectedPrizeAndEndsTheLevelOnce) 
     EXPECT_TRUE(DataManager::LoadInventoryForRepair());
 }
 
-TEST_F(GameScreensTest, AFailedReviveVideoShowsTheDeclineAgain) {
+TEST_F(GameScreensTest, AWatchedReviveVideoPaysNothingAndGivesTheButtonBack) {
     Start();
-    EndLevel(false, 0);
+    EndLevel(false, 30);
     Press("FailRewardedButton");
-    EXPECT_TRUE(end->FailRewardedButton->interactable());
-    EXPECT_TRUE(Shown("FailNoThanksButton"));
-    EXPECT_EQ(InGameAdsManager::Instance()->FailedAdInfoShows, 0);
+    EXPECT_FALSE(end->FailRewardedButton->interactable());
+    Frames(65);
+    EXPECT_FALSE(Shown("FailNoThanksButton"));  // hidden while the video plays
+    Frames(30);
+    EXPECT_TRUE(end->FailRewardedButton->interactable());  // for a later loss
+    EXPECT_EQ(DataManager::Currency(), 150);
 }
 
 // The view's rows as the board shows them, top first.
