@@ -17,6 +17,7 @@ DownloadSettings DownloadSettings::Current() {
     settings.maxFileBytes = root["maxFileBytes"].Int64(settings.maxFileBytes, {.min = 0});
     settings.stallTimeout = root["stallTimeout"].Int(settings.stallTimeout, {.min = 0});
     settings.logProgress = root["logProgress"].Bool(settings.logProgress);
+    settings.caFile = root["caFile"].String(settings.caFile);
     for (const auto& e : reader.errors()) Log::Warning(e.ToString() + "; its default is used");
     return settings;
 }

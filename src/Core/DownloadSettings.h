@@ -2,7 +2,8 @@
 // Settings every file download shares, from the "CoreDownloads" configuration node.
 //
 //   "CoreDownloads": {"maxConcurrentTransfers": 8, "maxRedirects": 5,
-//                     "maxFileBytes": 536870912, "stallTimeout": 0, "logProgress": false}
+//                     "maxFileBytes": 536870912, "stallTimeout": 0, "logProgress": false,
+//                     "caFile": ""}
 
 #include <cstdint>
 #include <string>
@@ -17,6 +18,7 @@ struct DownloadSettings {
     int64_t maxFileBytes = 512ll << 20;  // bytes; a larger file fails; 0 = no limit
     int stallTimeout = 0;                // milliseconds without data; 0 = the request's timeout
     bool logProgress = false;            // an info line per 10 % of each download
+    std::string caFile;                  // PEM certificates to trust; empty = the system's
 
     // The node's values over the defaults; a field of the wrong type keeps its default and is
     // logged with its name.

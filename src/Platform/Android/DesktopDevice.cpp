@@ -43,6 +43,8 @@ void ReadSettings(ff::data::Field root, DesktopDeviceSettings& s) {
     s.privacyPopupAnswerAfterSeconds =
         root["privacyPopupAnswerAfterSeconds"].Number(s.privacyPopupAnswerAfterSeconds, {.min = 0});
     s.packageName = root["packageName"].String(s.packageName);
+    for (ff::data::Field item : root["installedPackages"].OptionalItems())
+        s.installedPackages.push_back(item.String());
 }
 
 }  // namespace

@@ -13,12 +13,14 @@
 //     "answerDelaySeconds": 0.2,          // seconds of the Java clock before the bridge answers
 //     "privacyPopupAnswer": "accept",     // headless runs: "accept", "leave" or "none"
 //     "privacyPopupAnswerAfterSeconds": 1.0,
-//     "packageName": "com.figureforge.game"
+//     "packageName": "com.figureforge.game",
+//     "installedPackages": []             // other apps installed on the "device"
 //   }
 //
 // A missing file gives the defaults; a malformed one is logged (file and fix) and gives them too.
 
 #include <string>
+#include <vector>
 
 namespace ff::android {
 
@@ -38,6 +40,7 @@ struct DesktopDeviceSettings {
     HeadlessPopupAnswer privacyPopupAnswer = HeadlessPopupAnswer::Accept;
     double privacyPopupAnswerAfterSeconds = 1.0;  // engine seconds
     std::string packageName = "com.figureforge.game";
+    std::vector<std::string> installedPackages;
 };
 
 class DesktopDevice {

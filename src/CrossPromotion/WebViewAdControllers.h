@@ -1,0 +1,134 @@
+#pragma once
+// The controllers of the web-view ad units. Each hands out ads of its unit from the placement's
+// next ready ad (host page and creative both downloaded), keeps them by identifier, and turns
+// the platform's reports into their events. Interstitial and banner reports arrive as messages
+// to named receivers on the main thread; rewarded reports come through a listener handed over
+// with each show, on the platform's thread.
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "CrossPromotion/AdUnitController.h"
+#include "CrossPromotion/WebViewAds.h"
+#include "Platform/Android/JavaValue.h"
+
+namespace Orvane::CrossPromotion {
+
+template <class Ad>
+class WebViewAdController : public AdUnitControllerBase {
+  public:
+    using AdUnitControllerBase::AdUnitControllerBase;
+
+    std::shared_ptr<IAd> GetAdForPlacement(const std::string& placement) override;
+
+    [[nodiscard]] std::shared_ptr<Ad> Find(const std::string& identifier) const {
+        std::lock_guard lock(adsMutex_);
+        auto found = ads_.find(identifier);
+        return found == ads_.end() ? nullptr : found->second;
+    }
+    [[nodiscard]] size_t KeptAdCount() const {
+        std::lock_guard lock(adsMutex_);
+        return ads_.size();
+    }
+
+  protected:
+    void Forget(const std::string& identifier) {
+        std::lock_guard lock(adsMutex_);
+        ads_.erase(identifier);
+    }
+
+  private:
+    mutable std::mutex adsMutex_;
+    std::map<std::string, std::shared_ptr<Ad>> ads_;
+};
+
+class InterstitialController final : public WebViewAdController<Interstitial> {
+  public:
+    InterstitialController() : WebViewAdController(AdUnit::Interstitial) {}
+    void Initialize() override;
+    void Deinitialize() override;
+
+    void OnShown(const std::string& id, bool success);
+    void OnClicked(const std::string& id);
+    void OnHidden(const std::string& id);
+
+    // The platform's event entry ("click", "hidden", "shown" with data "True"/"False").
+    static void HandleAdEvent(const std::string& adId, const std::string& eventId,
+                              const std::string& data);
+    [[nodiscard]] static InterstitialController* Live();
+};
+
+class RewardedController final : public WebViewAdController<Rewarded> {
+  public:
+    RewardedController() : WebViewAdController(AdUnit::Rewarded) {}
+    void Initialize() override;
+    void Deinitialize() override;
+
+    void OnShown(const std::string& id, bool success);
+    void OnClicked(const std::string& id);
+    void OnHidden(const std::string& id, bool earned);
+
+    static void HandleAdEvent(const std::string& adId, const std::string& eventId,
+                              const std::string& data);
+    [[nodiscard]] static RewardedController* Live();
+    // The listener handed to the platform with each rewarded show.
+    [[nodiscard]] static ff::android::JavaProxyRef MakeListener();
+};
+
+struct BannerSize {
+    int width = 0;
+    int height = 0;
+};
+
+class BannerController final : public WebViewAdController<Banner> {
+  public:
+    BannerController() : WebViewAdController(AdUnit::Banner) {}
+    void Initialize() override;
+    void Deinitialize() override;
+
+    void OnShown(const std::string& id, bool success);
+    void OnClicked(const std::string& id);
+    void OnOverridden(const std::string& id);
+    void OnUnloaded(const std::string& id);
+
+    static void HandleAdEvent(const std::string& adId, const std::string& eventId,
+                              const std::string& data);
+    [[nodiscard]] static BannerController* Live();
+    // 320 x 50 on this platform.
+    [[nodiscard]] static BannerSize GetSupportedBannerSize();
+};
+
+// The embedded square is drawn by the game; nothing in this program shows one, so its ads are
+// handed out with the creative only and the video playback stays with the caller.
+class EmbeddedSquare final : public IAd {
+  public:
+    EmbeddedSquare(std::string assetUrl, DisplayedAdInfo info)
+        : assetUrl_(std::move(assetUrl)), info_(std::move(info)) {}
+    // Not supported here: cast to EmbeddedSquare and draw its creative into a render target.
+    void Show() override;
+    void Click() override;
+    void Hide() override;
+    void Destroy() override { Hide(); }
+    void Impress() override;
+
+    [[nodiscard]] const std::string& AssetUrl() const { return assetUrl_; }
+    [[nodiscard]] const DisplayedAdInfo& CurrentlyDisplayedAdInfo() const { return info_; }
+
+  private:
+    std::string assetUrl_;
+    DisplayedAdInfo info_;
+    bool isDestroyed_ = false;
+};
+
+class EmbeddedSquareController final : public AdUnitControllerBase {
+  public:
+    EmbeddedSquareController() : AdUnitControllerBase(AdUnit::EmbeddedSquare) {}
+    std::shared_ptr<IAd> GetAdForPlacement(const std::string& placement) override;
+};
+
+// "True"/"False" in any case; anything else is false.
+[[nodiscard]] bool ParsePlatformBool(const std::string& text);
+
+}  // namespace Orvane::CrossPromotion

@@ -1,0 +1,256 @@
+#include "promo_server/PromoServer.h"
+
+#include <httplib.h>
+#include <stb/stb_image_write.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+namespace ff::tools {
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+struct PromoServer::Impl {
+    std::unique_ptr<httplib::Server> serverPtr;
+    httplib::Server& server;
+    PromoServerDef def;
+    std::atomic<bool> stopping{false};
+    mutable std::mutex mutex;
+    PromoRequestLog log;
+    int queries = 0;
+    int impressions = 0;
+
+    explicit Impl(PromoServerDef d)
+        : serverPtr(d.tlsCertFile.empty() ? std::make_unique<httplib::Server>()
+                                          : std::make_unique<httplib::SSLServer>(
+                                                d.tlsCertFile.c_str(), d.tlsKeyFile.c_str())),
+          server(*serverPtr),
+          def(std::move(d)) {}
+
+    bool Wait(std::chrono::milliseconds total) {
+        auto end = std::chrono::steady_clock::now() + total;
+        while (std::chrono::steady_clock::now() < end) {
+            if (stopping.load()) return false;
+            std::this_thread::sleep_for(10ms);
+        }
+        return !stopping.load();
+    }
+
+    std::string Base(const httplib::Request& req) const {
+        return std::string(def.tlsCertFile.empty() ? "http" : "https") + "://" +
+               req.get_header_value("Host");
+    }
+
+    nlohmann::json Element(const PromoAd& ad, const std::string& base, bool banner) const {
+        nlohmann::json assets;
+        std::string creative = base + "/creatives/" + ad.creative;
+        if (banner) {
+            assets = {{"standardBannerUrl", creative}, {"ipadBannerUrl", creative}};
+        } else {
+            assets = {{"htmlUrl", base + "/creatives/host.html"}, {"videoUrl", creative}};
+        }
+        return {{"appId", ad.appId},
+                {"appStoreProductPageId", ad.appId},
+                {"alternativeClickUrl", ad.alternativeClickUrl},
+                {"appName", ad.appName},
+                {"clickUrl", base + "/click/" + ad.appId},
+                {"impressionUrl", ad.withImpressionUrl ? base + "/impression/" + ad.appId : ""},
+                {"mediaType", fs::path(ad.creative).extension() == ".html" ? "html" : "image"},
+                {"assets", assets}};
+    }
+
+    void Routes() {
+        server.Post("/api/queue", [this](const httplib::Request& req, httplib::Response& res) {
+            int query;
+            {
+                std::lock_guard lock(mutex);
+                log.queueBodies.push_back(req.body);
+                query = ++queries;
+            }
+            if (def.silentQueue) {
+                Wait(60s);
+                res.status = 504;
+                return;
+            }
+            if (def.queueDelayMs > 0 && !Wait(std::chrono::milliseconds(def.queueDelayMs))) return;
+            if (query <= def.failFirstQueries) {
+                res.status = 500;
+                return;
+            }
+            res.status = def.queueStatus;
+            if (def.queueStatus == 400) {
+                res.set_content(R"({"error":"bad request"})", "application/json");
+                return;
+            }
+            if (def.queueStatus != 200) return;
+            std::string base = Base(req);
+            nlohmann::json banners = nlohmann::json::array(), others = nlohmann::json::array();
+            for (const PromoAd& ad : def.ads) {
+                banners.push_back(Element(ad, base, true));
+                others.push_back(Element(ad, base, false));
+            }
+            nlohmann::json body = {{"appId", def.appId},
+                                   {"queueAdUnits",
+                                    {{"banners", banners},
+                                     {"interstitials", others},
+                                     {"rewarded", others},
+                                     {"embeddedSquares", others}}}};
+            res.set_content(body.dump(), "application/json");
+        });
+        server.Post("/api/event", [this](const httplib::Request& req, httplib::Response& res) {
+            std::lock_guard lock(mutex);
+            log.eventBodies.push_back(req.body);
+            res.status = 200;
+        });
+        server.Get(R"(/impression/(.+))",
+                   [this](const httplib::Request& req, httplib::Response& res) {
+                       std::lock_guard lock(mutex);
+                       log.impressionCalls.push_back(req.matches[1]);
+                       res.status = ++impressions <= def.failImpressions ? 500 : 200;
+                   });
+        server.Get(R"(/click/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
+            std::string app = req.matches[1];
+            {
+                std::lock_guard lock(mutex);
+                log.clickCalls.push_back(app);
+            }
+            res.status = 302;
+            res.set_header("Location", "https://" + def.storeHost + "/store/apps/details?id=" +
+                                           app + "&referrer=crosspromo");
+        });
+        server.Get(R"(/creatives/([A-Za-z0-9_.-]+))",
+                   [this](const httplib::Request& req, httplib::Response& res) {
+                       std::string name = req.matches[1];
+                       {
+                           std::lock_guard lock(mutex);
+                           log.creativeCalls.push_back(name);
+                       }
+                       fs::path file = fs::path(def.root) / name;
+                       std::ifstream in(file, std::ios::binary);
+                       if (name.find("..") != std::string::npos || !in) {
+                           res.status = 404;
+                           return;
+                       }
+                       std::string bytes((std::istreambuf_iterator<char>(in)), {});
+                       std::string ext = file.extension().string();
+                       res.set_content(bytes, ext == ".png"    ? "image/png"
+                                              : ext == ".html" ? "text/html"
+                                                               : "application/octet-stream");
+                   });
+    }
+};
+
+PromoServer::PromoServer() = default;
+PromoServer::~PromoServer() {
+    Stop();
+}
+
+std::vector<PromoAd> PromoServer::DefaultCatalogue() {
+    return {{"com.figureforge.dragons", "Dragon Forge", "dragons.png", "", true},
+            {"com.figureforge.puzzles", "Puzzle Isles", "puzzles.html", "", false},
+            {"com.figureforge.racers", "Pocket Racers", "racers.png", "", true}};
+}
+
+namespace {
+
+// A poster: a vertical gradient of `top` to `bottom` with a light band across the middle.
+bool WritePoster(const fs::path& path, int width, int height, uint32_t top, uint32_t bottom) {
+    std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 3);
+    for (int y = 0; y < height; ++y) {
+        float t = static_cast<float>(y) / static_cast<float>(height - 1);
+        bool band = y > height * 2 / 5 && y < height * 3 / 5;
+        for (int x = 0; x < width; ++x) {
+            uint8_t* p = &pixels[(static_cast<size_t>(y) * width + x) * 3];
+            for (int c = 0; c < 3; ++c) {
+                int shift = 16 - 8 * c;
+                float a = static_cast<float>((top >> shift) & 0xff);
+                float b = static_cast<float>((bottom >> shift) & 0xff);
+                float v = a + (b - a) * t;
+                p[c] = static_cast<uint8_t>(band ? 255 - (255 - v) * 0.25f : v);
+            }
+        }
+    }
+    return stbi_write_png(path.c_str(), width, height, 3, pixels.data(), width * 3) != 0;
+}
+
+}  // namespace
+
+bool PromoServer::WriteCreatives(const std::string& root, const std::vector<PromoAd>& ads) {
+    std::error_code ec;
+    fs::create_directories(root, ec);
+    const uint32_t colours[][2] = {
+        {0xc0392b, 0xf39c12}, {0x2471a3, 0x48c9b0}, {0x7d3c98, 0xf1948a}};
+    size_t i = 0;
+    for (const PromoAd& ad : ads) {
+        fs::path creative = fs::path(root) / ad.creative;
+        const uint32_t* c = colours[i++ % 3];
+        if (creative.extension() == ".html") {
+            std::string picture = creative.stem().string() + "_poster.png";
+            if (!WritePoster(fs::path(root) / picture, 480, 800, c[0], c[1])) return false;
+            std::ofstream(creative)
+                << "<!doctype html><html><body style=\"margin:0\">"
+                << "<img src=\"" << picture << "\" alt=\"" << ad.appName << "\"></body></html>\n";
+        } else if (!WritePoster(creative, 480, 800, c[0], c[1])) {
+            return false;
+        }
+    }
+    std::ofstream(fs::path(root) / "host.html")
+        << "<!doctype html><html><body><div id=\"creative\">$asset_path_0$</div></body></html>\n";
+    return true;
+}
+
+bool PromoServer::Start(PromoServerDef def) {
+    Stop();
+    if (def.ads.empty()) def.ads = DefaultCatalogue();
+    if (!def.root.empty() && !WriteCreatives(def.root, def.ads)) {
+        std::fprintf(stderr, "promo_server: cannot write the creatives into %s\n",
+                     def.root.c_str());
+        return false;
+    }
+    tls_ = !def.tlsCertFile.empty();
+    impl_ = std::make_unique<Impl>(std::move(def));
+    if (!impl_->server.is_valid()) {
+        std::fprintf(stderr, "promo_server: the certificate or key cannot be used\n");
+        impl_.reset();
+        return false;
+    }
+    impl_->server.new_task_queue = [] { return new httplib::ThreadPool(8); };
+    impl_->server.set_keep_alive_timeout(1);
+    impl_->server.set_tcp_nodelay(true);
+    impl_->Routes();
+    int wanted = impl_->def.port;
+    port_ = wanted == 0 ? impl_->server.bind_to_any_port("127.0.0.1")
+                        : (impl_->server.bind_to_port("127.0.0.1", wanted) ? wanted : -1);
+    if (port_ <= 0) {
+        std::fprintf(stderr, "promo_server: cannot bind 127.0.0.1:%d\n", wanted);
+        impl_.reset();
+        port_ = 0;
+        return false;
+    }
+    thread_ = std::thread([impl = impl_.get()] { impl->server.listen_after_bind(); });
+    while (!impl_->server.is_running()) std::this_thread::sleep_for(1ms);
+    return true;
+}
+
+void PromoServer::Stop() {
+    if (!impl_) return;
+    impl_->stopping.store(true);
+    impl_->server.stop();
+    if (thread_.joinable()) thread_.join();
+    impl_.reset();
+}
+
+std::string PromoServer::Url(const std::string& path) const {
+    return std::string(tls_ ? "https" : "http") + "://127.0.0.1:" + std::to_string(port_) + path;
+}
+
+PromoRequestLog PromoServer::Log() const {
+    if (!impl_) return {};
+    std::lock_guard lock(impl_->mutex);
+    return impl_->log;
+}
+
+}  // namespace ff::tools
