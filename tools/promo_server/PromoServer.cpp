@@ -86,6 +86,13 @@ struct PromoServer::Impl {
                 return;
             }
             if (def.queueStatus != 200) return;
+            if (!def.queueBody.empty()) {
+                std::string body = def.queueBody;
+                for (size_t at; (at = body.find("{base}")) != std::string::npos;)
+                    body.replace(at, 6, Base(req));
+                res.set_content(body, "application/json");
+                return;
+            }
             std::string base = Base(req);
             nlohmann::json banners = nlohmann::json::array(), others = nlohmann::json::array();
             for (const PromoAd& ad : def.ads) {

@@ -34,10 +34,11 @@ struct PromoServerDef {
     std::string appId = "com.figureforge.game";  // the app the queue is for
     std::vector<PromoAd> ads;                    // empty: the default catalogue
     int queueStatus = 200;                       // 200, 204, 400, 500 ...
-    int failFirstQueries = 0;                    // answer 500 to this many queue requests first
-    bool silentQueue = false;                    // accept queue requests and never answer
-    int queueDelayMs = 0;                        // wait this long before answering a queue request
-    int failImpressions = 0;                     // answer 500 to this many impression calls first
+    std::string queueBody;     // non-empty: the queue answer; "{base}" becomes the server's address
+    int failFirstQueries = 0;  // answer 500 to this many queue requests first
+    bool silentQueue = false;  // accept queue requests and never answer
+    int queueDelayMs = 0;      // wait this long before answering a queue request
+    int failImpressions = 0;   // answer 500 to this many impression calls first
     std::string storeHost = "play.google.com";
 };
 
