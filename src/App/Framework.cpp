@@ -7,6 +7,7 @@
 #include "CloudBridges/CloudBridges.h"
 #include "Core/Core.h"
 #include "Core/FrameworkConfig.h"
+#include "Game/Fenmoor/CrashReportManager.h"
 #include "NativeUtilities/NativeProxyUtility.h"
 #include "Platform/Android/Android.h"
 #include "Platform/Engine/Engine.h"
@@ -24,6 +25,9 @@ std::unique_ptr<Framework> Framework::Start(Engine& engine) {
     Orvane::SystemLocaleProvider::Initialize();
     Orvane::PrivacyServices::Register();
     Orvane::CloudBridges::RegisterServices();
+    // After the crash reports, so that they are up when the hook starts forwarding.
+    if (!Orvane::Core::GetService<Fenmoor::CrashReportManager>())
+        Orvane::Core::RegisterService(std::make_shared<Fenmoor::CrashReportManager>());
     if (!Orvane::Core::GetService<Orvane::Assets::IAssetsService>())
         Orvane::Core::RegisterService(std::make_shared<Orvane::Assets::AssetsService>());
     Orvane::NativeProxyUtility::InstallRouter();

@@ -17,6 +17,8 @@
 #include "App/Scene/FightAutoplay.h"
 #include "App/Scene/FigureContent.h"
 #include "App/Scene/GameScene.h"
+#include "CloudBridges/AndroidAnalyticsService.h"
+#include "Core/Core.h"
 #include "Game/Battle/FightGameplayManager.h"
 #include "Game/Battle/FigureInventoryManager.h"
 #include "Game/Battle/InventorySceneManager.h"
@@ -45,7 +47,8 @@ namespace fs = std::filesystem;
 // One run of the program: the data folder, the settings file, the engine and its runtime.
 class ProgramRun {
   public:
-    explicit ProgramRun(const std::string& dataDir) {
+    // `withAnalytics`: the framework's analytics service, which the game's events go through.
+    explicit ProgramRun(const std::string& dataDir, bool withAnalytics = false) {
         ff::Directories::Configure(dataDir);
         std::string error;
         auto store = ff::OpenSqliteSettings(ff::Settings::SettingsFilePath(), &error);
@@ -55,6 +58,10 @@ class ProgramRun {
         ff::SceneManager::Reset();
         // As the program starts, without the framework services, which have end-to-end tests
         // of their own.
+        if (withAnalytics) {
+            Orvane::Core::RegisterService(std::make_shared<Orvane::AndroidAnalyticsService>());
+            Orvane::Core::Initialize();
+        }
         ff::app::ProgramOptions options;
         options.seed = 11;
         options.startFramework = false;
@@ -65,6 +72,7 @@ class ProgramRun {
     }
     ~ProgramRun() {
         program_.reset();
+        Orvane::Core::ShutDown(true);
         ff::SceneManager::Reset();
         ff::Settings::UseBackend(nullptr);  // closes the file, as quitting does
     }
@@ -153,9 +161,11 @@ class GameSceneE2ETest : public ::testing::Test {
         std::ifstream file(dataDir + "/analytics.jsonl");
         for (std::string line; std::getline(file, line);) {
             auto record = nlohmann::json::parse(line, nullptr, false);
-            if (record.is_discarded() || record.value("source", "") != "game_analytics") continue;
-            out.push_back(record["event"].get<std::string>() + ":" +
-                          std::to_string(record["parameters"]["level_id"].get<int>()));
+            if (record.is_discarded() || record.value("type", "") != "event" ||
+                !record["params"].contains("level_id"))
+                continue;
+            out.push_back(record["name"].get<std::string>() + ":" +
+                          std::to_string(record["params"]["level_id"].get<int>()));
         }
         return out;
     }
@@ -166,7 +176,7 @@ class GameSceneE2ETest : public ::testing::Test {
 TEST_F(GameSceneE2ETest, PlaysEveryPhaseWinsLosesRepairsAndKeepsTheProgress) {
     int power = 0;
     {
-        ProgramRun run(dataDir);
+        ProgramRun run(dataDir, true);
         EXPECT_EQ(run.phase(), 0);
         EXPECT_TRUE(run.Shows("Phase0Panel"));
         EXPECT_FALSE(run.Shows("Phase1Panel"));
@@ -283,7 +293,7 @@ TEST_F(GameSceneE2ETest, PlaysEveryPhaseWinsLosesRepairsAndKeepsTheProgress) {
     }
     {
         // Second launch on the same data folder.
-        ProgramRun run(dataDir);
+        ProgramRun run(dataDir, true);
         EXPECT_EQ(DataManager::CurrentLevel(), 1);
         EXPECT_EQ(DataManager::PlayerPlayCount(), 2);
         EXPECT_EQ(DataManager::Currency(), 100);

@@ -1,40 +1,57 @@
 #pragma once
-// A game analytics SDK that keeps the events it is given (tests).
+// A framework analytics service that keeps the events it is given (tests). `Use` registers
+// it with the core and starts it; `Remove` shuts the core down and forgets its services.
 
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "Platform/Sdk/GameAnalytics.h"
+#include "CloudBridges/IAnalyticsService.h"
+#include "Core/Core.h"
 
 namespace game_test {
 
 struct RecordedEvent {
     std::string name;
-    ff::sdk::AnalyticsParameters parameters;
+    Orvane::AnalyticsParameters parameters;
+    // The integer parameter `key`, or -1.
     int64_t Int(const std::string& key) const {
-        for (const auto& [k, v] : parameters)
-            if (k == key && std::holds_alternative<int64_t>(v)) return std::get<int64_t>(v);
+        auto found = parameters.find(key);
+        if (found == parameters.end()) return -1;
+        if (auto* value = std::get_if<int32_t>(&found->second)) return *value;
+        if (auto* value = std::get_if<int64_t>(&found->second)) return *value;
         return -1;
     }
 };
 
-class RecordingAnalytics final : public ff::sdk::IGameAnalyticsSdk {
+class RecordingAnalytics final : public Orvane::CoreService, public Orvane::IAnalyticsService {
   public:
     explicit RecordingAnalytics(std::vector<RecordedEvent>* out) : out_(out) {}
-    bool Initialize() override { return true; }
-    void LogEvent(const std::string& name, const ff::sdk::AnalyticsParameters& p) override {
-        out_->push_back({name, p});
-    }
 
-    // Installs a recorder writing to `out` and starts it.
-    static void Use(std::vector<RecordedEvent>* out) {
-        ff::sdk::GameAnalytics::Install(std::make_unique<RecordingAnalytics>(out));
-        ff::sdk::GameAnalytics::Initialize();
+    std::string AppInstanceId() const override { return appInstanceId_; }
+    void SetAppInstanceId(std::string id) override { appInstanceId_ = std::move(id); }
+    void LogEvent(std::string_view name) override { out_->push_back({std::string(name), {}}); }
+    void LogEvent(std::string_view name, const Orvane::AnalyticsParameters& p) override {
+        out_->push_back({std::string(name), p});
     }
+    void LogEventOnce(std::string_view name) override { LogEvent(name); }
+    void SetConsent(bool) override {}
+    void SetUserId(std::string_view) override {}
+    void SetUserPropertyString(std::string_view, std::string_view) override {}
+
+    static void Use(std::vector<RecordedEvent>* out) {
+        Orvane::Core::RegisterService(std::make_shared<RecordingAnalytics>(out));
+        Orvane::Core::Initialize();
+    }
+    static void Remove() { Orvane::Core::ShutDown(true); }
+
+  protected:
+    void OnInitialize() override {}
+    void OnDeinitialize() override {}
 
   private:
     std::vector<RecordedEvent>* out_;
+    std::string appInstanceId_;
 };
 
 }  // namespace game_test

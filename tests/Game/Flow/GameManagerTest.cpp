@@ -2,7 +2,7 @@
 
 #include "Game/Flow/GameManager.h"
 #include "Game/GameTestFixture.h"
-#include "Game/RecordingAnalytics.h"
+#include "Platform/Sdk/GameAnalytics.h"
 
 namespace game_test {
 namespace {

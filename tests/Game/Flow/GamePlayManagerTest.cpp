@@ -16,7 +16,7 @@ class GamePlayManagerTest : public GameTest {
         RecordingAnalytics::Use(&events);
     }
     void TearDown() override {
-        ff::sdk::GameAnalytics::Install(nullptr);
+        RecordingAnalytics::Remove();
         GameTest::TearDown();
     }
     // Runs frames until `seconds` of game time have passed.

@@ -1,0 +1,152 @@
+// The game's analytics and crash reports end to end: the program with its framework services
+// over the desktop stand-ins, headless, on a data folder whose consent answers are stored, so
+// that no popup asks. What reaches analytics.jsonl and crash_reports.jsonl follows the stored
+// analytics consent.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "App/Program.h"
+#include "Consent/SettingsStoreConsentStatusData.h"
+#include "Core/FrameworkConfig.h"
+#include "Platform/Android/Android.h"
+#include "Platform/Engine/Engine.h"
+#include "Platform/Sdk/GameAnalytics.h"
+#include "Platform/Storage/Directories.h"
+#include "Platform/Storage/Settings.h"
+
+namespace app_test {
+
+// Throws in every frame, as a faulty component of the game would; outside the anonymous
+// namespace so that the stack can name it.
+class FaultyComponent final : public ff::Component {
+  protected:
+    void Update() override;
+};
+void FaultyComponent::Update() {
+    throw std::logic_error("slot 9 of a map of 5");
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<nlohmann::json> ReadRecords(const std::string& path) {
+    std::vector<nlohmann::json> records;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) {
+        auto record = nlohmann::json::parse(line, nullptr, false);
+        if (record.is_object()) records.push_back(std::move(record));
+    }
+    return records;
+}
+
+std::vector<nlohmann::json> OfType(const std::vector<nlohmann::json>& records,
+                                   const std::string& type) {
+    std::vector<nlohmann::json> out;
+    for (const auto& record : records)
+        if (record.value("type", "") == type) out.push_back(record);
+    return out;
+}
+
+class AnalyticsE2ETest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dataDir = (fs::temp_directory_path() / ("figforge-analytics-" + std::to_string(::getpid())))
+                      .string();
+        fs::remove_all(dataDir);
+        fs::create_directories(dataDir);
+        ff::Directories::SetStreamingAssets(FF_TEST_CONTENT_DIR);
+        ff::Debug::SetStandardErrorEnabled(false);
+    }
+    void TearDown() override {
+        ff::Debug::SetStandardErrorEnabled(true);
+        ff::Directories::SetStreamingAssets("");
+        Orvane::FrameworkConfig::LoadDefault();
+        fs::remove_all(dataDir);
+    }
+
+    // One launch with the given stored analytics consent (the other types granted), a faulty
+    // component in the game scene for one frame, and `frames` frames more.
+    void Launch(Orvane::ConsentStatus analytics, int frames) {
+        ff::Directories::Configure(dataDir);
+        std::string error;
+        auto store = ff::OpenSqliteSettings(ff::Settings::SettingsFilePath(), &error);
+        ASSERT_TRUE(store) << error;
+        ff::Settings::UseBackend(std::move(store));
+        using Orvane::ConsentType;
+        for (ConsentType type : {ConsentType::PrivacyPolicy, ConsentType::Profiling,
+                                 ConsentType::Over16YearsOld, ConsentType::AdvertisingIdentifier})
+            ff::Settings::SetInt(Orvane::SettingsStoreConsentStatusData::StatusKey(type), 1);
+        ff::Settings::SetInt(
+            Orvane::SettingsStoreConsentStatusData::StatusKey(ConsentType::Analytics),
+            analytics == Orvane::ConsentStatus::Granted ? 1 : 2);
+        ff::sdk::GameAnalytics::Install(nullptr);
+        ff::android::Java::SetBridge(nullptr);  // a fresh Java side, as a new process has
+        ff::SceneManager::Reset();
+        {
+            ff::app::ProgramOptions options;
+            options.seed = 5;
+            auto program = ff::app::Program::Start(options, error);
+            ASSERT_TRUE(program) << error;
+            ff::Engine& engine = program->engine();
+            engine.RunFrames(2);
+            ff::GameObject* faulty = engine.scene().CreateObject("Faulty");
+            faulty->AddComponent<FaultyComponent>();
+            engine.RunFrames(1);
+            ff::Destroy(faulty);
+            engine.RunFrames(frames);
+        }
+        ff::SceneManager::Reset();
+        ff::Settings::UseBackend(nullptr);
+        ff::android::Java::SetBridge(nullptr);
+    }
+    std::vector<nlohmann::json> Analytics() const {
+        return ReadRecords(dataDir + "/analytics.jsonl");
+    }
+    std::vector<nlohmann::json> CrashReports() const {
+        return ReadRecords(dataDir + "/crash_reports.jsonl");
+    }
+
+    std::string dataDir;
+};
+
+TEST_F(AnalyticsE2ETest, WithAnalyticsGrantedTheLevelStartAndTheComponentsStackArrive) {
+    Launch(Orvane::ConsentStatus::Granted, 120);
+    auto events = OfType(Analytics(), "event");
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0]["name"], "level_start");
+    EXPECT_EQ(events[0]["params"], (nlohmann::json{{"level_id", 0}}));
+
+    auto logs = OfType(CrashReports(), "log");
+    ASSERT_FALSE(logs.empty());
+    for (const auto& log : logs) {
+        const std::string stack = log["message"];
+        EXPECT_NE(stack.find("FaultyComponent::Update"), std::string::npos) << stack;
+        EXPECT_EQ(stack.find("slot 9"), std::string::npos);  // the condition stays local
+    }
+}
+
+TEST_F(AnalyticsE2ETest, WithAnalyticsDeniedNoGameEventNorCrashLogIsRecorded) {
+    Launch(Orvane::ConsentStatus::Denied, 120);
+    auto analytics = Analytics();
+    auto consent = OfType(analytics, "consent");
+    ASSERT_FALSE(consent.empty());
+    EXPECT_EQ(consent.front()["granted"], false);
+    EXPECT_TRUE(OfType(analytics, "event").empty()) << analytics.size() << " records";
+    for (const auto& record : analytics)  // nor by any other way into the file
+        EXPECT_EQ(record.dump().find("level_start"), std::string::npos) << record.dump();
+    EXPECT_TRUE(OfType(analytics, "user_property").empty());
+    EXPECT_TRUE(OfType(CrashReports(), "log").empty());
+}
+
+}  // namespace
+}  // namespace app_test
