@@ -39,108 +39,11 @@
 #include "Platform/Storage/Directories.h"
 #include "Platform/Storage/Settings.h"
 #include "Platform/UI/UI.h"
+#include "ProgramRun.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// One run of the program: the data folder, the settings file, the engine and its runtime.
-class ProgramRun {
-  public:
-    // `withAnalytics`: the framework's analytics service, which the game's events go through.
-    explicit ProgramRun(const std::string& dataDir, bool withAnalytics = false) {
-        ff::Directories::Configure(dataDir);
-        std::string error;
-        auto store = ff::OpenSqliteSettings(ff::Settings::SettingsFilePath(), &error);
-        EXPECT_TRUE(store) << error;
-        ff::Settings::UseBackend(std::move(store));
-        ff::sdk::GameAnalytics::Install(nullptr);  // a launch starts the SDK afresh
-        ff::SceneManager::Reset();
-        // As the program starts, without the framework services, which have end-to-end tests
-        // of their own.
-        if (withAnalytics) {
-            Orvane::Core::RegisterService(std::make_shared<Orvane::AndroidAnalyticsService>());
-            Orvane::Core::Initialize();
-        }
-        ff::app::ProgramOptions options;
-        options.seed = 11;
-        options.startFramework = false;
-        program_ = ff::app::Program::Start(options, error);
-        EXPECT_TRUE(program_) << error;
-        engine_ = &program_->engine();
-        Frames(2);
-    }
-    ~ProgramRun() {
-        program_.reset();
-        Orvane::Core::ShutDown(true);
-        ff::SceneManager::Reset();
-        ff::Settings::UseBackend(nullptr);  // closes the file, as quitting does
-    }
-
-    void Frames(int n) { engine_->RunFrames(n); }
-    void TapAt(ff::Vector2 screen) {
-        ff::TouchScript script;
-        script.Tap(0, screen);
-        ff::Input::PlayScript(script);
-        Frames(4);
-    }
-
-    // Taps the named button at its place on the screen, as a finger would.
-    void Tap(const std::string& button) {
-        ff::GameObject* object = engine_->scene().Find(button);
-        ASSERT_NE(object, nullptr) << button << " is not on screen";
-        auto* rect = object->GetComponent<ff::RectTransform>();
-        ASSERT_NE(rect, nullptr);
-        TapAt(rect->ScreenRect().center());  // press, release (the click), switch, stage start
-    }
-
-    // Plays the fight on screen to its end with scripted drags: placement, then attacks.
-    void PlayFight(int maxFrames = 60 * 120) {
-        for (int frame = 0; frame < maxFrames; ++frame) {
-            FightGameplayManager* fight = FightGameplayManager::Instance();
-            ASSERT_NE(fight, nullptr);
-            if (fight->FightEndTime >= 0 && !game().GameState) return;
-            if (auto gesture = ff::app::NextFightGesture()) {
-                ff::Input::PlayScript(*gesture);
-                Frames(gesture->LastFrame() + 2);
-                frame += gesture->LastFrame() + 2;
-            } else {
-                Frames(1);
-            }
-        }
-        FightGameplayManager* fight = FightGameplayManager::Instance();
-        FAIL() << "the fight did not end: tour " << static_cast<int>(fight->TourStatus)
-               << ", loaded " << fight->PlayerSideFigureInventory.size() << ", placed "
-               << fight->PlayerSideInGameFigures.size() << ", game running " << game().GameState
-               << ", map "
-               << (fight->CurrentMap ? fight->CurrentMap->gameObject()->name() : "none");
-    }
-
-    GamePlayManager& game() { return *GamePlayManager::Instance(); }
-    // The model on a crafting stand (a prop of the phase table), or null.
-    ff::GameObject* StandModel(const std::string& stand) {
-        ff::GameObject* o = engine_->scene().Find(stand);
-        auto* s = o ? o->GetComponent<ff::app::FigureModelStand>() : nullptr;
-        return s ? s->Shown() : nullptr;
-    }
-    // Objects of that name anywhere under the root `root`.
-    int Count(const std::string& root, const std::string& name) {
-        ff::GameObject* r = engine_->scene().Find(root);
-        int n = 0;
-        if (r)
-            for (ff::GameObject* child : r->children()) n += child->name() == name ? 1 : 0;
-        return n;
-    }
-    int phase() { return game().CurrentGamePhaseNo; }
-    bool Shows(const std::string& name) {
-        ff::GameObject* o = engine_->scene().Find(name);
-        return o && o->activeInHierarchy();
-    }
-
-  private:
-    std::unique_ptr<ff::app::Program> program_;
-    ff::Engine* engine_ = nullptr;  // the program's
-};
 
 class GameSceneE2ETest : public ::testing::Test {
   protected:
@@ -175,6 +78,7 @@ class GameSceneE2ETest : public ::testing::Test {
 
 TEST_F(GameSceneE2ETest, PlaysEveryPhaseWinsLosesRepairsAndKeepsTheProgress) {
     int power = 0;
+    std::string figure, second;
     {
         ProgramRun run(dataDir, true);
         EXPECT_EQ(run.phase(), 0);
@@ -188,58 +92,33 @@ TEST_F(GameSceneE2ETest, PlaysEveryPhaseWinsLosesRepairsAndKeepsTheProgress) {
         EXPECT_EQ(run.phase(), 0);
         EXPECT_TRUE(run.Shows("NoAvailableFigureNotice"));
 
-        // Crafting: buy, then every phase in turn.
-        run.Tap("BuyButton");
+        // Crafting, through touches alone: buy, open, merge, paint, pose.
+        run.ChooseAndPay(0, false);
+        run.PickPackage();
         EXPECT_EQ(run.phase(), 1);
         EXPECT_EQ(DataManager::Currency(), 50);
-        EXPECT_EQ(run.game().CurrentFigureID, "Archer_1");
+        figure = run.game().CurrentFigureID;
         ASSERT_NE(run.game().CurrentFigureSO, nullptr);
-        EXPECT_EQ(run.game().CurrentFigureSO->ID, "Archer");
-        power = FigureInventoryManager::Instance()->GetFigurePower("Archer_1");
-        EXPECT_TRUE(power == 9 || power == 10) << power;  // the archer's base power or one more
+        EXPECT_EQ(figure, run.game().CurrentFigureSO->ID + "_1");
+        power = FigureInventoryManager::Instance()->GetFigurePower(figure);
+        EXPECT_GE(power, 1);
         // The counter counts down to the new balance instead of jumping.
         EXPECT_NE(CurrencyManager::Instance()->ShownText(), "50");
-        EXPECT_EQ(run.game().FigurePartsMergingGameplayManager->InitializeCount, 1);
         EXPECT_TRUE(run.Shows("Phase1Panel"));
         EXPECT_FALSE(run.Shows("Phase0Panel"));
-        EXPECT_FALSE(run.Shows("MainCurrencyGroup"));
         EXPECT_FALSE(run.Shows("NoAvailableFigureNotice"));
-        ff::GameObject* loose = run.StandModel("LooseParts");
-        ASSERT_NE(loose, nullptr);
-        EXPECT_EQ(loose->name(), "Archer Merging");
-        EXPECT_TRUE(loose->activeInHierarchy());
-        const char* nextButtons[] = {"Phase1NextButton", "Phase2NextButton", "Phase3NextButton"};
-        for (int i = 0; i < 3; ++i) {
-            run.Tap(nextButtons[i]);
-            EXPECT_EQ(run.phase(), i + 2);
-            EXPECT_TRUE(run.Shows("Phase" + std::to_string(i + 2) + "Panel"));
-            const ff::Vector3 anchor = ff::Camera::main()->transform().position();
-            EXPECT_NE(anchor, (ff::Vector3{0, 4, -10})) << "the camera left the shop";
-            if (i == 0) {
-                // Painting: the painting model's parts carry the figure's part IDs; the
-                // first part is painted and the record saved, as the painting stage does.
-                ff::GameObject* model = run.StandModel("PaintFigure");
-                ASSERT_NE(model, nullptr);
-                auto* painting = model->GetComponent<PaintingFigure>();
-                ASSERT_NE(painting, nullptr);
-                ASSERT_FALSE(painting->PaintableParts.empty());
-                EXPECT_EQ(painting->PaintableParts[0]->ID, "Archer_1_0");
-                painting->PaintableParts[0]->SavePainting(ff::Color::Red());
-                painting->SavePaintingsForPaintableParts();
-            }
-            if (i == 1) {
-                // Posing: the posing model wears the saved colour on the same part.
-                ff::GameObject* model = run.StandModel("PoseFigure");
-                ASSERT_NE(model, nullptr);
-                auto* posing = model->GetComponent<PosingFigure>();
-                ASSERT_NE(posing, nullptr);
-                ASSERT_FALSE(posing->PaintableParts.empty());
-                EXPECT_EQ(posing->PaintableParts[0]->ID, "Archer_1_0");
-                EXPECT_EQ(
-                    posing->PaintableParts[0]->GetComponent<ff::MeshRenderer>()->material().color(),
-                    ff::Color::Red());
-            }
-        }
+        ASSERT_TRUE(run.OpenPackage());
+        EXPECT_FALSE(run.Shows("MainCurrencyGroup"));
+        EXPECT_EQ(run.game().FigurePartsMergingGameplayManager->InitializeCount, 1);
+        ASSERT_TRUE(run.MergeAllParts());
+        run.Seconds(1.5f);
+        ASSERT_EQ(run.phase(), 2);
+        EXPECT_TRUE(run.Shows("Phase2Panel"));
+        run.Tap("DoneButton");
+        run.Seconds(1.5f);
+        ASSERT_EQ(run.phase(), 3);
+        ASSERT_TRUE(run.PoseToTheEnd());
+        ASSERT_EQ(run.phase(), 4);
 
         // A won fight ends the level and reloads the scene.
         const uint64_t loads = ff::SceneManager::LoadCount();
@@ -269,7 +148,7 @@ TEST_F(GameSceneE2ETest, PlaysEveryPhaseWinsLosesRepairsAndKeepsTheProgress) {
         EXPECT_EQ(DataManager::CurrentLevel(), 1);
         EXPECT_EQ(DataManager::PlayerPlayCount(), 2);
         EXPECT_TRUE(DataManager::LoadInventoryForRepair());
-        EXPECT_TRUE(FigureInventoryManager::Instance()->GetFigureIsDeadStatus("Archer_1"));
+        EXPECT_TRUE(FigureInventoryManager::Instance()->GetFigureIsDeadStatus(figure));
 
         // After the loss the repair tutorial leads to the inventory; the shop did not start.
         EXPECT_EQ(TutorialManager::Instance()->RepairTutorialShows, 1);
@@ -279,17 +158,17 @@ TEST_F(GameSceneE2ETest, PlaysEveryPhaseWinsLosesRepairsAndKeepsTheProgress) {
         EXPECT_TRUE(run.game().InventorySceneManager->OnlySpawnedDiedFigures);
         EXPECT_FALSE(DataManager::LoadInventoryForRepair());
         run.Tap("RepairButton");
-        EXPECT_FALSE(FigureInventoryManager::Instance()->GetFigureIsDeadStatus("Archer_1"));
+        EXPECT_FALSE(FigureInventoryManager::Instance()->GetFigureIsDeadStatus(figure));
         run.Tap("Phase5BackButton");
         EXPECT_EQ(run.phase(), 0);
         EXPECT_EQ(run.game().FigurePackageShoppingManager->InitializeCount, 1);
 
-        // Back buttons of the crafting panels return to the shop.
+        // A second figure from the same holder.
         DataManager::SetCurrency(200);
-        run.Tap("BuyButton");
+        run.ChooseAndPay(0, false);
+        run.PickPackage();
         EXPECT_EQ(run.phase(), 1);
-        run.Tap("Phase1BackButton");
-        EXPECT_EQ(run.phase(), 0);
+        second = run.game().CurrentFigureID;
     }
     {
         // Second launch on the same data folder.
@@ -297,15 +176,16 @@ TEST_F(GameSceneE2ETest, PlaysEveryPhaseWinsLosesRepairsAndKeepsTheProgress) {
         EXPECT_EQ(DataManager::CurrentLevel(), 1);
         EXPECT_EQ(DataManager::PlayerPlayCount(), 2);
         EXPECT_EQ(DataManager::Currency(), 100);
-        EXPECT_EQ(DataManager::PlayerFigureInventory(), "Archer_1#Archer_2#");
+        EXPECT_EQ(DataManager::PlayerFigureInventory(), figure + "#" + second + "#");
+        EXPECT_EQ(second.substr(second.size() - 2), "_2");
         EXPECT_EQ(DataManager::CurrentFigureIDNo(), 2);
         EXPECT_FALSE(DataManager::LoadInventoryForRepair());
         EXPECT_TRUE(DataManager::IsRepairTutorialCompleted());
         EXPECT_TRUE(DataManager::IsSomePlayerSideFiguresDiedInLastFight());
         EXPECT_EQ(TutorialManager::Instance()->RepairTutorialShows, 0);
         EXPECT_EQ(run.game().FigurePackageShoppingManager->InitializeCount, 1);
-        EXPECT_FALSE(FigureInventoryManager::Instance()->GetFigureIsDeadStatus("Archer_1"));
-        EXPECT_EQ(FigureInventoryManager::Instance()->GetFigurePower("Archer_1"), power);
+        EXPECT_FALSE(FigureInventoryManager::Instance()->GetFigureIsDeadStatus(figure));
+        EXPECT_EQ(FigureInventoryManager::Instance()->GetFigurePower(figure), power);
         EXPECT_EQ(run.phase(), 0);
         EXPECT_EQ(CurrencyManager::Instance()->ShownText(), "100");
 
@@ -365,6 +245,8 @@ TEST_F(GameSceneE2ETest, BrokenPhaseTableIsASetUpFaultOnScreenNotACrash) {
         fs::create_directories(content + "/game");
         fs::copy(std::string(FF_TEST_CONTENT_DIR) + "/figures", content + "/figures");
         fs::copy(std::string(FF_TEST_CONTENT_DIR) + "/battle", content + "/battle");
+        fs::copy_file(std::string(FF_TEST_CONTENT_DIR) + "/game/crafting.json",
+                      content + "/game/crafting.json", fs::copy_options::overwrite_existing);
         std::ofstream(content + "/game/phases.json") << c.text;
         ff::Directories::SetStreamingAssets(content);
         std::vector<std::string> errors;

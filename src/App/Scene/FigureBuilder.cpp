@@ -33,6 +33,7 @@ constexpr int kLooseColumns = 3;
 constexpr float kLooseColumnSpacing = 1.1f;
 constexpr float kLooseRowSpacing = 1.0f;
 constexpr float kPlatformHeight = 0.2f;
+constexpr const char* kPlatformName = "FigurePlatform";
 constexpr Color kGhostColor{0.85f, 0.9f, 1.0f, 0.35f};
 constexpr Color kHoldColor{1.0f, 0.85f, 0.2f, 1.0f};
 
@@ -79,6 +80,18 @@ GameObject* BuildShape(GameObject& parent, const FigureShapeDescription& s, Colo
     return object;
 }
 
+// A collider of the shape's own form, in its unit size (the object's scale sizes it).
+void AddShapeCollider(GameObject& object, const FigureShapeDescription& s) {
+    if (s.shape == "sphere")
+        object.AddComponent<SphereCollider>(SphereColliderDef{.radius = 0.5f});
+    else if (s.shape == "capsule")
+        object.AddComponent<CapsuleCollider>(CapsuleColliderDef{.radius = 0.25f, .height = 1.0f});
+    else if (s.shape == "cylinder")
+        object.AddComponent<CapsuleCollider>(CapsuleColliderDef{.radius = 0.5f, .height = 1.0f});
+    else
+        object.AddComponent<BoxCollider>(BoxColliderDef{.size = {1, 1, 1}});
+}
+
 Color ShapeColor(const FigureShapeDescription& s, const std::map<std::string, Color>* overrides) {
     if (overrides)
         if (auto it = overrides->find(s.name); it != overrides->end()) return it->second;
@@ -97,9 +110,13 @@ struct PieceBuild {
     const std::map<std::string, Color>* colors;
     std::map<std::string, GameObject*> pieces;  // filled as built
 
-    GameObject* Shapes(GameObject& piece, size_t index) {
+    GameObject* Shapes(GameObject& piece, size_t index, ShapeStyle style = ShapeStyle::Part) {
         for (const FigureShapeDescription& s : d.pieces[index].shapes)
-            if (s.In(model)) BuildShape(piece, s, ShapeColor(s, colors), ShapeStyle::Part);
+            if (s.In(model)) {
+                GameObject* shape = BuildShape(piece, s, ShapeColor(s, colors), style);
+                // A drop of paint finds the part it lands on by a ray.
+                if (model == FigureModelKind::Painting && s.paintable) AddShapeCollider(*shape, s);
+            }
         return &piece;
     }
     GameObject* Tree(GameObject& parent, size_t index) {
@@ -261,6 +278,12 @@ void BuildLoosePart(GameObject& tray, const FigureKindDescription& d, size_t ind
     part->startPos = at;
     const Placement& self = assembled.at(p.name);
     const Quaternion toSelf = self.rotation.Inverse();
+    piece->AddComponent<RigidBody>(
+        RigidBodyDef{.mass = 1, .drag = 0.2f, .angularDrag = 0.5f, .friction = 0.8f});
+    // Connection points name what the part joins: its parent piece (the platform for the
+    // root) and its children, so the preview can show what may come next.
+    part->ConnectionPoints.emplace_back(
+        CreateChild(*piece, p.parent.empty() ? std::string(kPlatformName) : p.parent));
     for (size_t child : d.ChildrenOf(index)) {
         const FigurePieceDescription& c = d.pieces[child];
         part->ConnectionPoints.emplace_back(CreateChild(*piece, c.name, c.position));
@@ -274,6 +297,7 @@ void BuildLoosePart(GameObject& tray, const FigureKindDescription& d, size_t ind
         const Placement& there = assembled.at(c.name);
         GameObject* slot = CreateChild(*slots, c.name, toSelf * (there.position - self.position));
         slot->transform().SetLocalRotation(toSelf * there.rotation);
+        build.Shapes(*slot, static_cast<size_t>(&c - d.pieces.data()), ShapeStyle::Plain);
         slot->SetActive(false);
         for (size_t grandChild : d.ChildrenOf(&c - d.pieces.data())) stack.push_back(grandChild);
     }
@@ -292,7 +316,7 @@ int DepthOf(const FigureKindDescription& d, size_t index) {
 PrefabRef MergingPreviewPrefab(Description d) {
     return std::make_shared<Prefab>(d->id + " MergingPreview", [d](GameObject& root) {
         const auto assembled = AssembledPlacements(*d);
-        GameObject* platform = CreateChild(root, "FigurePlatform");
+        GameObject* platform = CreateChild(root, kPlatformName);
         GameObject* disc = CreateChild(*platform, "PlatformDisc", {0, -kPlatformHeight / 2, 0});
         disc->transform().SetLocalScale({2.4f, kPlatformHeight, 2.4f});
         disc->AddComponent<MeshRenderer>(MeshFor("cylinder"),
@@ -305,11 +329,13 @@ PrefabRef MergingPreviewPrefab(Description d) {
         GameObject* slots = CreateChild(*platform, "AllPartsParent");
         base->AllPartsParent = slots;
         GameObject* ghosts = CreateChild(root, "PreviewObject");
+        PieceBuild slotBuild{*d, FigureModelKind::Merging};
         for (size_t i : d->DepthFirstPieces()) {
             const FigurePieceDescription& p = d->pieces[i];
             const Placement& at = assembled.at(p.name);
             GameObject* slot = CreateChild(*slots, p.name, at.position);
             slot->transform().SetLocalRotation(at.rotation);
+            slotBuild.Shapes(*slot, i, ShapeStyle::Plain);
             slot->SetActive(false);
             GameObject* ghost = CreateChild(*ghosts, p.name, at.position);
             ghost->transform().SetLocalRotation(at.rotation);

@@ -4,7 +4,6 @@
 
 #include "App/Scene/FigureBuilder.h"
 #include "Game/Battle/FigureInventoryManager.h"
-#include "Game/Crafting/FigurePackageShoppingManager.h"
 #include "Game/Crafting/FigurePose.h"
 #include "Game/Crafting/PaintingFigure.h"
 #include "Game/Flow/GamePlayManager.h"
@@ -66,14 +65,11 @@ const FigureKindSet* LoadShippedFigureKinds(GameContent& content) {
     return &set;
 }
 
-void BuildFigureContent(const FigureKindSet& kinds, GamePlayManager& game,
+void BuildFigureContent(const FigureKindSet& kinds, [[maybe_unused]] GamePlayManager& game,
                         FigureInventoryManager& inventory, const SceneNames& names) {
     inventory.AllFigureSOs = kinds.kinds;
     inventory.FigureTemplates.clear();
     for (const auto& kind : kinds.kinds) inventory.FigureTemplates.push_back(kind->Figure);
-    if (FigurePackageShoppingManager* shop = game.FigurePackageShoppingManager.Get();
-        shop && !kinds.kinds.empty())
-        shop->Package = kinds.kinds.front().get();
     for (const StandProp& s : kStands)
         if (auto it = names.find(s.name); it != names.end()) MakeStand(*it->second, s.model);
 }

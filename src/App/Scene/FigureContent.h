@@ -19,10 +19,10 @@ namespace ff::app {
 // The shipped figure kinds (kept for the program's run); no kind at all is a fault in `content`.
 const FigureKindSet* LoadShippedFigureKinds(GameContent& content);
 
-// Gives the inventory every loaded kind and fighter template, and the shop its package kind
-// (the first kind). Turns the named props "LooseParts", "PaintFigure" and "PoseFigure" into
-// stands that show the merging, painting and posing model of the figure being crafted. `kinds`
-// holds at least one kind (LoadGameContent reports a set without any as a fault).
+// Gives the inventory every loaded kind and fighter template. Turns the named props "LooseParts",
+// "PaintFigure" and "PoseFigure" into stands that show the merging, painting and posing model of
+// the figure being crafted (where the phase table has them). `kinds` holds at least one kind
+// (LoadGameContent reports a set without any as a fault).
 void BuildFigureContent(const FigureKindSet& kinds, GamePlayManager& game,
                         FigureInventoryManager& inventory, const SceneNames& names);
 

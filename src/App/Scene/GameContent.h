@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "Game/Battle/BattleContentReader.h"
+#include "Game/Crafting/CraftingContentReader.h"
 #include "Game/Flow/PhaseTableReader.h"
 #include "Platform/Engine/Engine.h"
 
@@ -30,6 +31,7 @@ struct GameContent {
     // Kept for the program's run.
     const FigureKindSet* figureKinds = nullptr;
     std::optional<BattleDescription> battle;  // battle/maps.json and battle/lineups.json
+    std::optional<CraftingDescription> crafting;  // game/crafting.json
 
     // Set-up faults met while reading or building, each naming the file, the field and the fix.
     std::vector<std::string> faults;

@@ -3,6 +3,7 @@
 // The recipe. Sections: cameras and managers / set-up faults / the recipe.
 
 #include "App/Scene/BattleContent.h"
+#include "App/Scene/CraftingContent.h"
 #include "App/Scene/FigureContent.h"
 #include "App/Scene/GameStages.h"
 #include "App/Scene/MetaScreens.h"
@@ -106,6 +107,7 @@ GameContent LoadGameContent() {
     content.phaseTable = LoadPhaseTable(content);
     content.figureKinds = LoadShippedFigureKinds(content);
     content.battle = LoadBattleContent(content);
+    content.crafting = LoadCraftingContent(content);
     return content;
 }
 
@@ -140,13 +142,17 @@ void BuildGameScene(Scene& scene, GameContent content) {
         screens = BuildMetaScreens(
             scene, *canvas,
             dynamic_cast<FightGameplayManager*>(stages.Find("FightGameplayManager")), names);
+    CraftingObjects crafting;
+    if (!content.HasFaults() && content.crafting)
+        crafting = BuildCraftingContent(scene, canvas, *content.crafting, *content.figureKinds,
+                                        *game, names, content);
     if (!content.HasFaults() && content.phaseTable &&
         FillPhases(*content.phaseTable, stages, names, *game, content)) {
         ArrangeStartingPhase(*game, *camera);
         return;
     }
     RemoveBuilt({tableObjects.anchors, tableObjects.props, placeholders, battle.world,
-                 battle.screens, screens});
+                 battle.screens, screens, crafting.world, crafting.panels});
     ShowSetUpFault(scene, canvas, content.faults);
 }
 

@@ -10,8 +10,6 @@
 namespace ff::app {
 namespace {
 
-constexpr int kPlaceholderPackagePrice = 100;
-
 GamePlayManager* Game() {
     return GamePlayManager::Instance();
 }
@@ -52,40 +50,25 @@ class PanelBuilder {
         return object;
     }
 
-    void NextAndBack(int phase, const std::string& title) {
-        GameObject* p = Panel(phase, title);
-        const std::string prefix = "Phase" + std::to_string(phase);
-        Button(p, prefix + "NextButton", "Next", 170, GoToPhase(phase + 1));
-        Button(p, prefix + "BackButton", "Back", -170, GoToPhase(0));
-    }
-
   private:
     Scene& scene_;
     GameObject* root_;
     SceneNames& names_;
 };
 
-void BuildShopPanel(PanelBuilder& b, FigurePackageShoppingManager* shop, SceneNames& names) {
+// The shop's own panels come with the crafting content; these are the way to the fight and
+// the inventory.
+void BuildShopPanel(PanelBuilder& b, FigurePackageShoppingManager* shop) {
     GameObject* panel = b.Panel(0, "Shop");
-    Handle<FigurePackageShoppingManager> handle = shop;
-    b.Button(panel, "BuyButton", "Buy", -340, [handle] {
-        if (handle) handle->BuyFirstPackage();
-    });
-    GameObject* fight = b.Button(panel, "FightButton", "Fight", 0, [] {
+    GameObject* fight = b.Button(panel, "FightButton", "Fight", -170, [] {
         if (GamePlayManager* g = Game()) g->GoToFightScene(4);
     });
-    GameObject* inventory = b.Button(panel, "InventoryButton", "Inventory", 340, [] {
+    GameObject* inventory = b.Button(panel, "InventoryButton", "Inventory", 170, [] {
         if (GamePlayManager* g = Game()) g->GoToInventoryScene(5);
     });
     if (!shop) return;
     shop->FightButton = fight;
     shop->InventoryButton = inventory;
-    // The shop's only card holder sits on the package on the shelf.
-    if (auto it = names.find("ShopPackage"); it != names.end()) {
-        auto* holder = it->second->AddComponent<CardHolder>();
-        holder->PackagePrice = kPlaceholderPackagePrice;
-        shop->CardHolders.push_back(holder);
-    }
 }
 
 void BuildInventoryPanel(PanelBuilder& b, InventorySceneManager* inventory) {
@@ -110,10 +93,7 @@ GameObject* BuildPlaceholderStages(Scene& scene, GameObject* canvas, const GameS
     root->AddComponent<RectTransform>()->Stretch();
     PanelBuilder b(scene, root, names);
     BuildShopPanel(
-        b, StageNamed<FigurePackageShoppingManager>(stages, "FigurePackageShoppingManager"), names);
-    b.NextAndBack(1, "Opening and merging");
-    b.NextAndBack(2, "Painting");
-    b.NextAndBack(3, "Posing");
+        b, StageNamed<FigurePackageShoppingManager>(stages, "FigurePackageShoppingManager"));
     // The fight builds its own screens (BattleContent.h).
     BuildInventoryPanel(b, StageNamed<InventorySceneManager>(stages, "InventorySceneManager"));
     return root;

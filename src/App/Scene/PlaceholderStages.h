@@ -10,8 +10,7 @@
 namespace ff::app {
 
 // Builds the panels under a "Placeholder Panels" object on `canvas`, registers each as
-// "Phase<N>Panel" in `names`, and returns their root. Puts the shop's card holder on the
-// "ShopPackage" prop when there is one.
+// "Phase<N>Panel" in `names`, and returns their root.
 GameObject* BuildPlaceholderStages(Scene& scene, GameObject* canvas, const GameStages& stages,
                                    SceneNames& names);
 

@@ -1,17 +1,48 @@
 #pragma once
-// Stand-in for the package-opening stage until it is built. Like the real stage it starts
-// the merging stage itself, inside the same phase.
+// Phase 1, first half: the bought package stands in front of the camera and the player
+// tears it open by swiping sideways. When it opens, the merging model is made, the camera
+// moves to the workbench and the merging stage starts, in the same phase.
 
+#include "Game/Crafting/FigurePackage.h"
 #include "Game/Crafting/FigurePartsMergingGameplayManager.h"
 #include "Game/Flow/StageGameplayManagerBase.h"
+#include "Game/Flow/TouchInput.h"
+#include "Platform/Engine/Engine.h"
+#include "Platform/Render/Render.h"
 
 class FigurePackageOpeningGameplayManager : public StageGameplayManagerBase {
   public:
+    enum class OpeningDirections { None = 0, Left = 1, Right = 2 };
+
+    static constexpr float kMinimumMove = 0.1f;  // pixels per frame
+
+    ff::Handle<ff::GameObject> PackageOpeningPos;
+    ff::Handle<FigurePackage> CurrentFigurePackage;
+    ff::Handle<ff::GameObject> PakcageDroppingPos;
+    ff::Handle<ff::GameObject> PackageOpeningBackground;
+    ff::Handle<ff::Camera> Camera;
+    ff::Handle<ff::GameObject> CameraDroppingPos;
+    ff::Handle<ff::GameObject> UIPanel;
+    OpeningDirections OpeningDirection = OpeningDirections::None;
+    float MergingCameraFov = 40.0f;
     ff::Handle<FigurePartsMergingGameplayManager> Merging;
 
-    void Initialize() override {
-        ++InitializeCount;
-        if (Merging) Merging->Initialize();
-    }
-    int InitializeCount = 0;
+    void Initialize() override;
+    void FigurePackageCompleted();
+    void UnSubscribeTouch();
+    // The opening animation's speed for one frame's movement.
+    float OpeningSpeedFor(ff::Vector2 delta, float normalizedTime) const;
+
+    int InitializeCount = 0;  // seen by tests
+
+  protected:
+    void OnDestroy() override { touch_.clear(); }
+
+  private:
+    void OnTouchMoved(const TovinTools::TouchInput& touch);
+    void OnTouchEnded(const TovinTools::TouchInput& touch);
+    void ChooseSide(ff::Vector2 delta);
+    ff::Routine StartMergingLater(ff::Handle<FigurePackage> package);
+
+    std::vector<ff::Connection> touch_;
 };

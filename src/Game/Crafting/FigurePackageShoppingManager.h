@@ -1,33 +1,110 @@
 #pragma once
-// Stand-in for the package shop until it is built: the buttons and card holders that the
-// phase controller reads, and a purchase that records a figure and requests phase 1.
+// Phase 0: card holders on a shelf, each with a stack of packages at one price. The player
+// touches a holder, buys with gold or a rewarded video, swipes through the packages and picks
+// one; the pick charges the price, records the figure and hands the package to the opening.
 
+#include <memory>
+#include <string>
 #include <vector>
 
+#include "Game/Crafting/FigurePackage.h"
 #include "Game/Flow/SceneSingleton.h"
 #include "Game/Flow/StageGameplayManagerBase.h"
+#include "Game/Flow/TouchInput.h"
 #include "Platform/Engine/Engine.h"
+#include "Platform/Render/Render.h"
+#include "Platform/UI/UI.h"
 
 class FigureSO;
+class FigureInventoryManager;
+class FigurePackageOpeningGameplayManager;
 
-// One holder on the shelf; its price is the price of its package.
+// One holder on the shelf.
 class CardHolder : public ff::Component {
   public:
-    int PackagePrice = 0;
+    static constexpr float kReorderSeconds = 0.6f;
+
+    ff::PrefabRef FigurePackageTemplate;  // its FigurePackage gives price and video-only
+    ff::Vector3 OffsetBetweenPackages{0, 0, 0.25f};
+    int PackageCount = 4;
+    ff::Handle<ff::GameObject> FirstPackagePos;
+    std::vector<ff::Handle<FigurePackage>> FigurePackages;  // front first
+    std::vector<const FigureSO*> PossibleFigureSOs;
+    ff::Handle<ff::GameObject> Canvas;
+    ff::Handle<ff::TextMesh> PriceText;
+    ff::Handle<ff::GameObject> SelectedEffectGroup;
+    ff::Handle<ff::GameObject> VIPEffectGroup;
+
+    // Fills the stack (when empty) and gives every package a kind, never the same kind twice
+    // in a row unless only one is possible.
+    void Initialize();
+    void Selected();
+    void UnSelected();
+    // Slides the packages to their places in the stack.
+    void UpdateOrder();
+
+    int Price() const;
+    bool IsOnlyRewarded() const;
+    ff::Vector3 LocalSlot(size_t index) const;
+
+  protected:
+    void Start() override { Initialize(); }
+
+  private:
+    bool filled_ = false;
 };
 
 class FigurePackageShoppingManager : public StageGameplayManagerBase {
   public:
+    static constexpr float kSwipeMinimum = 20.0f;    // pixels per frame
+    static constexpr float kSwipeHorizontal = 0.9f;  // x share of the direction
+    static constexpr float kSwipeDistance = 3.0f;    // how far the front package slides away
+    static constexpr float kSelectionSeconds = 0.7f;
+
+    bool IsActive = false;
+    ff::Handle<ff::Camera> Cam;
+    ff::Handle<ff::GameObject> PackageSelectingCamPos;
+    ff::Handle<ff::GameObject> CardHolderSelectingPanel;
+    ff::Handle<ff::GameObject> CardHolderSelectedPanel;
+    ff::Handle<ff::Text> SelectedCardHolderPriceText;
+    ff::Handle<ff::GameObject> PackageSelectingPanel;
+    ff::Handle<ff::Image> PackagePicture;  // the front package's picture, while flipping
     ff::Handle<ff::GameObject> FightButton;
     ff::Handle<ff::GameObject> InventoryButton;
     std::vector<ff::Handle<CardHolder>> CardHolders;
-    const FigureSO* Package = nullptr;  // the figure kind a purchase creates
+    ff::Handle<CardHolder> SelectedCardHolder;
+    ff::Handle<ff::Button> BuyCardWithCurrencyButton;
+    ff::Handle<ff::Button> BuyCardWithRewardedButton;
+    bool IsInPackageSelectingCase = false;
+    ff::Handle<FigurePackage> SelectedFigurePackage;
+    ff::Handle<FigurePackageOpeningGameplayManager> Opening;
 
-    void Initialize() override { ++InitializeCount; }
-    // Charges the first holder's price, records a new figure (all saved as one) and requests
-    // phase 1.
-    // Refused (returns false) when the holder is missing or the balance is too low.
-    bool BuyFirstPackage();
+    void Initialize() override;
+    void BuyPackageFromSelectedCardHolder(bool isRewarded);
+    void SelectFigurePackage();
+    static bool IsPointerOverUIObject();
+    // Charges `charge` (0 after a video) and records a new figure of `kind`, all saved as one.
+    // The instance ID, or empty (nothing saved) when the gold does not cover it.
+    static std::string RecordPurchase(FigureInventoryManager& inventory, const FigureSO& kind,
+                                      int charge);
+    void UnSubscribeTouch();
 
-    int InitializeCount = 0;
+    bool isBuyingWithRewarded() const { return isBuyingWithRewarded_; }
+    int InitializeCount = 0;  // seen by tests
+
+  protected:
+    void OnDestroy() override { touch_.clear(); }
+
+  private:
+    void OnTouchBegan(const TovinTools::TouchInput& touch);
+    void OnTouchMoved(const TovinTools::TouchInput& touch);
+    void SelectHolder(CardHolder& holder);
+    void RestoreBuyButtons();
+    void EnterPackageSelection();
+    void ShowFrontPackage();
+
+    std::vector<ff::Connection> touch_;
+    bool isAtLeastACardSwiped_ = false;
+    bool isBuyingWithRewarded_ = false;
+    bool waitingForVideo_ = false;
 };

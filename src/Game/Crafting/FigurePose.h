@@ -6,31 +6,21 @@
 #include <vector>
 
 #include "Game/Crafting/FigureRigPart.h"
+#include "Game/Crafting/MergeableFigurePart.h"
 #include "Platform/Engine/Engine.h"
 
 // Marks a ghost part inside a merging preview; its object is named like the real part.
 class PreviewModelPart : public ff::Component {};
-
-// One loose part of a merging model, or the preview's platform.
-class MergeableFigurePart : public ff::Component {
-  public:
-    bool IsSelectable = true;
-    int PriorityLevelForConnection = 0;  // of two connecting parts the higher one is the parent
-    // Named after the parts that connect here; grows when parts connect.
-    std::vector<ff::Handle<ff::GameObject>> ConnectionPoints;
-    std::vector<ff::Handle<MergeableFigurePart>> ConnectedParts;
-    // Root of this part's assembly: one inactive slot per part that can end up attached here,
-    // named exactly like that part's object.
-    ff::Handle<ff::GameObject> AllPartsParent;
-    ff::Vector3 startPos;
-    bool CanCheckSelfMatch = false;
-};
 
 // The platform with the ghost figure.
 class MergingPreview : public ff::Component {
   public:
     ff::Handle<ff::GameObject> PreviewObject;  // holds the PreviewModelPart ghosts
     ff::Handle<MergeableFigurePart> Platform;  // object "FigurePlatform"
+
+    // Shows the ghosts of the parts that can join the platform next.
+    void Show();
+    void Hide();
 };
 
 // Root of a merging model: the loose parts are the MergeableFigurePart components below it.
@@ -47,4 +37,10 @@ class FigurePose : public ff::Component {
     ff::Vector3 HoldObjectStartPos;
     ff::Handle<ff::GameObject> HoldObject;              // carries the collider "HoldObject"
     ff::Handle<ff::GameObject> TargetPosForHoldObject;  // the handle's goal
+    ff::Handle<ff::GameObject> GuideLine;               // the line from the start to the goal
+    bool IsPassed = false;
+
+    // The goal itself, or the blend reference 1.5 x the remaining way beyond it, so the blend
+    // reaches 1 exactly on the goal.
+    ff::Vector3 GetHoldObjectTargetPos(bool absolutePos) const;
 };

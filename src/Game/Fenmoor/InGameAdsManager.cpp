@@ -1,6 +1,53 @@
 #include "Game/Fenmoor/InGameAdsManager.h"
 
+#include <cmath>
+#include <filesystem>
+#include <memory>
+
 #include "Game/Meta/TutorialManager.h"
+#include "Platform/Data/Json.h"
+#include "Platform/Storage/Directories.h"
+
+namespace {
+
+struct TestVideoSetting {
+    bool fail = false;
+};
+
+}  // namespace
+
+bool TestRewardedVideo::Play(Callback watched, Callback closed) {
+    if (playing_) return false;
+    playing_ = true;
+    remaining_ = Duration;
+    watched_ = std::move(watched);
+    closed_ = std::move(closed);
+    if (ff::GameObject* overlay = Overlay.Get()) overlay->SetActive(true);
+    return true;
+}
+
+void TestRewardedVideo::Close() {
+    if (playing_) Finish(false);
+}
+
+void TestRewardedVideo::Update() {
+    if (!playing_) return;
+    remaining_ -= ff::Time::UnscaledDeltaTime();
+    if (ff::Text* text = CountdownText.Get())
+        text->SetText("Reward in " +
+                      std::to_string(static_cast<int>(std::ceil(std::max(remaining_, 0.0f)))));
+    if (remaining_ <= 0) Finish(true);
+}
+
+void TestRewardedVideo::Finish(bool watched) {
+    playing_ = false;
+    if (ff::GameObject* overlay = Overlay.Get()) overlay->SetActive(false);
+    // Taken out first: a callback may start the next video.
+    Callback run = watched ? std::move(watched_) : std::move(closed_);
+    watched_ = nullptr;
+    closed_ = nullptr;
+    if (run) run();
+}
 
 void InGameAdsManager::ShowFightEndInter(const std::string& interType, Callback closed,
                                          Callback fail) {
@@ -10,18 +57,40 @@ void InGameAdsManager::ShowFightEndInter(const std::string& interType, Callback 
     if (closed) closed();
 }
 
+bool InGameAdsManager::VideosSetToFail() {
+    const std::string path = ff::Directories::PersistentData() + "/" + kTestVideoFile;
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) return false;
+    std::string error;
+    auto setting = ff::data::ReadFile<TestVideoSetting>(
+        path,
+        [](ff::data::Field root, TestVideoSetting& out) { out.fail = root["fail"].Bool(false); },
+        error);
+    if (!setting) {
+        ff::Debug::LogWarning("Ads: " + error + "; test videos play as usual");
+        return false;
+    }
+    return setting->fail;
+}
+
 void InGameAdsManager::WatchRewardAd(const std::string& type, Callback success, Callback skip,
                                      Callback fail) {
     (void)type;
-    (void)skip;
-    (void)fail;
     ++RewardedRequests;
-    // Rewards are free in the tutorial; outside it the stand-in video plays to its end.
     if (TutorialManager::IsInTutorialNow()) {
         if (success) success();
         return;
     }
-    StartRoutine(PlayStandInVideo(std::move(success)));
+    TestRewardedVideo* video = TestVideo.Get();
+    if (VideosSetToFail() || (video && video->IsPlaying())) {
+        if (fail) fail();
+        return;
+    }
+    if (!video) {
+        StartRoutine(PlayStandInVideo(std::move(success)));
+        return;
+    }
+    video->Play(std::move(success), std::move(skip));
 }
 
 ff::Routine InGameAdsManager::PlayStandInVideo(Callback watched) {
@@ -32,4 +101,13 @@ ff::Routine InGameAdsManager::PlayStandInVideo(Callback watched) {
 void InGameAdsManager::ShowFailedAdInfo() {
     ++FailedAdInfoShows;
     ff::Debug::Log("InGameAdsManager: no video could be played");
+    ff::GameObject* info = FailedAdInfo.Get();
+    if (!info) return;
+    info->SetActive(true);
+    StartRoutine(HideFailedInfoLater());
+}
+
+ff::Routine InGameAdsManager::HideFailedInfoLater() {
+    co_await ff::WaitForSecondsRealtime{kFailedInfoSeconds};
+    if (ff::GameObject* info = FailedAdInfo.Get()) info->SetActive(false);
 }

@@ -277,7 +277,7 @@ void GamePlayManager::GoToFightScene(int fightGamePhaseNo) {
 void GamePlayManager::PulseInventoryButtonIfShopUnaffordable() {
     ::FigurePackageShoppingManager* shop = FigurePackageShoppingManager.Get();
     if (!shop || shop->CardHolders.empty() || !shop->CardHolders.front()) return;
-    if (shop->CardHolders.front()->PackagePrice <= DataManager::Currency()) return;
+    if (shop->CardHolders.front()->Price() <= DataManager::Currency()) return;
     if (ff::GameObject* fight = shop->FightButton.Get()) ff::Tween::Complete(fight->transform());
     ff::GameObject* inventoryButton = shop->InventoryButton.Get();
     if (!inventoryButton) return;

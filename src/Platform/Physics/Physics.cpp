@@ -19,6 +19,11 @@ bool Physics::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance) {
     return PhysicsWorld::Get().Raycast(ray, hit, maxDistance);
 }
 
+bool Physics::Raycast(const Ray& ray, RaycastHit& hit, const RaycastFilter& accept,
+                      float maxDistance) {
+    return PhysicsWorld::Get().Raycast(ray, hit, maxDistance, &accept);
+}
+
 Vector3 Physics::Gravity() {
     return PhysicsWorld::Get().gravity();
 }

@@ -9,6 +9,7 @@
 //
 // Main thread only. World units are metres, time in seconds.
 
+#include <functional>
 #include <limits>
 
 #include "Platform/Engine/Event.h"
@@ -33,6 +34,9 @@ struct RaycastHit {
     float distance = 0;                // from the ray's origin, world units
 };
 
+// Which colliders a filtered raycast may hit; the others are passed through.
+using RaycastFilter = std::function<bool(const Collider&)>;
+
 class Physics {
   public:
     static constexpr float kInfinity = std::numeric_limits<float>::infinity();
@@ -47,6 +51,10 @@ class Physics {
     // The nearest enabled collider along the ray within `maxDistance`, or false. A ray that
     // starts inside a collider does not hit that collider.
     static bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance = kInfinity);
+    // The nearest enabled collider that `accept` takes; the ray passes through the others
+    // (a drag surface under loose parts, a part behind the one being dragged).
+    static bool Raycast(const Ray& ray, RaycastHit& hit, const RaycastFilter& accept,
+                        float maxDistance = kInfinity);
     static bool Raycast(const Ray& ray, float maxDistance = kInfinity) {
         RaycastHit ignored;
         return Raycast(ray, ignored, maxDistance);

@@ -408,19 +408,36 @@ void PhysicsWorld::WriteBack() {
 
 namespace {
 
+// The collider behind one shape of a Bullet object, or null.
+Collider* ColliderOf(const btCollisionObject* object, int childIndex) {
+    auto* actor = static_cast<PhysicsActor*>(object->getUserPointer());
+    if (!actor || actor->colliders.empty()) return nullptr;
+    size_t index = childIndex >= 0 && actor->compound ? static_cast<size_t>(childIndex) : 0;
+    return index < actor->colliders.size() ? actor->colliders[index] : nullptr;
+}
+
 struct NearestHit : btCollisionWorld::ClosestRayResultCallback {
-    using ClosestRayResultCallback::ClosestRayResultCallback;
+    NearestHit(const btVector3& from, const btVector3& to, const RaycastFilter* accept)
+        : ClosestRayResultCallback(from, to), filter(accept) {}
     int childIndex = -1;
+    const RaycastFilter* filter;
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& result,
                              bool normalInWorldSpace) override {
-        childIndex = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : -1;
+        const int child = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : -1;
+        if (filter && *filter) {
+            Collider* collider = ColliderOf(result.m_collisionObject, child);
+            // Passed over: the ray goes on as if the shape were not there.
+            if (!collider || !(*filter)(*collider)) return m_closestHitFraction;
+        }
+        childIndex = child;
         return ClosestRayResultCallback::addSingleResult(result, normalInWorldSpace);
     }
 };
 
 }  // namespace
 
-bool PhysicsWorld::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance) {
+bool PhysicsWorld::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance,
+                           const RaycastFilter* filter) {
     hit = {};
     Vector3 direction = ray.direction.Normalized();
     if (!world_ || direction == Vector3{} || !(maxDistance > 0)) return false;
@@ -439,15 +456,12 @@ bool PhysicsWorld::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance) {
     if (!std::isfinite(length)) return false;
 
     btVector3 from = ToBt(ray.origin), to = ToBt(ray.origin + direction * length);
-    NearestHit result(from, to);
+    NearestHit result(from, to, filter);
     world_->rayTest(from, to, result);
     if (!result.hasHit()) return false;
 
-    auto* actor = static_cast<PhysicsActor*>(result.m_collisionObject->getUserPointer());
-    if (!actor || actor->colliders.empty()) return false;
-    size_t index = result.childIndex >= 0 && actor->compound ? result.childIndex : 0;
-    if (index >= actor->colliders.size()) return false;
-    hit.collider = actor->colliders[index];
+    hit.collider = ColliderOf(result.m_collisionObject, result.childIndex);
+    if (!hit.collider) return false;
     hit.gameObject = hit.collider->gameObject();
     hit.rigidBody = hit.collider->attachedRigidBody();
     hit.point = FromBt(result.m_hitPointWorld);

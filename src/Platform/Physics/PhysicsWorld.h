@@ -59,7 +59,8 @@ class PhysicsWorld {
 
     void Sync();
     void Step(float seconds);
-    bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance);
+    bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance,
+                 const RaycastFilter* filter = nullptr);
 
     Vector3 gravity() const { return gravity_; }
     void SetGravity(Vector3 gravity);

@@ -15,6 +15,8 @@
 #include <string>
 
 #include "Game/Battle/Figure.h"
+#include "Game/Battle/FigureInventoryManager.h"
+#include "Game/Crafting/FigurePackageShoppingManager.h"
 #include "Game/Crafting/FigureSO.h"
 #include "Game/Flow/DataManager.h"
 #include "Game/GameTestFixture.h"
@@ -24,7 +26,7 @@ namespace {
 
 using ff::Settings;
 
-constexpr int kPrice = 100;  // the fixture's card holder
+constexpr int kPrice = 100;
 constexpr int kStartCurrency = 100000000;
 
 class ScratchFolder {
@@ -54,7 +56,6 @@ class PurchaseTest : public game_test::GameTest {
             fighter->Power = 10;  // bought figures get 10 or 11
         });
         LoadScene();
-        game()->FigurePackageShoppingManager->Package = &bear_;
         Frames(1);
     }
     FigureSO bear_;
@@ -108,9 +109,10 @@ TEST_F(PurchaseTest, KilledPurchasesAreWholeOrAbsent) {
             auto store = ff::OpenSqliteSettings(path, nullptr);
             if (!store) _exit(4);
             Settings::UseBackend(std::move(store));
-            auto* shop = game()->FigurePackageShoppingManager.Get();
+            auto* inventory = FigureInventoryManager::Instance();
             for (;;) {
-                if (!shop->BuyFirstPackage()) _exit(2);
+                if (FigurePackageShoppingManager::RecordPurchase(*inventory, bear_, kPrice).empty())
+                    _exit(2);
                 char ack = 1;
                 if (write(fds[1], &ack, 1) != 1) _exit(3);
             }

@@ -1,0 +1,67 @@
+#include "Game/Crafting/CraftingContentReader.h"
+
+#include <set>
+
+#include "Platform/Data/Json.h"
+
+namespace {
+
+using ff::data::Field;
+
+constexpr int kMostPackages = 12;
+constexpr int kMostPrice = 1000000;
+
+bool ReadColor(Field field, ff::Color& out) {
+    const ff::data::Value* value = field.value();
+    const bool ok =
+        value && value->IsString() && value->AsString().size() == 7 &&
+        value->AsString()[0] == '#' &&
+        value->AsString().find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos;
+    if (!ok) {
+        field.FailExpecting("a colour like \"#a0b0c0\"");
+        return false;
+    }
+    out = ff::Color::FromHex(
+        static_cast<uint32_t>(std::stoul(value->AsString().substr(1), nullptr, 16)));
+    return true;
+}
+
+void ReadHolder(Field h, CardHolderDescription& d) {
+    if (!h.ExpectObject()) return;
+    d.name = h["name"].String();
+    d.rewardedOnly = h["rewardedOnly"].Bool(false);
+    d.price = h["price"].Int(0, {0, kMostPrice});
+    if (!d.rewardedOnly && h["price"].Exists() && d.price == 0)
+        h["price"].Fail("is 0; a holder paid with gold needs a price (or set \"rewardedOnly\")");
+    d.vip = h["vip"].Bool(false);
+    d.packageCount = h["packageCount"].Int(4, {1, kMostPackages});
+    for (Field kind : h["kinds"].OptionalItems()) d.kinds.push_back(kind.String());
+    if (h["color"].Exists()) ReadColor(h["color"], d.color);
+}
+
+void ReadCrafting(Field root, CraftingDescription& out) {
+    if (!root.ExpectObject()) return;
+    std::set<std::string> names;
+    Field holders = root["holders"];
+    for (Field h : holders.Items()) {
+        ReadHolder(h, out.holders.emplace_back());
+        if (!out.holders.back().name.empty() && !names.insert(out.holders.back().name).second)
+            h["name"].Fail("is the name of an earlier holder; give each holder its own name");
+    }
+    if (holders.Exists() && out.holders.empty())
+        holders.Fail("is empty; the shop needs at least one card holder");
+    Field pots = root["pots"];
+    for (Field p : pots.Items()) {
+        ff::Color color;
+        if (ReadColor(p, color)) out.pots.push_back(color);
+    }
+    if (pots.Exists() && out.pots.empty()) pots.Fail("is empty; painting needs at least one pot");
+}
+
+}  // namespace
+
+std::optional<CraftingDescription> ParseCraftingContent(std::string_view text,
+                                                        std::string_view source,
+                                                        std::string& error) {
+    return ff::data::ReadText<CraftingDescription>(text, source, ReadCrafting, error);
+}

@@ -1,0 +1,184 @@
+#pragma once
+// One run of the program: the data folder, the settings file, the engine and its runtime.
+class ProgramRun {
+  public:
+    // `withAnalytics`: the framework's analytics service, which the game's events go through.
+    explicit ProgramRun(const std::string& dataDir, bool withAnalytics = false) {
+        ff::Directories::Configure(dataDir);
+        std::string error;
+        auto store = ff::OpenSqliteSettings(ff::Settings::SettingsFilePath(), &error);
+        EXPECT_TRUE(store) << error;
+        ff::Settings::UseBackend(std::move(store));
+        ff::sdk::GameAnalytics::Install(nullptr);  // a launch starts the SDK afresh
+        ff::SceneManager::Reset();
+        // As the program starts, without the framework services, which have end-to-end tests
+        // of their own.
+        if (withAnalytics) {
+            Orvane::Core::RegisterService(std::make_shared<Orvane::AndroidAnalyticsService>());
+            Orvane::Core::Initialize();
+        }
+        ff::app::ProgramOptions options;
+        options.seed = 11;
+        options.startFramework = false;
+        program_ = ff::app::Program::Start(options, error);
+        EXPECT_TRUE(program_) << error;
+        engine_ = &program_->engine();
+        Frames(2);
+    }
+    ~ProgramRun() {
+        program_.reset();
+        Orvane::Core::ShutDown(true);
+        ff::SceneManager::Reset();
+        ff::Settings::UseBackend(nullptr);  // closes the file, as quitting does
+    }
+
+    void Frames(int n) { engine_->RunFrames(n); }
+    void TapAt(ff::Vector2 screen) {
+        ff::TouchScript script;
+        script.Tap(0, screen);
+        ff::Input::PlayScript(script);
+        Frames(4);
+    }
+
+    // Taps the named button at its place on the screen, as a finger would.
+    void Tap(const std::string& button) {
+        ff::GameObject* object = engine_->scene().Find(button);
+        ASSERT_NE(object, nullptr) << button << " is not on screen";
+        auto* rect = object->GetComponent<ff::RectTransform>();
+        ASSERT_NE(rect, nullptr);
+        TapAt(rect->ScreenRect().center());  // press, release (the click), switch, stage start
+    }
+
+    // Plays the fight on screen to its end with scripted drags: placement, then attacks.
+    void PlayFight(int maxFrames = 60 * 120) {
+        for (int frame = 0; frame < maxFrames; ++frame) {
+            FightGameplayManager* fight = FightGameplayManager::Instance();
+            ASSERT_NE(fight, nullptr);
+            if (fight->FightEndTime >= 0 && !game().GameState) return;
+            if (auto gesture = ff::app::NextFightGesture()) {
+                ff::Input::PlayScript(*gesture);
+                Frames(gesture->LastFrame() + 2);
+                frame += gesture->LastFrame() + 2;
+            } else {
+                Frames(1);
+            }
+        }
+        FightGameplayManager* fight = FightGameplayManager::Instance();
+        FAIL() << "the fight did not end: tour " << static_cast<int>(fight->TourStatus)
+               << ", loaded " << fight->PlayerSideFigureInventory.size() << ", placed "
+               << fight->PlayerSideInGameFigures.size() << ", game running " << game().GameState
+               << ", map "
+               << (fight->CurrentMap ? fight->CurrentMap->gameObject()->name() : "none");
+    }
+
+    GamePlayManager& game() { return *GamePlayManager::Instance(); }
+    // The model on a crafting stand (a prop of the phase table), or null.
+    ff::GameObject* StandModel(const std::string& stand) {
+        ff::GameObject* o = engine_->scene().Find(stand);
+        auto* s = o ? o->GetComponent<ff::app::FigureModelStand>() : nullptr;
+        return s ? s->Shown() : nullptr;
+    }
+    // Objects of that name anywhere under the root `root`.
+    int Count(const std::string& root, const std::string& name) {
+        ff::GameObject* r = engine_->scene().Find(root);
+        int n = 0;
+        if (r)
+            for (ff::GameObject* child : r->children()) n += child->name() == name ? 1 : 0;
+        return n;
+    }
+    int phase() { return game().CurrentGamePhaseNo; }
+    bool Shows(const std::string& name) {
+        ff::GameObject* o = engine_->scene().Find(name);
+        return o && o->activeInHierarchy();
+    }
+
+    // --- The crafting loop, played through touches only ---
+
+    ff::Vector2 ScreenOf(ff::Vector3 world) {
+        const ff::Vector3 p = ff::Camera::main()->WorldToScreenPoint(world);
+        return {p.x, p.y};
+    }
+    // Press at `from`, move to `to` over `frames`, hold still `hold` frames, release.
+    void Drag(ff::Vector2 from, ff::Vector2 to, int frames, int hold = 3) {
+        ff::TouchScript script;
+        script.Press(0, from).Drag(0, frames, from, to).Release(frames + hold);
+        ff::Input::PlayScript(script);
+        Frames(frames + hold + 2);
+    }
+    void Seconds(float s) { Frames(static_cast<int>(s * 60)); }
+
+    // Touches a holder, pays, and waits until its packages can be flipped.
+    void ChooseAndPay(size_t holder, bool withVideo) {
+        auto* shop = game().FigurePackageShoppingManager.Get();
+        ASSERT_LT(holder, shop->CardHolders.size());
+        TapAt(ScreenOf(shop->CardHolders[holder]->transform().position() + ff::Vector3{0, 1, 0}));
+        ASSERT_EQ(shop->SelectedCardHolder.Get(), shop->CardHolders[holder].Get());
+        Tap(withVideo ? "BuyWithVideoButton" : "BuyWithGoldButton");
+        if (withVideo) Seconds(3.5f);  // the test video plays to its end
+        Seconds(1.0f);
+    }
+    void SwipePackage() {
+        Drag({300, 1000}, {800, 1000}, 5, 1);
+        Seconds(0.8f);
+    }
+    void PickPackage() {
+        Tap("PickPackageButton");
+        Seconds(1.5f);
+    }
+    // Swipes sideways until the package tears open, then waits for merging to start.
+    bool OpenPackage() {
+        auto* opening = game().FigurePackageOpeningGameplayManager.Get();
+        for (int i = 0; i < 12; ++i) {
+            Drag({200, 960}, {900, 960}, 30, 1);
+            if (opening->CurrentFigurePackage && opening->CurrentFigurePackage->IsOpened) {
+                Seconds(2.0f);
+                return true;
+            }
+        }
+        return false;
+    }
+    // Drags every loose part onto the platform, parents first, until the figure is whole.
+    bool MergeAllParts() {
+        auto* merging = game().FigurePartsMergingGameplayManager.Get();
+        for (int round = 0; round < 4 && merging->IsActive; ++round)
+            for (const auto& part : std::vector(merging->MergeableFigureParts)) {
+                if (!merging->IsActive) break;
+                if (!part || !part->IsSelectable || !part->gameObject()->activeInHierarchy())
+                    continue;
+                const ff::Vector3 platform = merging->MergingPreview->transform().position();
+                Drag(ScreenOf(part->transform().position()),
+                     ScreenOf(platform + ff::Vector3{0, 0.7f, -0.4f}), 20);
+                Seconds(1.5f);
+            }
+        Seconds(1.0f);
+        return !merging->IsActive;
+    }
+    // Carries a drop from pot `pot` to the part, aimed so that it lands on the part.
+    void PaintPart(size_t pot, const PaintableFigurePart& part) {
+        auto* painting = game().DropPaintingGameplayManager.Get();
+        const ff::Vector2 potAt =
+            ScreenOf(painting->ColorDropPalettes[pot]->transform().position());
+        const ff::Vector2 partAt = ScreenOf(part.transform().position());
+        const ff::Vector2 aim = painting->AimPoint(partAt);
+        Drag(potAt, {partAt.x, partAt.y - (aim.y - partAt.y)}, 20);
+        Seconds(0.5f);
+    }
+    // Drags each pose's handle to its goal.
+    bool PoseToTheEnd() {
+        auto* posing = game().FigurePosingGameplayManager.Get();
+        for (int i = 0; i < 8 && posing->IsActive; ++i) {
+            FigurePose* pose = posing->CurrentPose();
+            if (!pose) break;
+            Drag(ScreenOf(pose->HoldObject->transform().position()),
+                 ScreenOf(pose->GetHoldObjectTargetPos(true)), 40, 30);
+            Seconds(1.0f);
+        }
+        Seconds(2.0f);
+        return !posing->IsActive;
+    }
+
+  private:
+    std::unique_ptr<ff::app::Program> program_;
+    ff::Engine* engine_ = nullptr;  // the program's
+};
+
