@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "App/Scene/FigureBuilder.h"
 #include "App/Scene/Widgets.h"
 #include "Game/Crafting/DropPaintingGameplayManager.h"
 #include "Game/Crafting/FigurePackageOpeningGameplayManager.h"
@@ -245,6 +246,11 @@ void BuildShop(Builder& b, const CraftingDescription& crafting, const FigureKind
                FigurePackageShoppingManager& shop) {
     GameObject* shelf = b.scene.CreateObject("ShopHolders", b.world);
     b.names["ShopHolders"] = shelf;
+    // The holders stand on the shelf prop, centred on it.
+    if (auto it = b.names.find("ShopShelf"); it != b.names.end()) {
+        const Vector3 at = it->second->transform().position();
+        shelf->transform().SetPosition({at.x, 0, at.z - 0.2f});
+    }
     const float n = static_cast<float>(crafting.holders.size());
     for (size_t i = 0; i < crafting.holders.size(); ++i)
         shop.CardHolders.push_back(

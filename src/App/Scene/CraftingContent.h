@@ -6,8 +6,8 @@
 //
 // Anchors it reads from the phase table (by name): PackageSelectingCamera, PackageOpeningPos,
 // PackageDroppingPos, MergingCamera, MergingFigureSpawnPos, PreviewSpawnPos, PaintingCamera,
-// PaintingZoomCamera, PaintingFigurePos, PosingFigurePos. Props: Workbench. It registers the
-// objects the phase table shows per phase: ShopHolders, Phase0Panel..Phase3Panel, Turntable,
+// PaintingZoomCamera, PaintingFigurePos, PosingFigurePos. Props: ShopShelf, Workbench. It registers
+// the objects the phase table shows per phase: ShopHolders, Phase0Panel..Phase3Panel, Turntable,
 // PaintPots.
 
 #include <optional>
