@@ -1,4 +1,33 @@
 #pragma once
+// One run of the program for the end-to-end tests, and the crafting loop played through
+// scripted touches on the screen points of the scene's objects.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "App/Program.h"
+#include "App/Scene/FightAutoplay.h"
+#include "App/Scene/FigureContent.h"
+#include "CloudBridges/AndroidAnalyticsService.h"
+#include "Core/Core.h"
+#include "Game/Battle/FightGameplayManager.h"
+#include "Game/Crafting/DropPaintingGameplayManager.h"
+#include "Game/Crafting/FigurePackageOpeningGameplayManager.h"
+#include "Game/Crafting/FigurePackageShoppingManager.h"
+#include "Game/Crafting/FigurePartsMergingGameplayManager.h"
+#include "Game/Crafting/FigurePosingGameplayManager.h"
+#include "Game/Flow/GamePlayManager.h"
+#include "Platform/Engine/Engine.h"
+#include "Platform/Input/Input.h"
+#include "Platform/Render/Camera.h"
+#include "Platform/Sdk/GameAnalytics.h"
+#include "Platform/Storage/Directories.h"
+#include "Platform/Storage/Settings.h"
+#include "Platform/UI/UI.h"
+
 // One run of the program: the data folder, the settings file, the engine and its runtime.
 class ProgramRun {
   public:
@@ -181,4 +210,3 @@ class ProgramRun {
     std::unique_ptr<ff::app::Program> program_;
     ff::Engine* engine_ = nullptr;  // the program's
 };
-
