@@ -178,6 +178,8 @@ ff::Routine FightGameplayManager::TourRoutine(TourStatuses tourStatus, bool firs
     GamePlayManager* game = GamePlayManager::Instance();
     ::EnemySideFightManager* enemies = EnemySideFightManager.Get();
     const bool enemiesLeft = enemies && !enemies->EnemySideInGameFigures.empty();
+    if (!enemiesLeft || PlayerSideInGameFigures.empty())
+        SetActive(FightTourUIPanel, false);  // the end screen follows; no tour is next
     if (!enemiesLeft) {
         TourStatus = TourStatuses::Wait;
         FightEndTime = ff::Time::time();
