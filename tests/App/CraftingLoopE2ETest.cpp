@@ -12,6 +12,7 @@
 #include "Game/Crafting/PaintingFigureColorSave.h"
 #include "Game/Fenmoor/InGameAdsManager.h"
 #include "Game/Flow/DataManager.h"
+#include "Platform/Paint/Paint.h"
 #include "Platform/Physics/Physics.h"
 #include "ProgramRun.h"
 
@@ -46,6 +47,21 @@ class CraftingLoopE2ETest : public ::testing::Test {
             if (out.size() == 2) break;
         }
         return out;
+    }
+
+    // Plays the loop from the shop up to the start of the given phase's stage (1: merging).
+    static void PlayUpTo(ProgramRun& run, int phase) {
+        run.ChooseAndPay(0, false);
+        run.PickPackage();
+        ASSERT_TRUE(run.OpenPackage());
+        if (phase == 1) return;
+        ASSERT_TRUE(run.MergeAllParts());
+        run.Seconds(1.5f);
+        ASSERT_EQ(run.phase(), 2);
+        if (phase == 2) return;
+        run.Tap("DoneButton");
+        run.Seconds(1.5f);
+        ASSERT_EQ(run.phase(), 3);
     }
 
     std::string dataDir;
@@ -181,6 +197,127 @@ TEST_F(CraftingLoopE2ETest, AClosedOrFailedVideoAndTooLittleGoldBuyNothing) {
     EXPECT_EQ(run.phase(), 0);
     EXPECT_EQ(DataManager::Currency(), 150);
     EXPECT_TRUE(FigureInventoryManager::Instance()->GetSavedFigureIDs().empty());
+}
+
+TEST_F(CraftingLoopE2ETest, SlowOrSlantedSwipesDoNotFlipAndTheExactPriceBuys) {
+    ProgramRun run(dataDir);
+    auto* shop = run.game().FigurePackageShoppingManager.Get();
+    CardHolder* holder = shop->CardHolders[0].Get();
+    // Neighbouring packages never hold the same kind (every shipped holder offers several).
+    for (const auto& h : shop->CardHolders)
+        for (size_t i = 1; i < h->FigurePackages.size(); ++i)
+            EXPECT_NE(h->FigurePackages[i]->FigureSO, h->FigurePackages[i - 1]->FigureSO);
+    DataManager::SetCurrency(holder->Price());
+    run.ChooseAndPay(0, false);
+    ASSERT_TRUE(shop->IsInPackageSelectingCase);
+    const FigurePackage* front = shop->SelectedFigurePackage.Get();
+    struct Case {
+        const char* what;
+        ff::Vector2 to;  // from (300, 1000) in 5 frames
+    };
+    const Case still[] = {{"20 pixels a frame", {400, 1000}}, {"diagonal", {700, 1400}}};
+    for (const Case& c : still) {
+        run.Drag({300, 1000}, c.to, 5, 1);
+        run.Seconds(0.8f);
+        EXPECT_EQ(shop->SelectedFigurePackage.Get(), front) << c.what;
+    }
+    run.SwipePackage();
+    ASSERT_NE(shop->SelectedFigurePackage.Get(), front);
+    // The flipped package goes to the last place of the stack, not one beyond it.
+    ASSERT_EQ(holder->FigurePackages.back().Get(), front);
+    const ff::Vector3 back = holder->LocalSlot(holder->FigurePackages.size() - 1);
+    EXPECT_LT(ff::Vector3::Distance(front->transform().localPosition(), back), 1e-4f);
+    run.PickPackage();
+    EXPECT_EQ(run.phase(), 1);
+    EXPECT_EQ(DataManager::Currency(), 0);
+}
+
+TEST_F(CraftingLoopE2ETest, WrongDropsAreThrownTapsDoNotFlingAndTheNearEdgePushesBack) {
+    ProgramRun run(dataDir);
+    PlayUpTo(run, 1);
+    auto* merging = run.game().FigurePartsMergingGameplayManager.Get();
+    MergeableFigurePart* platform = merging->MergingPreview->Platform.Get();
+    const ff::Vector3 onPlatform =
+        merging->MergingPreview->transform().position() + ff::Vector3{0, 0.7f, -0.4f};
+    // A part whose parent has not joined yet does not fit the platform.
+    MergeableFigurePart* child = merging->MergeableFigureParts[1].Get();
+    run.Drag(run.ScreenOf(child->transform().position()), run.ScreenOf(onPlatform), 20);
+    run.Seconds(1.5f);
+    EXPECT_TRUE(platform->ConnectedParts.empty());
+    EXPECT_TRUE(child->gameObject()->activeSelf());
+    EXPECT_TRUE(child->IsSelectable);
+
+    // A fast drag, then a tap on another part: the tap must not throw with the drag's speed.
+    MergeableFigurePart* tapped = merging->MergeableFigureParts[2].Get();
+    run.Seconds(2.0f);  // let the first part come to rest
+    run.TapAt(run.ScreenOf(tapped->transform().position()));
+    ASSERT_NE(tapped->Rb.Get(), nullptr);
+    EXPECT_LT(tapped->Rb->velocity().Length(), 2.0f);
+
+    // Dropped at the near edge: pushed back onto the tray instead of thrown.
+    run.Seconds(2.0f);
+    const ff::Vector3 edge{tapped->transform().position().x, 1.7f, -10.3f};
+    run.Drag(run.ScreenOf(tapped->transform().position()), run.ScreenOf(edge), 20, 12);
+    EXPECT_FALSE(tapped->CanCheckSelfMatch);
+    run.Seconds(2.0f);
+    EXPECT_GT(tapped->transform().position().z, FigurePartsMergingGameplayManager::kNearEdgeZ);
+
+    // The loop still completes from here.
+    ASSERT_TRUE(run.MergeAllParts());
+    run.Seconds(1.5f);
+    EXPECT_EQ(run.phase(), 2);
+}
+
+TEST_F(CraftingLoopE2ETest, ARepaintReplacesTheColourAndDropsAfterDoneAreIgnored) {
+    ProgramRun run(dataDir);
+    PlayUpTo(run, 2);
+    auto* painting = run.game().DropPaintingGameplayManager.Get();
+    const auto parts = ReachableParts(run, *painting->CurrentFigure);
+    ASSERT_FALSE(parts.empty());
+    PaintableFigurePart& part = *parts[0];
+    run.PaintPart(0, part);
+    run.PaintPart(3, part);
+    EXPECT_EQ(part.CurrentSavedColor, painting->ColorDropPalettes[3]->Color);
+    int floods = 0;
+    for (ff::SpherePainter* painter :
+         painting->FigureRotationGroup->GetComponentsInChildren<ff::SpherePainter>())
+        for (ff::PaintableSurface* surface : painter->targets())
+            floods += surface == part.PaintableTexture.Get() ? 1 : 0;
+    EXPECT_EQ(floods, 1) << "the first flood keeps painting under the second";
+
+    run.Tap("DoneButton");
+    run.PaintPart(5, part);
+    EXPECT_EQ(part.CurrentSavedColor, painting->ColorDropPalettes[3]->Color);
+    run.Seconds(1.5f);
+    EXPECT_EQ(run.phase(), 3);
+}
+
+TEST_F(CraftingLoopE2ETest, AFarReleaseReturnsTheHandleAndEachPoseCompletesOnce) {
+    ProgramRun run(dataDir);
+    PlayUpTo(run, 3);
+    auto* posing = run.game().FigurePosingGameplayManager.Get();
+    FigurePose* pose = posing->CurrentPose();
+    ASSERT_NE(pose, nullptr);
+    const ff::Vector3 start = pose->HoldObjectStartPos;
+    const ff::Vector3 goal = pose->GetHoldObjectTargetPos(true);
+    // Let go a unit away from the goal: the handle slides back to its start.
+    const ff::Vector3 away = start - (goal - start).Normalized();
+    run.Drag(run.ScreenOf(start), run.ScreenOf(away), 30, 20);
+    run.Seconds(1.0f);
+    EXPECT_LT(ff::Vector3::Distance(pose->HoldObject->transform().position(), start), 0.05f);
+    EXPECT_FALSE(pose->IsPassed);
+    EXPECT_EQ(posing->CurrentPoseNo, 0);
+
+    // On the goal: the pose completes once, however many taps follow.
+    run.Drag(run.ScreenOf(start), run.ScreenOf(goal), 40, 30);
+    run.TapAt({540, 300});
+    run.TapAt({540, 300});
+    run.Seconds(1.0f);
+    EXPECT_TRUE(pose->IsPassed);
+    EXPECT_EQ(posing->CurrentPoseNo, 1);
+    ASSERT_TRUE(run.PoseToTheEnd());
+    EXPECT_EQ(posing->CurrentPoseNo, static_cast<int>(posing->FigurePoses.size()));
+    EXPECT_EQ(run.phase(), 4);
 }
 
 }  // namespace

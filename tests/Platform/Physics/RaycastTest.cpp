@@ -87,6 +87,41 @@ TEST_F(RaycastTest, ReportsTagPointAndRespectsMaxDistance) {
     EXPECT_FALSE(Physics::Raycast(Ray{{0, 3, 0}, {0, 0, 1}})) << "passes above all three";
 }
 
+TEST_F(RaycastTest, AFilterPassesThroughTheCollidersItRefuses) {
+    // A compound body in front: the filter must see each of its shapes, not only the body.
+    GameObject* body = GameObject::Create("body");
+    body->transform().SetPosition({0, 0, 2});
+    body->AddComponent<RigidBody>(RigidBodyDef{.useGravity = false, .isKinematic = true});
+    GameObject* shield = GameObject::Create("shield", body);
+    shield->AddComponent<BoxCollider>(BoxColliderDef{.size = {1, 1, 0.2f}});
+    shield->SetTag("Shield");
+    struct Case {
+        const char* what;
+        RaycastFilter accept;
+        const char* expected;  // null: nothing hit
+    };
+    const Case cases[] = {
+        {"everything", [](const Collider&) { return true; }, "shield"},
+        {"all but the body's shape", [](const Collider& c) { return !c.CompareTag("Shield"); },
+         "near"},
+        {"only the far one", [](const Collider& c) { return c.gameObject()->name() == "far"; },
+         "far"},
+        {"only a tag nobody has", [](const Collider& c) { return c.CompareTag("DragArea"); },
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RaycastHit hit;
+        const bool hitSomething = Physics::Raycast(kForward, hit, c.accept);
+        ASSERT_EQ(hitSomething, c.expected != nullptr);
+        if (c.expected) EXPECT_EQ(hit.gameObject->name(), c.expected);
+    }
+    // Without a filter the nearest shape wins, as before.
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(kForward, hit));
+    EXPECT_EQ(hit.gameObject->name(), "shield");
+}
+
 TEST_F(RaycastTest, DestroyedColliderIsGoneAfterTheFrame) {
     Destroy(near);
     EXPECT_TRUE(Physics::Raycast(kForward)) << "still there until the end of the frame";
