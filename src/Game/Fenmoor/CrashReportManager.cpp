@@ -18,10 +18,10 @@ void CrashReportManager::ApplicationLogMessageReceived(const std::string& /*cond
                                                        const std::string& stackTrace,
                                                        ff::LogType type) {
     // Only the stack goes out; the condition text stays in the local log. An exception logged
-    // without a stack has nothing to send.
-    if (type != ff::LogType::Exception || stackTrace.empty()) return;
+    // without a stack is still counted, under a marker.
+    if (type != ff::LogType::Exception) return;
     if (auto crashReports = Orvane::Core::GetService<Orvane::ICrashReportService>())
-        crashReports->LogMessage(stackTrace);
+        crashReports->LogMessage(stackTrace.empty() ? kNoStackTrace : stackTrace);
 }
 
 }  // namespace Fenmoor

@@ -77,7 +77,9 @@ TEST_F(CrashReportManagerTest, OnlyExceptionsGoOutAndOnlyTheirStackText) {
         ff::Debug::Write(type, "not an exception", "  at Somewhere()\n");
     ff::Debug::LogException("bad save for player 7", "  at Load()\n  at Start()\n");
     ff::Debug::LogException("thrown without a stack");
-    EXPECT_EQ(reports->Messages(), (std::vector<std::string>{"  at Load()\n  at Start()\n"}));
+    EXPECT_EQ(reports->Messages(),
+              (std::vector<std::string>{"  at Load()\n  at Start()\n",
+                                        Fenmoor::CrashReportManager::kNoStackTrace}));
 }
 
 TEST_F(CrashReportManagerTest, AfterTheCoreStopsNothingIsForwarded) {
