@@ -12,6 +12,7 @@ packages=(
   libtweeny-dev libspdlog-dev
   libcurl4-openssl-dev libcpp-httplib-dev libssl-dev curl
   xvfb xauth
+  libplist-dev
 )
 
 missing=()

@@ -1,0 +1,33 @@
+#pragma once
+// The house ads the mechanisms consult: a small interface that the cross-promotion service
+// plugs into. With no source installed every request answers none, and each mechanism falls
+// to the mediated ad at once. Main thread only.
+
+#include <functional>
+#include <memory>
+
+#include "Platform/Engine/Event.h"
+
+namespace kit {
+
+enum class AdUnit { Interstitial, Rewarded, Banner };
+
+class ICrossPromoAd {
+  public:
+    virtual ~ICrossPromoAd() = default;
+    ff::Event<> Shown, Hidden, ShowFailed, Clicked;
+    virtual void Show() = 0;
+    virtual void Hide() {}
+    virtual void Destroy() = 0;
+    virtual bool GrantReward() const { return false; }  // rewarded ads: earned
+};
+
+class CrossPromoAds {
+  public:
+    using Source = std::function<std::shared_ptr<ICrossPromoAd>(AdUnit)>;
+    static void SetSource(Source source);  // empty removes it
+    // A ready ad of that unit, or null.
+    static std::shared_ptr<ICrossPromoAd> GetAd(AdUnit unit);
+};
+
+}  // namespace kit

@@ -1,0 +1,129 @@
+// Ads through the facade with the test SDKs answering from their own threads: every event
+// reaches the game on the main thread, and a rewarded view pays exactly once.
+
+#include <thread>
+
+#include "Kit/KitFixture.h"
+#include "Kit/Mechanisms.h"
+#include "Platform/Sdk/TestAdOverlay.h"
+
+namespace kit::test {
+namespace {
+
+class AdsFlowTest : public KitTest {
+  protected:
+    void StartAds(ff::sdk::TestSdkConfig config) {
+        ff::Settings::SetInt(Velkit::FirstSessionKey, 0);
+        InstallSdks(config);
+        GrantAll();
+        Velkit::StartVelkit();
+        remote->Deliver({{"X", "1"}});
+        ASSERT_GT(RunUntil([] { return Velkit::IsRewardedReady("p"); }, 20), 0);
+        auto count = [this](ff::Event<>& e, int& n) {
+            connections.push_back(e.Subscribe([&n] {
+                EXPECT_TRUE(ff::MainThread::IsMainThread());
+                ++n;
+            }));
+        };
+        count(Velkit::VideoSuccessEvent(), success);
+        count(Velkit::VideoCancelEvent(), cancel);
+        count(Velkit::VideoFailEvent(), fail);
+        count(Velkit::InterstitialCloseEvent(), closed);
+        count(Velkit::InterstitialFailEvent(), interFail);
+    }
+    int success = 0, cancel = 0, fail = 0, closed = 0, interFail = 0;
+    std::vector<ff::Connection> connections;
+};
+
+TEST_F(AdsFlowTest, RewardedPaysOnceWhateverTheOrderOfRewardAndClose) {
+    struct Case {
+        bool rewardAfterHidden;
+        ff::sdk::OverlayAnswer answer;
+        int success, cancel;
+    } cases[] = {
+        {false, ff::sdk::OverlayAnswer::WatchToEnd, 1, 0},
+        {true, ff::sdk::OverlayAnswer::WatchToEnd, 1, 0},
+        {false, ff::sdk::OverlayAnswer::CloseEarly, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "reward after hidden " << c.rewardAfterHidden);
+        TearDown();
+        SetUp();
+        success = cancel = fail = 0;
+        connections.clear();
+        ff::sdk::TestSdkConfig config;
+        config.mediation.rewardAfterHidden = c.rewardAfterHidden;
+        config.mediation.headlessAnswer = c.answer;
+        config.mediation.rewardedSeconds = 2;
+        StartAds(config);
+        Velkit::ShowRewarded("Revive");
+        EXPECT_TRUE(Velkit::IsRewardedShowed());
+        RunSeconds(5);
+        EXPECT_EQ(success, c.success);
+        EXPECT_EQ(cancel, c.cancel);
+        EXPECT_EQ(fail, 0);
+        EXPECT_FALSE(Velkit::IsRewardedShowed());
+        connections.clear();
+    }
+}
+
+TEST_F(AdsFlowTest, NothingReadyFailsOneFrameLaterWithTheRequestsPlacement) {
+    ff::sdk::TestSdkConfig config;
+    StartAds(config);
+    Velkit::ShowRewarded("first");  // uses the loaded video
+    RunSeconds(0.02);
+    Velkit::ShowRewarded("second");  // the next one is still loading
+    EXPECT_EQ(fail, 0) << "never inside the call";
+    engine->Step();
+    EXPECT_EQ(fail, 1);
+}
+
+TEST_F(AdsFlowTest, LoadFailuresRetryWithGrowingDelays) {
+    ff::sdk::TestSdkConfig config;
+    config.mediation.fillRate = 0;
+    config.mediation.loadDelaySeconds = 0.1;
+    ff::Settings::SetInt(Velkit::FirstSessionKey, 0);
+    InstallSdks(config);
+    GrantAll();
+    Velkit::StartVelkit();
+    remote->Deliver({{"X", "1"}});
+    RunUntil([] { return Velkit::InitializationComplete(); }, 20);
+    RunSeconds(1);
+    int early = mediation->LoadRequests();
+    RunSeconds(10);
+    int later = mediation->LoadRequests();
+    RunSeconds(10);
+    // Two formats retrying: delays grow, so the second window sees fewer tries than a fixed
+    // delay would give.
+    EXPECT_GT(later, early);
+    EXPECT_LT(mediation->LoadRequests() - later, later - early);
+    EXPECT_FALSE(Velkit::IsInterstitialReady("FightEnd"));
+}
+
+TEST_F(AdsFlowTest, InterstitialTakesTheBannerDownAndPutsItBack) {
+    ff::sdk::TestSdkConfig config;
+    config.mediation.interstitialSeconds = 1;
+    StartAds(config);
+    ASSERT_GT(RunUntil([] { return Velkit::IsInterstitialReady("FightEnd"); }, 10), 0);
+    Velkit::ShowBanner();
+    ASSERT_TRUE(BannerMechanism::BannerOnScreen());
+    Velkit::ShowInterstitial("FightEnd");
+    EXPECT_FALSE(BannerMechanism::BannerOnScreen());
+    EXPECT_NE(ff::sdk::TestAdOverlay::Current(), nullptr);
+    RunSeconds(2);
+    EXPECT_EQ(closed, 1);
+    EXPECT_TRUE(BannerMechanism::BannerOnScreen());
+    Velkit::HideBanner();
+    EXPECT_FALSE(BannerMechanism::BannerOnScreen());
+}
+
+TEST_F(AdsFlowTest, DisabledAdsAnswerNotReadySoNobodyWaits) {
+    StartAds({});
+    RunUntil([] { return Velkit::IsInterstitialReady("FightEnd"); }, 10);
+    Velkit::DisableAds(false);
+    EXPECT_FALSE(Velkit::IsInterstitialReady("FightEnd"));
+    EXPECT_TRUE(Velkit::IsRewardedReady("p")) << "rewarded videos stay available";
+}
+
+}  // namespace
+}  // namespace kit::test

@@ -1,0 +1,165 @@
+// Start-up order of the facade: consent, remote configuration, the first-session wait and
+// the attribution answer, on the engine's stepped clock.
+
+#include <cmath>
+
+#include "Kit/KitFixture.h"
+#include "Kit/LocalConfiguration.h"
+#include "Kit/MediationAdsProvider.h"
+#include "Kit/Trackers.h"
+
+namespace kit::test {
+namespace {
+
+TEST_F(KitTest, NothingStartsUntilTheAnalyticsConsentIsAnswered) {
+    InstallSdks();
+    Velkit::StartVelkit();
+    remote->Deliver({{"INTERSTITIALS_ACTIVE", "true"}});
+    RunSeconds(15);
+    EXPECT_EQ(Velkit::Instance()->attributionProvider(), nullptr);
+    EXPECT_FALSE(Velkit::InitializationComplete());
+
+    // Denied counts as answered: attribution and ads start either way.
+    consent->SetConsentStatus(Orvane::ConsentType::Analytics, Orvane::ConsentStatus::Denied);
+    RunSeconds(0.1);
+    EXPECT_NE(Velkit::Instance()->attributionProvider(), nullptr);
+    EXPECT_GT(RunUntil([] { return Velkit::InitializationComplete(); }, 15), 0);
+}
+
+// The shipped configuration: wait for the remote configuration and the attribution answer,
+// and 3 s more in the first session. The fetch ended before the consent came: it still counts.
+TEST_F(KitTest, FirstSessionWaitsForTheFixedWaitAndTheAttributionAnswer) {
+    ff::sdk::TestSdkConfig config;
+    config.attribution.answerDelaySeconds = 1;
+    InstallSdks(config);
+    Velkit::StartVelkit();
+    EXPECT_TRUE(Velkit::Instance()->isFirstSession());
+    EXPECT_EQ(ff::Settings::GetInt(Velkit::FirstSessionKey, 1), 0);
+    remote->Fail();  // before the consent is answered
+    RunSeconds(1);
+    double askedAt = ff::Time::RealtimeSinceStartup();
+    GrantAll();
+    double started = RunUntil([] { return Velkit::InitializationComplete(); }, 20);
+    ASSERT_GT(started, 0) << "a fetch that ended early must not hold the ads back";
+    EXPECT_GE(started - askedAt, Velkit::Instance()->FirstSessionWaitSeconds());
+    EXPECT_TRUE(Velkit::Instance()->attributionProvider()->HasConversionData());
+}
+
+TEST_F(KitTest, LaterSessionWaitsOnlyForAttributionAndItsTimeOut) {
+    ff::Settings::SetInt(Velkit::FirstSessionKey, 0);
+    ff::sdk::TestSdkConfig config;
+    config.attribution.answers = false;  // the kit's own time-out must decide
+    InstallSdks(config);
+    GrantAll();
+    Velkit::StartVelkit();
+    EXPECT_FALSE(Velkit::Instance()->isFirstSession());
+    remote->Deliver({{"X", "1"}});
+    double start = ff::Time::RealtimeSinceStartup();
+    double started = RunUntil([] { return Velkit::InitializationComplete(); }, 20);
+    ASSERT_GT(started, 0);
+    EXPECT_NEAR(started - start, AttributionProvider::TimeoutSeconds, 0.2);
+}
+
+TEST_F(KitTest, InitialisationWaitsForTheRemoteOutcomeWhenConfigured) {
+    ff::Settings::SetInt(Velkit::FirstSessionKey, 0);
+    InstallSdks();
+    GrantAll();
+    Velkit::StartVelkit();
+    RunSeconds(12);
+    EXPECT_FALSE(Velkit::InitializationComplete()) << "no remote outcome yet";
+    remote->Fail();  // a failed fetch starts the ads like a successful one
+    EXPECT_GT(RunUntil([] { return Velkit::InitializationComplete(); }, 5), 0);
+    EXPECT_NE(Velkit::Instance()->adsProvider(), nullptr);
+}
+
+TEST_F(KitTest, WaitTimeReadsEitherKeyAndFallsBackOnNonNumbers) {
+    struct Case {
+        const char* extraKeys;
+        float seconds;
+    } cases[] = {
+        {"<key>deeplink_wait_time</key><string>2.5</string>", 2.5f},
+        {"<key>deepling_wait_time</key><string>3</string>", 3.0f},
+        {"<key>deeplink_wait_time</key><string>soon</string>", 6.0f},
+        {"<key>deeplink_wait_time</key><string>1</string><key>deepling_wait_time</key><string>4</"
+         "string>",
+         1.0f},
+        {"", 6.0f},
+    };
+    for (const Case& c : cases) {
+        std::string text = std::string("<plist><dict>") + c.extraKeys + "</dict></plist>";
+        std::string error;
+        auto parsed = ParseLocalConfiguration(text, "test", error);
+        ASSERT_TRUE(parsed) << error;
+        // Evaluate the same rule the facade uses, through a facade with this configuration.
+        Velkit::ResetForNewRun();
+        Velkit::StartVelkit();
+        auto* v = Velkit::Instance();
+        const_cast<std::optional<LocalConfiguration>&>(v->configuration()) = *parsed;
+        EXPECT_FLOAT_EQ(v->FirstSessionWaitSeconds(), c.seconds) << c.extraKeys;
+        ff::Destroy(v->gameObject());
+        engine->Step();
+    }
+    Velkit::ResetForNewRun();
+}
+
+TEST(LocalConfiguration, RefusesTextsThatAreNoDictionary) {
+    for (const char* text :
+         {"<plist><array><string>a</string></array></plist>", "not a plist <", ""}) {
+        std::string error;
+        EXPECT_FALSE(ParseLocalConfiguration(text, "Android/AndroidConfiguration", error)) << text;
+        EXPECT_NE(error.find("Android/AndroidConfiguration"), std::string::npos);
+    }
+    std::string error;
+    auto ok = ParseLocalConfiguration(
+        "<plist><dict><key>a</key><string>x</string><key>b</key><true/><key>n</key><integer>7</"
+        "integer></dict></plist>",
+        "t", error);
+    ASSERT_TRUE(ok) << error;
+    EXPECT_EQ((*ok)["a"], "x");
+    EXPECT_EQ((*ok)["b"], "TRUE");
+    EXPECT_EQ((*ok)["n"], "7");
+}
+
+TEST_F(KitTest, ParametersPreferNonEmptyRemoteValues) {
+    Velkit::StartVelkit();
+    remote->Deliver({{"appId", ""}, {"manual_interstitial_caching", "TRUE"}});
+    EXPECT_EQ(Velkit::GetParameter("appId"), "com.fenmoor.figureforge");
+    EXPECT_EQ(Velkit::GetParameter("manual_interstitial_caching"), "TRUE");
+    EXPECT_EQ(Velkit::GetParameter("absent"), "");
+}
+
+TEST_F(KitTest, AfterDestructionEveryOperationIsInert) {
+    Velkit::StartVelkit();
+    ff::Destroy(Velkit::Instance()->gameObject());
+    engine->Step();
+    EXPECT_EQ(Velkit::Instance(), nullptr);
+    Velkit::StartVelkit();
+    EXPECT_EQ(Velkit::Instance(), nullptr);
+    EXPECT_EQ(Velkit::GetLocalParameter("appId"), "");
+    EXPECT_FALSE(Velkit::IsInterstitialReady("x"));
+    Velkit::ShowInterstitial("x");
+    Velkit::ShowBanner();
+}
+
+TEST(MediationAdsProvider, BackOffGrowsAndIsCapped) {
+    struct Case {
+        float attempt, seconds;
+    } cases[] = {{1, 1.41421f}, {2, 2}, {3, 2.82843f}, {8, 16}, {12, 64}, {40, 64}};
+    for (const Case& c : cases)
+        EXPECT_NEAR(MediationAdsProvider::RetryDelaySeconds(c.attempt), c.seconds, 1e-3)
+            << c.attempt;
+}
+
+TEST_F(KitTest, LifetimeRevenueLeavesOutUnusableValues) {
+    auto* tracker = ff::GameObject::Create("t")->AddComponent<AdImpressionTracker>();
+    ff::Settings::SetString(AdImpressionTracker::RevenueKey, "1.25");
+    tracker->GetLifetimeRevenue();
+    tracker->IncreaseLifetimeRevenue(0.01);
+    for (double bad : {std::nan(""), -1.0, double(INFINITY)}) tracker->IncreaseLifetimeRevenue(bad);
+    EXPECT_NEAR(tracker->lifetimeRevenue(), 1.26, 1e-9);
+    tracker->GetLifetimeRevenue();
+    EXPECT_NEAR(tracker->lifetimeRevenue(), 1.26, 1e-9);
+}
+
+}  // namespace
+}  // namespace kit::test
