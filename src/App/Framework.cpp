@@ -8,9 +8,11 @@
 #include "Core/Core.h"
 #include "Core/FrameworkConfig.h"
 #include "Game/Fenmoor/CrashReportManager.h"
+#include "Kit/Velkit.h"
 #include "NativeUtilities/NativeProxyUtility.h"
 #include "Platform/Android/Android.h"
 #include "Platform/Engine/Engine.h"
+#include "Platform/Sdk/TestSdks.h"
 #include "PrivacyPolicySystemPopup/PrivacyServices.h"
 
 namespace ff::app {
@@ -31,6 +33,9 @@ std::unique_ptr<Framework> Framework::Start(Engine& engine) {
     if (!Orvane::Core::GetService<Orvane::Assets::IAssetsService>())
         Orvane::Core::RegisterService(std::make_shared<Orvane::Assets::AssetsService>());
     Orvane::NativeProxyUtility::InstallRouter();
+    // The outside SDKs of the kit: their test builds, knobs from test_sdks.json.
+    sdk::Sdks::InstallTestSdks(sdk::TestSdkConfig::LoadDefault());
+    kit::Velkit::ResetForNewRun();
 
     std::weak_ptr<Listeners> weak = framework->listeners_;
     Orvane::Core::Initialize([weak](bool succeeded) {
@@ -48,25 +53,16 @@ std::unique_ptr<Framework> Framework::Start(Engine& engine) {
         listeners->remoteFailed = remote->RemoteConfigLoadingFailed().Subscribe([] {
             Debug::LogWarning("remote configuration: fetch failed; built-in defaults stay");
         });
-        // The backend takes a fetch once it says it is ready, as the kit waits for it too.
-        if (remote->IsRemoteConfigInitialized()) {
-            remote->FetchRemoteConfig();
-            return;
-        }
-        listeners->remoteReady = remote->RemoteConfigInitializedSuccessful().Subscribe([weak] {
-            auto remote = Orvane::Core::GetService<Orvane::IRemoteConfigService>();
-            auto listeners = weak.lock();
-            if (!remote || !listeners) return;
-            listeners->remoteReady.Disconnect();
-            remote->FetchRemoteConfig();
-        });
     });
+    // The kit asks for the remote configuration once the backend says it is ready.
+    kit::Velkit::StartVelkit();
     return framework;
 }
 
 Framework::~Framework() {
     listeners_.reset();
     Orvane::Core::ShutDown(true);
+    sdk::Sdks::Clear();
     javaClock_.Disconnect();
 }
 

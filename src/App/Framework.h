@@ -16,14 +16,14 @@ namespace ff::app {
 
 class Framework {
   public:
-    // Registers and starts the services; asks for the remote configuration once they are up.
+    // Registers and starts the services, installs the test SDKs and starts the kit, which asks
+    // for the remote configuration once the backend is ready.
     // The Java side's answers follow `engine`'s real-time clock from here on.
     static std::unique_ptr<Framework> Start(Engine& engine);
     ~Framework();
 
   private:
     struct Listeners {
-        Connection remoteReady;
         Connection remoteLoaded;
         Connection remoteFailed;
     };

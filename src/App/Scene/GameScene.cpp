@@ -51,7 +51,12 @@ void BuildManagers(Scene& scene, GameObject* canvas, SceneNames& names) {
     managers->AddComponent<HapticManager>();
     managers->AddComponent<TutorialManager>();
     managers->AddComponent<FigureInventoryManager>();
-    managers->AddComponent<InGameAdsManager>();
+    auto* ads = managers->AddComponent<InGameAdsManager>();
+    ads->InterInterval = 60;  // matches the default minimum time between interstitials
+    ads->GamePhase = [] {
+        GamePlayManager* game = GamePlayManager::Instance();
+        return game ? game->CurrentGamePhaseNo : 0;
+    };
 
     auto* currency = managers->AddComponent<CurrencyManager>();
     GameObject* group =

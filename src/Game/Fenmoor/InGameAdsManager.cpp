@@ -4,8 +4,10 @@
 #include <filesystem>
 #include <memory>
 
+#include "Game/Fenmoor/AdManager.h"
 #include "Game/Meta/TutorialManager.h"
 #include "Platform/Data/Json.h"
+#include "Platform/Sdk/TestSdks.h"
 #include "Platform/Storage/Directories.h"
 
 namespace {
@@ -13,6 +15,11 @@ namespace {
 struct TestVideoSetting {
     bool fail = false;
 };
+
+// The kit's ads need the SDKs, which the framework installs.
+Fenmoor::AdManager* KitAds() {
+    return ff::sdk::Sdks::Mediation() ? Fenmoor::AdManager::Ensure() : nullptr;
+}
 
 }  // namespace
 
@@ -49,12 +56,35 @@ void TestRewardedVideo::Finish(bool watched) {
     if (run) run();
 }
 
+void InGameAdsManager::Awake() {
+    if (!RegisterInstance(this)) return;
+    interShowTime_ = ff::Time::time() + InterInterval;
+    KitAds();
+}
+
+void InGameAdsManager::Update() {
+    if (ff::Time::time() <= interShowTime_ || TutorialManager::IsInTutorialNow()) return;
+    int phase = GamePhase ? GamePhase() : 0;
+    if (phase == 0 || phase == 4 || phase == 5) return;
+    ShowInter(std::to_string(60) + "secondInter");
+    interShowTime_ = ff::Time::time() + InterInterval;
+}
+
+void InGameAdsManager::ShowInter(const std::string& interType) {
+    interShowTime_ = ff::Time::time() + InterInterval;
+    if (auto* ads = KitAds()) ads->ShowInterstitial(interType, nullptr, nullptr);
+}
+
 void InGameAdsManager::ShowFightEndInter(const std::string& interType, Callback closed,
                                          Callback fail) {
-    (void)interType;
-    (void)fail;
     ++FightEndInterRequests;
-    if (closed) closed();
+    Fenmoor::AdManager* ads = KitAds();
+    if (TutorialManager::IsInTutorialNow() || !ads) {
+        if (closed) closed();
+        return;
+    }
+    interShowTime_ = ff::Time::time() + InterInterval;
+    ads->ShowInterstitial(interType, std::move(closed), std::move(fail));
 }
 
 bool InGameAdsManager::VideosSetToFail() {
@@ -75,10 +105,13 @@ bool InGameAdsManager::VideosSetToFail() {
 
 void InGameAdsManager::WatchRewardAd(const std::string& type, Callback success, Callback skip,
                                      Callback fail) {
-    (void)type;
     ++RewardedRequests;
     if (TutorialManager::IsInTutorialNow()) {
         if (success) success();
+        return;
+    }
+    if (Fenmoor::AdManager* ads = KitAds()) {
+        ads->ShowRewarded(type, std::move(success), std::move(skip), std::move(fail));
         return;
     }
     TestRewardedVideo* video = TestVideo.Get();

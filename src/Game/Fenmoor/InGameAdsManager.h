@@ -1,9 +1,12 @@
 #pragma once
-// Stand-in for the game-side ad component until the kit exists. With no kit there is no
-// interstitial to show, which the glue treats like interstitials switched off: the closed
-// callback runs at once, so the caller carries on as after an ad.
+// What gameplay code calls for ads: the end-of-fight interstitial, the timed interstitial
+// during crafting, rewarded videos and the notice when no video is there. Ads are skipped in
+// the tutorial, where rewards are free. With the SDKs installed every request goes to
+// Fenmoor::AdManager and the kit.
 //
-// Rewarded videos: free in the tutorial; otherwise the desktop test video plays (watch it
+// Without SDKs (a scene started without the framework) there is no interstitial to show,
+// which counts like interstitials switched off: the closed callback runs at once, so the
+// caller carries on as after an ad. Rewarded videos then play the desktop test video (watch it
 // to the end for the reward, or close it to skip); without its overlay (a scene with no
 // screen) the video counts as watched one real second later. The data folder's file
 // test_video.json, {"fail": true}, makes every video outside the tutorial fail, to try the
@@ -49,10 +52,15 @@ class InGameAdsManager : public ff::Component, public SceneSingleton<InGameAdsMa
     static constexpr float kFailedInfoSeconds = 2.0f;
     static constexpr float kStandInVideoSeconds = 1.0f;  // real time, without an overlay
 
+    float InterInterval = 5;  // seconds between timed interstitial requests
+    // The game phase now (set by the scene); timed requests come only in phases 1 to 3.
+    std::function<int()> GamePhase;
+
     ff::Handle<TestRewardedVideo> TestVideo;
     ff::Handle<ff::GameObject> FailedAdInfo;  // "no video available" notice
 
     void ShowFightEndInter(const std::string& interType, Callback closed, Callback fail);
+    void ShowInter(const std::string& interType);  // no callbacks
     void WatchRewardAd(const std::string& type, Callback success, Callback skip, Callback fail);
     void ShowFailedAdInfo();
 
@@ -64,9 +72,11 @@ class InGameAdsManager : public ff::Component, public SceneSingleton<InGameAdsMa
     static bool VideosSetToFail();
 
   protected:
-    void Awake() override { RegisterInstance(this); }
+    void Awake() override;
+    void Update() override;
 
   private:
+    float interShowTime_ = 0;
     ff::Routine HideFailedInfoLater();
     ff::Routine PlayStandInVideo(Callback watched);
 };
