@@ -121,7 +121,10 @@ class AnalyticsE2ETest : public ::testing::Test {
 
 TEST_F(AnalyticsE2ETest, WithAnalyticsGrantedTheLevelStartAndTheComponentsStackArrive) {
     Launch(Orvane::ConsentStatus::Granted, 120);
+    // The kit's own install event ("no_tablet") goes out beside the game's.
     auto events = OfType(Analytics(), "event");
+    std::erase_if(events,
+                  [](const nlohmann::json& e) { return e.value("name", "") == "no_tablet"; });
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0]["name"], "level_start");
     EXPECT_EQ(events[0]["params"], (nlohmann::json{{"level_id", 0}}));
