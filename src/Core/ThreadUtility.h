@@ -3,7 +3,8 @@
 //
 // The main-thread queue is the engine's (ff::MainThread): the frame loop pumps it once per
 // frame, so inside a running engine nothing else needs to call InvokeAwaitingCallbacks.
-// A callback that throws is logged and the rest of the batch still runs.
+// A callback that throws is logged as an exception with the stack where it was thrown, and
+// the rest of the batch still runs.
 
 #include <exception>
 #include <functional>

@@ -91,18 +91,6 @@ void Component::CallStart() {
     Guarded("Start", [this] { Start(); });
 }
 
-void Component::CallUpdate() {
-    Guarded("Update", [this] { Update(); });
-}
-
-void Component::CallLateUpdate() {
-    Guarded("LateUpdate", [this] { LateUpdate(); });
-}
-
-void Component::CallFixedUpdate() {
-    Guarded("FixedUpdate", [this] { FixedUpdate(); });
-}
-
 // OnDisable first when enabled; OnDestroy only when it was awake.
 void Component::CallDestroy() {
     if (destroyed_) return;

@@ -68,9 +68,29 @@ class Component : public Object {
     void CallEnable();
     void CallDisable();
     void CallStart();
-    void CallUpdate();
-    void CallLateUpdate();
-    void CallFixedUpdate();
+    // Inline: these run for every component every frame, and a try costs nothing unless
+    // something throws.
+    void CallUpdate() {
+        try {
+            Update();
+        } catch (...) {
+            LogThrownFrom("Update");
+        }
+    }
+    void CallLateUpdate() {
+        try {
+            LateUpdate();
+        } catch (...) {
+            LogThrownFrom("LateUpdate");
+        }
+    }
+    void CallFixedUpdate() {
+        try {
+            FixedUpdate();
+        } catch (...) {
+            LogThrownFrom("FixedUpdate");
+        }
+    }
     void CallDestroy();
     template <class F>
     void Guarded(const char* call, F&& run);
