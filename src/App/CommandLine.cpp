@@ -25,6 +25,9 @@ std::string UsageText() {
            "  --replay FILE       play the touch input of FILE back\n"
            "  --screenshot FILE   write a PNG of the last frame (with --frames)\n"
            "  --locale CODE       play as a device set to this language (ru, de-DE, pt_BR)\n"
+           "  --simulate-fights N play N fights per level over levels 1-30 headless, then exit\n"
+           "  --out FILE          the simulation's CSV (a plot FILE.svg is written beside it)\n"
+           "  --jobs J            worker processes for the simulation (default 1)\n"
            "  --help              show this text\n";
 }
 
@@ -42,6 +45,14 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             o.headless = true;
         } else if (flag == "--help" || flag == "-h") {
             o.help = true;
+        } else if (flag == "--simulate-fights") {
+            if (!value(text) || !ParseNumber(text, o.simulateFights) || o.simulateFights < 1)
+                return {{}, "--simulate-fights needs a number of fights per level, 1 or more"};
+        } else if (flag == "--out") {
+            if (!value(o.outPath)) return {{}, "--out needs a file"};
+        } else if (flag == "--jobs") {
+            if (!value(text) || !ParseNumber(text, o.jobs) || o.jobs < 1)
+                return {{}, "--jobs needs a number of worker processes, 1 or more"};
         } else if (flag == "--frames") {
             if (!value(text) || !ParseNumber(text, o.frames) || o.frames < 0)
                 return {{}, "--frames needs a whole number of frames, 0 or more"};
@@ -68,6 +79,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     }
     if (!o.screenshotPath.empty() && o.frames < 1)
         return {{}, "--screenshot needs --frames N (N of 1 or more): the frame to capture"};
+    if (o.simulateFights > 0 && o.outPath.empty())
+        return {{}, "--simulate-fights needs --out FILE.csv"};
     if (!o.recordPath.empty() && !o.replayPath.empty())
         return {{}, "--record and --replay cannot be used together"};
     return {o, {}};

@@ -18,6 +18,9 @@ struct Options {
     std::string replayPath;        // --replay FILE
     std::string screenshotPath;    // --screenshot FILE (the last frame of --frames)
     std::string locale;            // --locale CODE ("ru", "pt-BR"): the device language
+    int simulateFights = 0;        // --simulate-fights N: N fights per level, then exit
+    std::string outPath;           // --out FILE: the simulation's CSV
+    int jobs = 1;                  // --jobs J: simulation worker processes
     bool help = false;             // --help
 };
 

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "App/CommandLine.h"
+#include "App/FightSimulator.h"
 #include "App/Program.h"
 #include "Platform/Android/DesktopDevice.h"
 #include "Platform/Engine/Engine.h"
@@ -117,6 +118,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "figforge: %s\n", problem.c_str());
         return 2;
     }
+    if (options.simulateFights > 0)
+        return ff::app::RunFightSimulation({.fightsPerLevel = options.simulateFights,
+                                            .seed = options.seed.value_or(1),
+                                            .csvPath = options.outPath,
+                                            .jobs = options.jobs});
     if (std::string clash = OutputFileClash(options); !clash.empty()) {
         std::fprintf(stderr, "figforge: %s\n", clash.c_str());
         return 2;
