@@ -393,7 +393,7 @@ void BuildPainting(Builder& b, const CraftingDescription& crafting,
 
     GameObject* pots = b.scene.CreateObject("PaintPots", b.world);
     b.names["PaintPots"] = pots;
-    if (at) pots->transform().SetPosition(at->transform().position() + Vector3{0, 0.55f, -3.6f});
+    if (at) pots->transform().SetPosition(at->transform().position() + Vector3{0, 0.75f, -2.3f});
     const float n = static_cast<float>(crafting.pots.size());
     const float spacing = std::min(0.62f, 4.4f / std::max(n, 1.0f));
     for (size_t i = 0; i < crafting.pots.size(); ++i) {
@@ -410,8 +410,8 @@ void BuildPainting(Builder& b, const CraftingDescription& crafting,
 
     GameObject* drop = b.scene.CreateObject("ColorDrop", b.world);
     GameObject* skin =
-        Shape(drop, "DropRubber", Ball(), {}, {0.34f, 0.4f, 0.34f}, Color(1, 1, 1, 0.45f), false);
-    GameObject* fill = Shape(drop, "ColorFill", Ball(), {}, {0.28f, 0.33f, 0.28f}, Color::White());
+        Shape(drop, "DropRubber", Ball(), {}, {0.16f, 0.19f, 0.16f}, Color(1, 1, 1, 0.45f), false);
+    GameObject* fill = Shape(drop, "ColorFill", Ball(), {}, {0.13f, 0.155f, 0.13f}, Color::White());
     auto* colorDrop = drop->AddComponent<ColorDrop>();
     colorDrop->FillColorMaterial = fill->GetComponent<MeshRenderer>()->sharedMaterial();
     colorDrop->ColorFillMesh = fill;

@@ -9,6 +9,12 @@ constexpr float kWobble = 0.004f;  // scale change per weight point
 }  // namespace
 
 void ColorDrop::Fill(ff::Color color) {
+    if (!restTaken_) {
+        // The wobble works around the meshes' own sizes.
+        if (ff::GameObject* fill = ColorFillMesh.Get()) restFill_ = fill->transform().localScale();
+        if (ff::GameObject* skin = DropRubber.Get()) restSkin_ = skin->transform().localScale();
+        restTaken_ = true;
+    }
     CurrentColor = color;
     if (FillColorMaterial) FillColorMaterial->SetColor(color);
     ff::Tween::Kill(this);
@@ -22,11 +28,12 @@ void ColorDrop::Fill(ff::Color color) {
 void ColorDrop::ApplyWeights() {
     if (ff::GameObject* fill = ColorFillMesh.Get()) {
         const float s = 1.0f - kWobble * colorFill_ * 0.5f;
-        fill->transform().SetLocalScale({s, s, s});
+        fill->transform().SetLocalScale(restFill_ * s);
     }
     if (ff::GameObject* skin = DropRubber.Get()) {
         const float w = kWobble * dropRubber_;
-        skin->transform().SetLocalScale({1 + w, 1 - w * 0.6f, 1 + w});
+        skin->transform().SetLocalScale(
+            {restSkin_.x * (1 + w), restSkin_.y * (1 - w * 0.6f), restSkin_.z * (1 + w)});
     }
 }
 

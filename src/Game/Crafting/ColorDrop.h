@@ -27,6 +27,9 @@ class ColorDrop : public ff::Component {
 
     float colorFill_ = 0;
     float dropRubber_ = 0;
+    bool restTaken_ = false;
+    ff::Vector3 restFill_{1, 1, 1};
+    ff::Vector3 restSkin_{1, 1, 1};
 };
 
 // One colour pot.

@@ -19,7 +19,7 @@ void FigurePackage::ShowKind(const ::FigureSO* kind) {
     if (auto* renderer = front->GetComponent<ff::MeshRenderer>())
         if (kind->PreviewSprite)
             renderer->material().SetColor(kind->PreviewSprite->GetPixel(
-                kind->PreviewSprite->width() / 2, kind->PreviewSprite->height() / 8));
+                kind->PreviewSprite->width() / 2, kind->PreviewSprite->height() / 2));
 }
 
 void FigurePackage::SetIsOpenedStatusTrue() {
