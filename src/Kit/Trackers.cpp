@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "CloudBridges/IAnalyticsService.h"
+#include "Consent/IConsentService.h"
 #include "Core/Core.h"
 #include "Kit/SdkCoreModules.h"
 #include "Logger/Log.h"
@@ -28,6 +29,14 @@ std::string FloorName(double floor) {
     for (char& c : text)
         if (c == '.') c = '_';
     return text;
+}
+
+// The analytics instance id ties the install to the player's analytics profile: an attribution
+// partner gets it only when the player agreed to analytics.
+bool AnalyticsConsentGranted() {
+    auto consent = Orvane::Core::GetService<Orvane::IConsentService>();
+    return consent && consent->GetConsentStatus(Orvane::ConsentType::Analytics) ==
+                          Orvane::ConsentStatus::Granted;
 }
 
 std::string ModuleVersion(const std::string& module) {
@@ -127,7 +136,8 @@ void AttributionProvider::Initialize(const std::string& appId, const std::string
             });
         };
         sdk->Initialize(devKey, appId, std::move(listener));
-        if (auto analytics = Analytics(); analytics && !analytics->AppInstanceId().empty())
+        if (auto analytics = Analytics();
+            analytics && !analytics->AppInstanceId().empty() && AnalyticsConsentGranted())
             sdk->SetCustomerUserId(analytics->AppInstanceId());
         sdk->Start();
         sdk->StartAdRevenue();
