@@ -2,12 +2,21 @@
 // thresholds once per installation across runs, and the install attribution answer, with the
 // analytics instance id shared with the attribution SDK only under granted analytics consent.
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "CloudBridges/AndroidAnalyticsService.h"
 #include "CloudBridges/IAnalyticsService.h"
 #include "Kit/KitFixture.h"
 #include "Kit/Trackers.h"
+#include "Platform/Android/Android.h"
+#include "Platform/Android/DesktopJavaBridge.h"
 
 namespace kit::test {
 namespace {
@@ -148,6 +157,49 @@ TEST_F(KitAnalyticsTest, TheAttributionAnswerBecomesTheAdNetworkAndCampaign) {
         EXPECT_TRUE(provider->HasConversionData());
         EXPECT_EQ(received, 1);  // also when the answer could not be read
     }
+}
+
+// Over the real pieces: the settings file closed and opened again between the runs, and the
+// framework's analytics service writing analytics.jsonl through the desktop Java side.
+TEST_F(KitTest, ThresholdsReachTheAnalyticsFileOncePerInstallationAcrossRestarts) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("figforge-kit-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    ff::android::Java::SetBridge(std::make_shared<ff::android::DesktopJavaBridge>(
+        ff::android::DesktopJavaOptions{.answerDelay = std::chrono::milliseconds(0),
+                                        .dataDir = dir.string(),
+                                        .publishedRemoteConfig = "{}"}));
+    GrantAll();
+    Orvane::Core::RegisterService(std::make_shared<Orvane::AndroidAnalyticsService>());
+    auto run = [&](double impression) {
+        std::string error;
+        auto store = ff::OpenSqliteSettings((dir / "settings.sqlite").string(), &error);
+        ASSERT_TRUE(store) << error;
+        ff::Settings::UseBackend(std::move(store));
+        auto* tracker =
+            ff::GameObject::Create("AdImpressionTracker")->AddComponent<AdImpressionTracker>();
+        tracker->GetLifetimeRevenue();
+        tracker->IncreaseLifetimeRevenue(impression);
+        ff::Destroy(tracker->gameObject());
+        ff::Settings::UseBackend(nullptr);  // closes the file, as quitting does
+    };
+    run(0.45);
+    run(0.6);
+    run(0.001);
+
+    std::vector<std::string> thresholds;
+    std::ifstream in(dir / "analytics.jsonl");
+    for (std::string line; std::getline(in, line);) {
+        auto record = nlohmann::json::parse(line, nullptr, false);
+        const std::string name = record.is_object() ? record.value("name", "") : "";
+        if (name.rfind("ad_revenue_over_", 0) == 0) thresholds.push_back(name);
+    }
+    EXPECT_EQ(thresholds, (std::vector<std::string>{"ad_revenue_over_0_1", "ad_revenue_over_0_2",
+                                                    "ad_revenue_over_0_3", "ad_revenue_over_0_4",
+                                                    "ad_revenue_over_0_5", "ad_revenue_over_1"}));
+    ff::android::Java::SetBridge(nullptr);
+    fs::remove_all(dir);
 }
 
 }  // namespace
