@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -17,6 +18,7 @@
 #include "App/Program.h"
 #include "Consent/SettingsStoreConsentStatusData.h"
 #include "Core/FrameworkConfig.h"
+#include "Kit/Velkit.h"
 #include "Platform/Android/Android.h"
 #include "Platform/Engine/Engine.h"
 #include "Platform/Sdk/GameAnalytics.h"
@@ -75,8 +77,9 @@ class AnalyticsE2ETest : public ::testing::Test {
     }
 
     // One launch with the given stored analytics consent (the other types granted), a faulty
-    // component in the game scene for one frame, and `frames` frames more.
-    void Launch(Orvane::ConsentStatus analytics, int frames) {
+    // component in the game scene for one frame, and `frames` frames more; with `showAds`, an
+    // interstitial and then a rewarded video of the test mediation SDK, each watched to its end.
+    void Launch(Orvane::ConsentStatus analytics, int frames, bool showAds = false) {
         ff::Directories::Configure(dataDir);
         std::string error;
         auto store = ff::OpenSqliteSettings(ff::Settings::SettingsFilePath(), &error);
@@ -104,10 +107,28 @@ class AnalyticsE2ETest : public ::testing::Test {
             engine.RunFrames(1);
             ff::Destroy(faulty);
             engine.RunFrames(frames);
+            if (showAds) ShowAds(engine);
         }
         ff::SceneManager::Reset();
         ff::Settings::UseBackend(nullptr);
         ff::android::Java::SetBridge(nullptr);
+    }
+    static void ShowAds(ff::Engine& engine) {
+        auto runUntil = [&](auto done, double seconds) {
+            for (int frame = 0; frame < seconds * 60 && !done(); ++frame) engine.RunFrames(1);
+            return done();
+        };
+        ASSERT_TRUE(runUntil(
+            [] {
+                return kit::Velkit::InitializationComplete() &&
+                       kit::Velkit::IsInterstitialReady("fight_end");
+            },
+            40));
+        kit::Velkit::ShowInterstitial("fight_end");
+        engine.RunFrames(8 * 60);
+        ASSERT_TRUE(runUntil([] { return kit::Velkit::IsRewardedReady("revive"); }, 10));
+        kit::Velkit::ShowRewarded("revive");
+        engine.RunFrames(20 * 60);
     }
     std::vector<nlohmann::json> Analytics() const {
         return ReadRecords(dataDir + "/analytics.jsonl");
@@ -138,8 +159,36 @@ TEST_F(AnalyticsE2ETest, WithAnalyticsGrantedTheLevelStartAndTheComponentsStackA
     }
 }
 
-TEST_F(AnalyticsE2ETest, WithAnalyticsDeniedNoGameEventNorCrashLogIsRecorded) {
-    Launch(Orvane::ConsentStatus::Denied, 120);
+TEST_F(AnalyticsE2ETest, EveryShownAdReachesTheFileWithItsPaidImpression) {
+    Launch(Orvane::ConsentStatus::Granted, 0, true);
+    std::vector<std::string> adEvents;
+    for (const auto& event : OfType(Analytics(), "event")) {
+        const std::string name = event["name"];
+        if (name == "level_start" || name == "no_tablet") continue;
+        std::string line = name;
+        for (const char* key : {"ad_type", "ad_location", "value"})
+            if (event["params"].contains(key)) line += " " + event["params"][key].dump();
+        adEvents.push_back(line);
+    }
+    // A rewarded video's fill comes as it loads; each display then brings its paid impression,
+    // twice.
+    auto position = [&](const std::string& line) {
+        return std::find(adEvents.begin(), adEvents.end(), line) - adEvents.begin();
+    };
+    const auto end = static_cast<long>(adEvents.size());
+    const long interstitial = position(R"(ad "interstitial" "fight_end")");
+    const long rewarded = position(R"(ad "rewarded" "revive")");
+    ASSERT_LT(interstitial, end) << testing::PrintToString(adEvents);
+    ASSERT_LT(rewarded, end) << testing::PrintToString(adEvents);
+    EXPECT_LT(interstitial, rewarded);
+    EXPECT_EQ(adEvents[rewarded + 1], R"(ad_video "revive")");
+    EXPECT_LT(position(R"(ad_fill "rewarded")"), rewarded);
+    EXPECT_EQ(std::count(adEvents.begin(), adEvents.end(), "ad_impression 0.012"), 2);
+    EXPECT_EQ(std::count(adEvents.begin(), adEvents.end(), "custom_ad_impression 0.012"), 2);
+}
+
+TEST_F(AnalyticsE2ETest, WithAnalyticsDeniedNoGameOrAdEventNorCrashLogIsRecorded) {
+    Launch(Orvane::ConsentStatus::Denied, 120, true);
     auto analytics = Analytics();
     auto consent = OfType(analytics, "consent");
     ASSERT_FALSE(consent.empty());
