@@ -156,6 +156,7 @@ void MediationAdsProvider::OnSdkInitialized() {
     Orvane::Log::Info("Velkit :: mediation SDK initialised");
     LoadVideo();
     if (autoInterstitialCaching_) CacheInterstitial();
+    if (bannerWanted_) ShowBanner();
 }
 
 void MediationAdsProvider::LoadVideo() {
@@ -220,7 +221,10 @@ void MediationAdsProvider::OnVideoHidden() {
     }(this));
 }
 
+// A banner asked for before the SDK is up is put up once it is: the mechanism counts the slot
+// as taken and would otherwise leave it empty for good.
 void MediationAdsProvider::ShowBanner() {
+    bannerWanted_ = true;
     if (!SdkUp()) return;
     BannerShowEvent.Invoke();
     if (!isBannerCreated_) {
@@ -231,6 +235,7 @@ void MediationAdsProvider::ShowBanner() {
 }
 
 void MediationAdsProvider::HideBanner() {
+    bannerWanted_ = false;
     if (!SdkUp()) return;
     sdk_->HideBanner(bannerId_);
     BannerHideEvent.Invoke();

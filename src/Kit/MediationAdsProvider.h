@@ -58,6 +58,7 @@ class MediationAdsProvider final : public ff::Component, public IAdsProvider {
     std::string lastVideoPlacement_, lastInterstitialPlacement_;
     float retryAttempt_ = 0, retryInterstitialAttempt_ = 0;
     bool isBannerCreated_ = false;
+    bool bannerWanted_ = false;  // shown last, not hidden since
     ff::Handle<AdImpressionTracker> impressionTracker_;
 };
 

@@ -117,6 +117,27 @@ TEST_F(AdsFlowTest, InterstitialTakesTheBannerDownAndPutsItBack) {
     EXPECT_FALSE(BannerMechanism::BannerOnScreen());
 }
 
+// The game asks for the banner as soon as ads start, before the mediation SDK is up.
+TEST_F(AdsFlowTest, ABannerAskedForBeforeTheSdkIsUpComesUpWithIt) {
+    ff::Settings::SetInt(Velkit::FirstSessionKey, 0);
+    ff::sdk::TestSdkConfig config;
+    config.mediation.initDelaySeconds = 1;
+    InstallSdks(config);
+    GrantAll();
+    ff::Connection early =
+        Velkit::InitializationStartEvent().Subscribe([] { Velkit::ShowBanner(); });
+    Velkit::StartVelkit();
+    remote->Deliver({{"X", "1"}});
+    ASSERT_GT(RunUntil([] { return Velkit::InitializationComplete(); }, 20), 0);
+    EXPECT_FALSE(mediation->IsInitialized());
+    RunSeconds(2);
+    auto* banner = ff::sdk::TestBannerOverlay::Current();
+    ASSERT_NE(banner, nullptr);
+    EXPECT_TRUE(banner->IsVisible());
+    Velkit::HideBanner();
+    EXPECT_FALSE(banner->IsVisible());
+}
+
 TEST_F(AdsFlowTest, DisabledAdsAnswerNotReadySoNobodyWaits) {
     StartAds({});
     RunUntil([] { return Velkit::IsInterstitialReady("FightEnd"); }, 10);
