@@ -157,9 +157,18 @@ TEST_F(GameSceneE2ETest, PlaysEveryPhaseWinsLosesRepairsAndKeepsTheProgress) {
         EXPECT_EQ(run.phase(), 5);
         EXPECT_TRUE(run.game().InventorySceneManager->OnlySpawnedDiedFigures);
         EXPECT_FALSE(DataManager::LoadInventoryForRepair());
-        run.Tap("RepairButton");
+        // The repair tutorial: the broken figure on the shelf, then its free repair.
+        run.Frames(60);
+        run.TapWorld("FigureHolder " + figure);
+        run.Frames(40);
+        EXPECT_TRUE(run.Shows("FigureInViewPanel"));
+        EXPECT_FALSE(run.Shows("InViewRepairPurchaseButton"));
+        run.Tap("RepairForFreeButton");
         EXPECT_FALSE(FigureInventoryManager::Instance()->GetFigureIsDeadStatus(figure));
-        run.Tap("Phase5BackButton");
+        EXPECT_TRUE(DataManager::IsRepairTutorialCompleted());
+        run.Tap("ExitFigureViewButton");
+        run.Frames(40);
+        run.Tap("ExitInventoryButton");
         EXPECT_EQ(run.phase(), 0);
         EXPECT_EQ(run.game().FigurePackageShoppingManager->InitializeCount, 1);
 
@@ -245,6 +254,7 @@ TEST_F(GameSceneE2ETest, BrokenPhaseTableIsASetUpFaultOnScreenNotACrash) {
         fs::create_directories(content + "/game");
         fs::copy(std::string(FF_TEST_CONTENT_DIR) + "/figures", content + "/figures");
         fs::copy(std::string(FF_TEST_CONTENT_DIR) + "/battle", content + "/battle");
+        fs::copy(std::string(FF_TEST_CONTENT_DIR) + "/inventory", content + "/inventory");
         fs::copy_file(std::string(FF_TEST_CONTENT_DIR) + "/game/crafting.json",
                       content + "/game/crafting.json", fs::copy_options::overwrite_existing);
         std::ofstream(content + "/game/phases.json") << c.text;

@@ -70,6 +70,14 @@ class ProgramRun {
     }
 
     // Taps the named button at its place on the screen, as a finger would.
+    // Taps the object of that name where the camera shows it (a figure on a shelf).
+    void TapWorld(const std::string& name) {
+        ff::GameObject* object = engine_->scene().Find(name);
+        ASSERT_NE(object, nullptr) << name << " is not in the scene";
+        const ff::Vector3 at = object->transform().position() + ff::Vector3{0, 1, 0};
+        const ff::Vector3 screen = ff::Camera::main()->WorldToScreenPoint(at);
+        TapAt({screen.x, screen.y});
+    }
     void Tap(const std::string& button) {
         ff::GameObject* object = engine_->scene().Find(button);
         ASSERT_NE(object, nullptr) << button << " is not on screen";

@@ -18,6 +18,7 @@
 
 #include "Game/Battle/BattleContentReader.h"
 #include "Game/Crafting/CraftingContentReader.h"
+#include "Game/Battle/InventoryContentReader.h"
 #include "Game/Flow/PhaseTableReader.h"
 #include "Platform/Engine/Engine.h"
 
@@ -32,6 +33,7 @@ struct GameContent {
     const FigureKindSet* figureKinds = nullptr;
     std::optional<BattleDescription> battle;  // battle/maps.json and battle/lineups.json
     std::optional<CraftingDescription> crafting;  // game/crafting.json
+    std::optional<InventoryShelvesDescription> inventory;  // inventory/shelves.json
 
     // Set-up faults met while reading or building, each naming the file, the field and the fix.
     std::vector<std::string> faults;

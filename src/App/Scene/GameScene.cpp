@@ -6,12 +6,14 @@
 #include "App/Scene/CraftingContent.h"
 #include "App/Scene/FigureContent.h"
 #include "App/Scene/GameStages.h"
+#include "App/Scene/InventoryScene.h"
 #include "App/Scene/MetaScreens.h"
 #include "App/Scene/PhaseTableContent.h"
 #include "App/Scene/PlaceholderStages.h"
 #include "App/Scene/Widgets.h"
 #include "Game/Battle/FightGameplayManager.h"
 #include "Game/Battle/FigureInventoryManager.h"
+#include "Game/Battle/InventorySceneManager.h"
 #include "Game/Fenmoor/InGameAdsManager.h"
 #include "Game/Flow/GameManager.h"
 #include "Game/Flow/GamePlayManager.h"
@@ -113,6 +115,7 @@ GameContent LoadGameContent() {
     content.figureKinds = LoadShippedFigureKinds(content);
     content.battle = LoadBattleContent(content);
     content.crafting = LoadCraftingContent(content);
+    content.inventory = LoadInventoryShelves(content);
     return content;
 }
 
@@ -142,6 +145,13 @@ void BuildGameScene(Scene& scene, GameContent content) {
         if (auto* fight = dynamic_cast<FightGameplayManager*>(stages.Find("FightGameplayManager")))
             battle =
                 BuildBattle(scene, *canvas, *fight, *inventory, *content.battle, names, content);
+    InventoryObjects inventoryObjects;
+    if (!content.HasFaults() && content.inventory)
+        if (auto* shelves =
+                dynamic_cast<InventorySceneManager*>(stages.Find("InventorySceneManager")))
+            inventoryObjects = BuildInventoryScene(
+                scene, *canvas, *game, *shelves,
+                scene.Find("Managers")->GetComponent<TutorialManager>(), *content.inventory, names);
     GameObject* screens = nullptr;
     if (!content.HasFaults())
         screens = BuildMetaScreens(
@@ -157,7 +167,8 @@ void BuildGameScene(Scene& scene, GameContent content) {
         return;
     }
     RemoveBuilt({tableObjects.anchors, tableObjects.props, placeholders, battle.world,
-                 battle.screens, screens, crafting.world, crafting.panels});
+                 battle.screens, screens, crafting.world, crafting.panels, inventoryObjects.world,
+                 inventoryObjects.screens});
     ShowSetUpFault(scene, canvas, content.faults);
 }
 

@@ -1,7 +1,6 @@
 #include "App/Scene/PlaceholderStages.h"
 
 #include "App/Scene/Widgets.h"
-#include "Game/Battle/InventorySceneManager.h"
 #include "Game/Crafting/FigurePackageShoppingManager.h"
 #include "Game/Flow/GamePlayManager.h"
 #include "Game/Flow/TouchManager.h"
@@ -71,15 +70,6 @@ void BuildShopPanel(PanelBuilder& b, FigurePackageShoppingManager* shop) {
     shop->InventoryButton = inventory;
 }
 
-void BuildInventoryPanel(PanelBuilder& b, InventorySceneManager* inventory) {
-    GameObject* panel = b.Panel(5, "Inventory");
-    Handle<InventorySceneManager> handle = inventory;
-    b.Button(panel, "RepairButton", "Repair", -170, [handle] {
-        if (handle) handle->RepairAll();
-    });
-    b.Button(panel, "Phase5BackButton", "Back", 170, GoToPhase(0));
-}
-
 template <class Stage>
 Stage* StageNamed(const GameStages& stages, const char* name) {
     return dynamic_cast<Stage*>(stages.Find(name));
@@ -94,8 +84,7 @@ GameObject* BuildPlaceholderStages(Scene& scene, GameObject* canvas, const GameS
     PanelBuilder b(scene, root, names);
     BuildShopPanel(
         b, StageNamed<FigurePackageShoppingManager>(stages, "FigurePackageShoppingManager"));
-    // The fight builds its own screens (BattleContent.h).
-    BuildInventoryPanel(b, StageNamed<InventorySceneManager>(stages, "InventorySceneManager"));
+    // The fight and the inventory build their own screens (BattleContent.h, InventoryScene.h).
     return root;
 }
 

@@ -1,28 +1,458 @@
 #include "Game/Battle/InventorySceneManager.h"
 
+// Sections: shelves / close view / repair / power-up.
+
+#include <algorithm>
+#include <cmath>
+
+#include "Game/Battle/Figure.h"
 #include "Game/Battle/FigureInventoryManager.h"
+#include "Game/Battle/InventoryFigureHolder.h"
+#include "Game/Battle/InventorySceneMovementController.h"
+#include "Game/Fenmoor/InGameAdsManager.h"
 #include "Game/Flow/DataManager.h"
+#include "Game/Flow/TouchManager.h"
+#include "Game/Flow/Utility.h"
+#include "Game/Meta/CurrencyManager.h"
+#include "Game/Meta/HapticManager.h"
 #include "Game/Meta/TutorialManager.h"
+#include "Platform/Physics/Physics.h"
+#include "Platform/Tween/Tween.h"
+
+namespace {
+
+constexpr float kTapSlopPixels = 20;  // a touch that moved further is a swipe, not a tap
+
+void Haptic() {
+    if (HapticManager* haptics = HapticManager::Instance())
+        haptics->GenerateHaptic(HapticManager::HapticType::MediumImpact, 0.0f);
+}
+
+void SetShown(const ff::Handle<ff::GameObject>& object, bool shown) {
+    if (object) object->SetActive(shown);
+}
+
+void SetInteractable(const ff::Handle<ff::Button>& button, bool interactable) {
+    if (button) button->SetInteractable(interactable);
+}
+
+bool RepairTutorialPending() {
+    TutorialManager* tutorial = TutorialManager::Instance();
+    return tutorial && tutorial->IsInRepairTutorial && !DataManager::IsRepairTutorialCompleted();
+}
+
+}  // namespace
+
+void InventorySceneManager::Awake() {
+    RegisterInstance(this);
+    if (!mainCam) mainCam = ff::Camera::main();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Shelves
+// ---------------------------------------------------------------------------------------------
+
+InventorySceneManager::Place InventorySceneManager::PlaceOf(int index, ShelfGrid grid) {
+    const int perWall = std::max(grid.x * grid.y, 1);
+    const int columns = std::max(grid.x, 1);
+    return {index / perWall, index % columns, (index / columns) % std::max(grid.y, 1)};
+}
+
+int InventorySceneManager::WallsFor(int figures, int perWall) {
+    perWall = std::max(perWall, 1);
+    return std::max(1, (figures + perWall - 1) / perWall);
+}
 
 void InventorySceneManager::Initialize() {
     ++InitializeCount;
-    if (DataManager::LoadInventoryForRepair()) {
-        OnlySpawnedDiedFigures = true;
-        DataManager::SetLoadInventoryForRepair(false);
+    if (!mainCam) mainCam = ff::Camera::main();
+    if (InventoryFigureHolders.empty()) SpawnInventory();
+    SubscribeHolderTaps();
+    if (InventorySceneMovementController) InventorySceneMovementController->Initialize();
+}
+
+void InventorySceneManager::SpawnInventory() {
+    for (const auto& wall : FigureWalls)
+        if (wall && wall != FirstFigureWall) ff::Destroy(wall->gameObject());
+    for (const auto& holder : InventoryFigureHolders)
+        if (holder) ff::Destroy(holder->gameObject());
+    FigureWalls.clear();
+    InventoryFigureHolders.clear();
+    SelectedFigureHolder = nullptr;
+
+    FigureInventoryManager* inventory = FigureInventoryManager::Instance();
+    const bool onlyDead = DataManager::LoadInventoryForRepair();
+    std::vector<std::string> kept;
+    if (inventory)
+        // Empty pieces are dropped before counting, so six figures need six places.
+        for (const std::string& id :
+             DataManager::SplitInventory(inventory->GetSavedInventoryInfo()))
+            if (!onlyDead || inventory->GetFigureIsDeadStatus(id)) kept.push_back(id);
+
+    if (FirstFigureWall) {
+        FigureWalls.push_back(FirstFigureWall);
+        const int perWall = ColumnAndRowCountPerGroup.x * ColumnAndRowCountPerGroup.y;
+        ff::GameObject* first = FirstFigureWall->gameObject();
+        const ff::Vector3 right = ff::Vector3{1, 0, 0};
+        for (int i = 1; i < WallsFor(static_cast<int>(kept.size()), perWall); ++i) {
+            if (!FigureWallTemplate) break;
+            ff::GameObject* copy = FigureWallTemplate->Instantiate(first->parent());
+            copy->SetName(first->name() + " " + std::to_string(i));
+            copy->transform().SetPositionAndRotation(
+                first->transform().position() +
+                    right * (XDistanceBetweenWalls * static_cast<float>(i)),
+                first->transform().rotation());
+            FigureWalls.push_back(copy->GetComponent<InventoryFigureWall>());
+        }
+    }
+    if (InventorySceneMovementController) {
+        SetShown(InventorySceneMovementController->ArrowsPanel, FigureWalls.size() > 1);
+        InventorySceneMovementController->FigureWalls = FigureWalls;
+        InventorySceneMovementController->CurrentWallIndex = 0;
+    }
+    int index = 0;
+    for (const std::string& id : kept) {
+        const std::string kind = id.substr(0, id.find('_'));
+        const int before = static_cast<int>(InventoryFigureHolders.size());
+        SpawnFigureHolder(index, id, kind, inventory->GetFigurePower(id));
+        // A kind without a template is skipped and leaves no gap on the shelf.
+        if (static_cast<int>(InventoryFigureHolders.size()) > before) ++index;
+    }
+    if (onlyDead) OnlySpawnedDiedFigures = true;
+    DataManager::SetLoadInventoryForRepair(false);
+    if (InventorySceneMovementController) {
+        InventorySceneMovementController->RefreshButtonStatus();
+        InventorySceneMovementController->SubscribeTouch();
     }
 }
 
-void InventorySceneManager::RepairAll() {
-    FigureInventoryManager* inventory = FigureInventoryManager::Instance();
-    if (!inventory) return;
-    DataManager::Transaction save;  // every revived figure, or none
-    for (const std::string& id : DataManager::SplitInventory(inventory->GetSavedInventoryInfo()))
-        inventory->SaveFigureIsDeadStatus(id, false);
-    // The repair made during the repair tutorial completes it.
-    if (TutorialManager* tutorial = TutorialManager::Instance();
-        tutorial && tutorial->IsInRepairTutorial) {
-        DataManager::SetIsRepairTutorialCompleted(true);
-        tutorial->IsInRepairTutorial = false;
+void InventorySceneManager::SpawnFigureHolder(int indexNo, const std::string& figureID,
+                                              const std::string& figureTemplateID,
+                                              int figurePower) {
+    if (!FigureHolderTemplate) return;
+    const Place place = PlaceOf(indexNo, ColumnAndRowCountPerGroup);
+    if (place.wall >= static_cast<int>(FigureWalls.size()) || !FigureWalls[place.wall]) return;
+    InventoryFigureWall* wall = FigureWalls[place.wall].Get();
+    ff::GameObject* object = FigureHolderTemplate->Instantiate(
+        HolderParent ? HolderParent.Get() : gameObject()->parent());
+    auto* holder = object ? object->GetComponent<InventoryFigureHolder>() : nullptr;
+    if (!holder) {
+        if (object) ff::Destroy(object);
+        return;
     }
-    save.Commit();
+    ff::Vector3 at = wall->FirstFigurePos ? wall->FirstFigurePos->transform().position()
+                                          : wall->transform().position();
+    at.x += static_cast<float>(place.column) * DistanceBetweenFigures.x;
+    at.y += static_cast<float>(place.row) * DistanceBetweenFigures.y;
+    object->transform().SetLocalPosition(at);
+    object->SetName("FigureHolder " + figureID);
+    ff::Handle<InventorySceneManager> self = this;
+    holder->OnSelected = [self](InventoryFigureHolder& h) {
+        if (self) self->AFigureHolderSelected(h);
+    };
+    if (!holder->Initialize(figureID, figureTemplateID, figurePower)) {
+        ff::Destroy(object);
+        return;
+    }
+    InventoryFigureHolders.push_back(holder);
+}
+
+void InventorySceneManager::SubscribeHolderTaps() {
+    TovinTools::TouchManager* touch = TovinTools::TouchManager::Instance();
+    if (!touch) return;
+    ff::Handle<InventorySceneManager> self = this;
+    touch->onTouchEnded.AddListener([self](TovinTools::TouchInput input) {
+        if (!self || !self->gameObject()->activeInHierarchy()) return;
+        const ff::Vector2 moved = input.ScreenPosition - input.FirstScreenPosition;
+        if (std::hypot(moved.x, moved.y) > kTapSlopPixels) return;
+        ff::Camera* camera = self->mainCam ? self->mainCam.Get() : ff::Camera::main();
+        ff::RaycastHit hit;
+        if (!camera || !ff::Physics::Raycast(camera->ScreenPointToRay(input.ScreenPosition), hit))
+            return;
+        if (auto* holder = hit.gameObject->GetComponentInParent<InventoryFigureHolder>())
+            holder->SelectThisFigureHolder();
+    });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Close view
+// ---------------------------------------------------------------------------------------------
+
+int InventorySceneManager::StoredPowerOfSelected() const {
+    FigureInventoryManager* inventory = FigureInventoryManager::Instance();
+    return inventory && SelectedFigureHolder ? inventory->GetFigurePower(SelectedFigureHolder->ID)
+                                             : 0;
+}
+
+void InventorySceneManager::MoveCamera(ff::Vector3 position, ff::Quaternion rotation,
+                                       std::function<void()> done) {
+    ff::Camera* camera = mainCam ? mainCam.Get() : ff::Camera::main();
+    if (!camera) {
+        done();
+        return;
+    }
+    ff::Tween::Kill(camera->transform());
+    ff::Tween::Rotate(camera->transform(), rotation, kCameraSeconds);
+    ff::Tween::Move(camera->transform(), position, kCameraSeconds).OnComplete(std::move(done));
+}
+
+void InventorySceneManager::AFigureHolderSelected(InventoryFigureHolder& figureHolder) {
+    if (SelectedFigureHolder) return;
+    Haptic();
+    TutorialManager* tutorial = TutorialManager::Instance();
+    if (tutorial && tutorial->IsInTutorial) {
+        tutorial->NextTutorialStep();
+    } else if (RepairTutorialPending()) {
+        SetShown(tutorial->First01RepairHandTutorial, false);
+        SetShown(tutorial->First02RepairHandTutorial, false);
+    }
+    SetShown(FigureWallsPanel, false);
+    SelectedFigureHolder = &figureHolder;
+    SetShown(figureHolder.GeneralCanvas, false);
+    const int power = StoredPowerOfSelected();
+    if (InViewPowerText) InViewPowerText->SetText("Power: " + std::to_string(power));
+    RefreshPrices(power);
+    ff::GameObject* anchor =
+        figureHolder.CamPos ? figureHolder.CamPos.Get() : figureHolder.gameObject();
+    ff::Handle<InventorySceneManager> self = this;
+    MoveCamera(anchor->transform().position(), anchor->transform().rotation(), [self] {
+        if (self) self->OnCloseViewReached();
+    });
+}
+
+void InventorySceneManager::OnCloseViewReached() {
+    InventoryFigureHolder* selected = SelectedFigureHolder.Get();
+    if (!selected) return;
+    if (RepairTutorialPending()) {
+        TutorialManager::Instance()->ShowSecondStepOfRepairTutorial();
+        SetShown(RepairForFreeButtonObject, true);
+    }
+    for (const auto& holder : InventoryFigureHolders)
+        if (holder && holder != SelectedFigureHolder) holder->gameObject()->SetActive(false);
+    const bool dead = selected->IsDead();
+    SetShown(InViewRepairButtonsGroup, dead);
+    SetShown(InViewPowerUpButtonsGroup, !dead);
+    SetShown(FigureInViewPanel, true);
+}
+
+void InventorySceneManager::RefreshPrices(int power) {
+    const std::string kind = SelectedFigureHolder ? SelectedFigureHolder->FigureTemplateID : "";
+    RepairPriceForInViewFigure = CalculateRepairPrice(kind, power);
+    PowerUpPriceForInViewFigure = CalculatePowerUpPrice(power);
+    if (RepairPriceText) RepairPriceText->SetText(Utility::ToPriceText(RepairPriceForInViewFigure));
+    if (PowerUpPriceText)
+        PowerUpPriceText->SetText(Utility::ToPriceText(PowerUpPriceForInViewFigure));
+    const int gold = DataManager::Currency();
+    SetInteractable(InViewRepairPurchaseButton, gold >= RepairPriceForInViewFigure);
+    SetInteractable(InViewPowerUpPurchaseButton, gold >= PowerUpPriceForInViewFigure);
+    SetInteractable(InViewRepairRewardedButton, true);
+    SetInteractable(InViewPowerUpRewardButton, true);
+}
+
+void InventorySceneManager::SetHoldersShown(bool shown) {
+    for (const auto& holder : InventoryFigureHolders)
+        if (holder) holder->gameObject()->SetActive(shown);
+}
+
+void InventorySceneManager::ExitFromFigureView() {
+    InventoryFigureHolder* selected = SelectedFigureHolder.Get();
+    if (!selected) return;
+    SetHoldersShown(true);
+    SetShown(FigureInViewPanel, false);
+    const int power = StoredPowerOfSelected();
+    RefreshPrices(power);
+    if (selected->PowerText) selected->PowerText->SetText(std::to_string(power));
+    SetShown(selected->GeneralCanvas, true);
+    const ff::Quaternion rotation =
+        DefaultCamPos ? DefaultCamPos->transform().rotation() : ff::Quaternion::Identity();
+    const ff::Vector3 position = InventorySceneMovementController
+                                     ? InventorySceneMovementController->GetLastCamPos()
+                                     : ff::Vector3{};
+    ff::Handle<InventorySceneManager> self = this;
+    MoveCamera(position, rotation, [self] {
+        if (!self) return;
+        SetShown(self->FigureWallsPanel, true);
+        self->SelectedFigureHolder = nullptr;
+    });
+}
+
+void InventorySceneManager::PlayEffect(const ff::PrefabRef& effect) {
+    InventoryFigureHolder* selected = SelectedFigureHolder.Get();
+    if (!effect || !selected) return;
+    ff::GameObject* point =
+        selected->FigureSpawnPos ? selected->FigureSpawnPos.Get() : selected->gameObject();
+    ff::GameObject* played =
+        effect->Instantiate(nullptr, point->transform().position(), point->transform().rotation());
+    if (played) StartRoutine(DestroyLater(played, kEffectSeconds));
+}
+
+ff::Routine InventorySceneManager::DestroyLater(ff::Handle<ff::GameObject> object, float seconds) {
+    co_await ff::WaitForSeconds{seconds};
+    if (object) ff::Destroy(object.Get());
+}
+
+int InventorySceneManager::CalculateRepairPrice(const std::string& figureTemplateID,
+                                                int power) const {
+    auto it = PackagePrices.find(figureTemplateID);
+    const int packagePrice = it == PackagePrices.end() ? DefaultPackagePrice : it->second;
+    return packagePrice / 4 + 25 * power;  // a quarter of the package, rounded down
+}
+
+int InventorySceneManager::CalculatePowerUpPrice(int power) {
+    return 100 + 25 * power;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Repair
+// ---------------------------------------------------------------------------------------------
+
+void InventorySceneManager::GiveRepairButtonsBack() {
+    SetInteractable(InViewRepairRewardedButton, true);
+    SetInteractable(InViewRepairPurchaseButton,
+                    DataManager::Currency() >= RepairPriceForInViewFigure);
+}
+
+void InventorySceneManager::RepairSelectedFigure(bool isRewarded) {
+    if (!SelectedFigureHolder || !SelectedFigureHolder->IsDead()) return;
+    SetInteractable(InViewRepairPurchaseButton, false);
+    SetInteractable(InViewRepairRewardedButton, false);
+    if (!isRewarded) {
+        if (DataManager::Currency() < RepairPriceForInViewFigure) {
+            GiveRepairButtonsBack();
+            return;
+        }
+        DataManager::Transaction save;  // the gold and the repair, or neither
+        if (CurrencyManager* currency = CurrencyManager::Instance())
+            currency->DecreaseCurrency(RepairPriceForInViewFigure);
+        else
+            DataManager::SetCurrency(DataManager::Currency() - RepairPriceForInViewFigure);
+        Repair();
+        save.Commit();
+        return;
+    }
+    InGameAdsManager* ads = InGameAdsManager::Instance();
+    ff::Handle<InventorySceneManager> self = this;
+    if (!ads) {
+        GiveRepairButtonsBack();
+        return;
+    }
+    ads->WatchRewardAd(
+        "RepairRewarded",
+        [self] {
+            if (self) self->Repair();
+        },
+        [self] {
+            if (self) self->GiveRepairButtonsBack();
+        },
+        [self] {
+            if (!self) return;
+            if (InGameAdsManager* a = InGameAdsManager::Instance()) a->ShowFailedAdInfo();
+            self->GiveRepairButtonsBack();
+        });
+}
+
+void InventorySceneManager::Repair() {
+    InventoryFigureHolder* selected = SelectedFigureHolder.Get();
+    if (!selected || !selected->IsDead()) return;
+    Haptic();
+    selected->SetIsDead(false);
+    PlayEffect(RepairParticleTemplate);
+    if (selected->Figure) ff::Destroy(selected->Figure->gameObject());
+    selected->Initialize(selected->ID, selected->FigureTemplateID, selected->FigurePower);
+    SetShown(InViewRepairButtonsGroup, false);
+    SetShown(InViewPowerUpButtonsGroup, true);
+    RefreshPrices(StoredPowerOfSelected());
+}
+
+void InventorySceneManager::RepairForFree() {
+    if (!DataManager::IsRepairTutorialCompleted()) {
+        SetShown(InViewRepairPurchaseButton ? InViewRepairPurchaseButton->gameObject() : nullptr,
+                 true);
+        SetShown(InViewRepairRewardedButton ? InViewRepairRewardedButton->gameObject() : nullptr,
+                 true);
+        SetShown(RepairForFreeButtonObject, false);
+        if (TutorialManager* tutorial = TutorialManager::Instance()) {
+            SetShown(tutorial->SecondRepairHandTutorial, false);
+            SetShown(tutorial->ExitFigureViewInventoryButtonObject, true);
+            SetShown(tutorial->ExitInventoryButtonObject, true);
+            tutorial->IsInRepairTutorial = false;
+        }
+        DataManager::SetIsRepairTutorialCompleted(true);
+    }
+    Repair();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Power-up
+// ---------------------------------------------------------------------------------------------
+
+void InventorySceneManager::GivePowerUpButtonsBack() {
+    SetInteractable(InViewPowerUpRewardButton, true);
+    SetInteractable(InViewPowerUpPurchaseButton,
+                    DataManager::Currency() >= PowerUpPriceForInViewFigure);
+}
+
+void InventorySceneManager::PowerUpSelectedFigure(bool isRewarded) {
+    if (!SelectedFigureHolder || SelectedFigureHolder->IsDead()) return;
+    SetInteractable(InViewPowerUpPurchaseButton, false);
+    SetInteractable(InViewPowerUpRewardButton, false);
+    if (!isRewarded) {
+        if (DataManager::Currency() < PowerUpPriceForInViewFigure) {
+            GivePowerUpButtonsBack();
+            return;
+        }
+        DataManager::Transaction save;
+        if (CurrencyManager* currency = CurrencyManager::Instance())
+            currency->DecreaseCurrency(PowerUpPriceForInViewFigure);
+        else
+            DataManager::SetCurrency(DataManager::Currency() - PowerUpPriceForInViewFigure);
+        PowerUp(std::nullopt);
+        save.Commit();
+        return;
+    }
+    InGameAdsManager* ads = InGameAdsManager::Instance();
+    ff::Handle<InventorySceneManager> self = this;
+    if (!ads) {
+        GivePowerUpButtonsBack();
+        return;
+    }
+    ads->WatchRewardAd(
+        "PowerUpRewarded",
+        [self] {
+            if (!self) return;
+            self->GivePowerUpButtonsBack();
+            self->PowerUp(std::nullopt);
+        },
+        [self] {
+            if (self) self->GivePowerUpButtonsBack();
+        },
+        [self] {
+            if (!self) return;
+            if (InGameAdsManager* a = InGameAdsManager::Instance()) a->ShowFailedAdInfo();
+            self->GivePowerUpButtonsBack();
+        });
+}
+
+void InventorySceneManager::PowerUp(std::optional<int> powerLimit) {
+    InventoryFigureHolder* selected = SelectedFigureHolder.Get();
+    FigureInventoryManager* inventory = FigureInventoryManager::Instance();
+    if (!selected || selected->IsDead() || !inventory) return;
+    Haptic();
+    const int stored = inventory->GetFigurePower(selected->ID);
+    int power = stored + 1;
+    // A limit caps the raise; it never takes power away.
+    if (powerLimit && *powerLimit < power) power = std::max(stored, *powerLimit);
+    inventory->SaveFigurePower(selected->ID, power);
+    if (InViewPowerText) InViewPowerText->SetText("Power: " + std::to_string(power));
+    PlayEffect(PowerUpParticleTemplate);
+    RefreshPrices(power);
+}
+
+void InventorySceneManager::FreePowerUp() {
+    if (TutorialManager* tutorial = TutorialManager::Instance();
+        tutorial && tutorial->IsInTutorial) {
+        tutorial->NextTutorialStep();
+        tutorial->NextTutorialStep();
+    }
+    PowerUp(kFreePowerUpLimit);
 }

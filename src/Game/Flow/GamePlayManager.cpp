@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "Game/Battle/FigureInventoryManager.h"
+#include "Game/Battle/InventoryFigureHolder.h"
 #include "Game/Battle/InventorySceneManager.h"
 #include "Game/Crafting/FigurePackageShoppingManager.h"
 #include "Game/Fenmoor/EventManager.h"
@@ -305,7 +306,7 @@ void GamePlayManager::GoToInventoryScene(int inventoryScenePhaseNo) {
         if (inventory->OnlySpawnedDiedFigures) {
             inventory->OnlySpawnedDiedFigures = false;
             for (const auto& holder : inventory->InventoryFigureHolders)
-                if (holder) ff::Destroy(holder.Get());
+                if (holder) ff::Destroy(holder->gameObject());
             inventory->InventoryFigureHolders.clear();
         }
     }

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "Game/Battle/InventoryFigureHolder.h"
 #include "Game/Flow/DataManager.h"
 #include "Game/GameTestFixture.h"
 #include "Game/RecordingAnalytics.h"
@@ -342,7 +343,7 @@ TEST_F(GamePlayManagerTest, InventoryEntryAfterRepairViewRespawnsTheFullInventor
     Frames(1);
     InventorySceneManager* inventory = game()->InventorySceneManager.Get();
     ff::Handle<ff::GameObject> holder = engine().scene().CreateObject("Holder");
-    inventory->InventoryFigureHolders.push_back(holder);
+    inventory->InventoryFigureHolders.push_back(holder->AddComponent<InventoryFigureHolder>());
     inventory->OnlySpawnedDiedFigures = true;
     game()->GoToInventoryScene(5);
     EXPECT_FALSE(inventory->OnlySpawnedDiedFigures);
