@@ -312,12 +312,20 @@ InventoryObjects BuildInventoryScene(Scene& scene, GameObject& canvas, GamePlayM
     auto* mover = inventory.gameObject()->AddComponent<InventorySceneMovementController>();
     inventory.InventorySceneMovementController = mover;
     objects.screens = BuildScreens(scene, canvas, inventory, *mover, tutorial, names);
-    if (FigurePackageShoppingManager* shop = game.FigurePackageShoppingManager.Get()) {
+    if (FigurePackageShoppingManager* shop = game.FigurePackageShoppingManager.Get())
         if (tutorial) tutorial->FightButtonObject = shop->FightButton;
-        for (const auto& holder : shop->CardHolders)
-            if (holder && shop->Package)
-                inventory.PackagePrices[shop->Package->ID] = holder->PackagePrice;
-    }
+    // Asked at the time of the repair: the shop's holders are built and priced by then.
+    inventory.PackagePriceOf = [](const std::string& kind) -> std::optional<int> {
+        GamePlayManager* g = GamePlayManager::Instance();
+        FigurePackageShoppingManager* shop = g ? g->FigurePackageShoppingManager.Get() : nullptr;
+        if (!shop) return std::nullopt;
+        for (const auto& holder : shop->CardHolders) {
+            if (!holder) continue;
+            for (const FigureSO* so : holder->PossibleFigureSOs)
+                if (so && so->ID == kind) return holder->Price();
+        }
+        return std::nullopt;
+    };
     return objects;
 }
 

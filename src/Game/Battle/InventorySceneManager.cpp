@@ -293,8 +293,8 @@ ff::Routine InventorySceneManager::DestroyLater(ff::Handle<ff::GameObject> objec
 
 int InventorySceneManager::CalculateRepairPrice(const std::string& figureTemplateID,
                                                 int power) const {
-    auto it = PackagePrices.find(figureTemplateID);
-    const int packagePrice = it == PackagePrices.end() ? DefaultPackagePrice : it->second;
+    std::optional<int> known = PackagePriceOf ? PackagePriceOf(figureTemplateID) : std::nullopt;
+    const int packagePrice = known.value_or(DefaultPackagePrice);
     return packagePrice / 4 + 25 * power;  // a quarter of the package, rounded down
 }
 

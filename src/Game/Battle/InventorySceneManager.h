@@ -64,8 +64,9 @@ class InventorySceneManager : public StageGameplayManagerBase,
     ff::PrefabRef PowerUpParticleTemplate;
     bool OnlySpawnedDiedFigures = false;
     ff::Handle<ff::GameObject> RepairForFreeButtonObject;
-    // Package price per kind ID, for the repair price; kinds not listed cost DefaultPackagePrice.
-    std::map<std::string, int> PackagePrices;
+    // The price of the package a kind comes in, for the repair price; a kind it does not know
+    // (or without it) costs DefaultPackagePrice.
+    std::function<std::optional<int>(const std::string& kind)> PackagePriceOf;
     int DefaultPackagePrice = 100;
 
     void Initialize() override;

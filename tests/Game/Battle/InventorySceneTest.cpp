@@ -137,7 +137,9 @@ TEST_F(InventorySceneTest, PowerUpForGoldRaisesThePowerAndThePrice) {
 
 TEST_F(InventorySceneTest, RepairForGoldCostsAQuarterPackageAndRevivesThePaintedFigure) {
     Open({{"Archer_1", 4, true}}, 200);
-    inv->PackagePrices["Archer"] = 250;
+    inv->PackagePriceOf = [](const std::string& kind) -> std::optional<int> {
+        return kind == "Archer" ? std::optional<int>(250) : std::nullopt;
+    };
     Select("Archer_1");
     EXPECT_TRUE(inv->InViewRepairButtonsGroup->activeSelf());
     EXPECT_EQ(inv->RepairPriceForInViewFigure, 62 + 100);
