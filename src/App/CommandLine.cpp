@@ -20,7 +20,8 @@ std::string UsageText() {
            "  --frames N          stop after N frames\n"
            "  --seed S            seed of the random source (repeatable runs)\n"
            "  --data-dir DIR      keep settings, logs and saved files under DIR\n"
-           "  --scene NAME        start in another scene (showcase, empty)\n"
+           "  --scene NAME        start in another scene (showcase, gallery, promo, empty)\n"
+           "  --promo-server URL  the house-ad server of --scene promo (default: one in-process)\n"
            "  --record FILE       write this run's touch input to FILE\n"
            "  --replay FILE       play the touch input of FILE back\n"
            "  --screenshot FILE   write a PNG of the last frame (with --frames)\n"
@@ -71,6 +72,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             if (!value(o.replayPath)) return {{}, "--replay needs a file"};
         } else if (flag == "--locale") {
             if (!value(o.locale)) return {{}, "--locale needs a language code such as de or ru-RU"};
+        } else if (flag == "--promo-server") {
+            if (!value(o.promoServer)) return {{}, "--promo-server needs an address"};
         } else if (flag == "--screenshot") {
             if (!value(o.screenshotPath)) return {{}, "--screenshot needs a file"};
         } else {

@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "App/Framework.h"
+#include "App/PromoScene.h"
 #include "App/Scene/GalleryScene.h"
 #include "App/Scene/GameScene.h"
 #include "App/Scene/ShowcaseScene.h"
@@ -14,6 +15,7 @@ void RegisterScenes() {
     RegisterGameScene();
     RegisterShowcaseScene();
     RegisterGalleryScene();
+    RegisterPromoScene();
 }
 
 std::string ResolveSceneName(const std::string& name) {
@@ -22,6 +24,7 @@ std::string ResolveSceneName(const std::string& name) {
     for (char c : name) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (lower == "showcase") return kShowcaseSceneName;
     if (lower == "gallery") return kGallerySceneName;
+    if (lower == "promo") return kPromoSceneName;
     if (lower == "game" || lower == "gamescene") return kGameSceneName;
     return name;
 }

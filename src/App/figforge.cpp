@@ -14,6 +14,7 @@
 #include "App/CommandLine.h"
 #include "App/FightSimulator.h"
 #include "App/Program.h"
+#include "App/PromoScene.h"
 #include "Platform/Android/DesktopDevice.h"
 #include "Platform/Engine/Engine.h"
 #include "Platform/Input/Input.h"
@@ -135,6 +136,7 @@ int main(int argc, char** argv) {
     start.seed = options.seed ? *options.seed : std::random_device{}();
     start.headless = options.headless;
     start.scene = options.scene;
+    ff::app::SetPromoServerUrl(options.promoServer);
     start.beforeServices = [&options](std::string& problem) {
         if (!StartInputFiles(options, problem)) return false;
         if (!options.locale.empty()) ff::android::DesktopDevice::SetLocaleOverride(options.locale);

@@ -48,7 +48,8 @@ struct PromoServer::Impl {
         nlohmann::json assets;
         std::string creative = base + "/creatives/" + ad.creative;
         if (banner) {
-            assets = {{"standardBannerUrl", creative}, {"ipadBannerUrl", creative}};
+            std::string strip = base + "/creatives/" + BannerName(ad);
+            assets = {{"standardBannerUrl", strip}, {"ipadBannerUrl", strip}};
         } else {
             assets = {{"htmlUrl", base + "/creatives/host.html"}, {"videoUrl", creative}};
         }
@@ -150,6 +151,10 @@ struct PromoServer::Impl {
     }
 };
 
+std::string PromoServer::BannerName(const PromoAd& ad) {
+    return fs::path(ad.creative).stem().string() + "_banner.png";
+}
+
 PromoServer::PromoServer() = default;
 PromoServer::~PromoServer() {
     Stop();
@@ -162,6 +167,29 @@ std::vector<PromoAd> PromoServer::DefaultCatalogue() {
 }
 
 namespace {
+
+std::string Base64(const std::string& bytes) {
+    static const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    uint32_t value = 0;
+    int bits = -6;
+    for (unsigned char c : bytes) {
+        value = (value << 8) | c;
+        bits += 8;
+        while (bits >= 0) {
+            out.push_back(digits[(value >> bits) & 0x3f]);
+            bits -= 6;
+        }
+    }
+    if (bits > -6) out.push_back(digits[((value << 8) >> (bits + 8)) & 0x3f]);
+    while (out.size() % 4) out.push_back('=');
+    return out;
+}
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
 
 // A poster: a vertical gradient of `top` to `bottom` with a light band across the middle.
 bool WritePoster(const fs::path& path, int width, int height, uint32_t top, uint32_t bottom) {
@@ -194,12 +222,15 @@ bool PromoServer::WriteCreatives(const std::string& root, const std::vector<Prom
     for (const PromoAd& ad : ads) {
         fs::path creative = fs::path(root) / ad.creative;
         const uint32_t* c = colours[i++ % 3];
+        if (!WritePoster(fs::path(root) / BannerName(ad), 640, 100, c[0], c[1])) return false;
         if (creative.extension() == ".html") {
-            std::string picture = creative.stem().string() + "_poster.png";
-            if (!WritePoster(fs::path(root) / picture, 480, 800, c[0], c[1])) return false;
+            // The picture travels inside the page, so the page alone is the whole creative.
+            fs::path picture = fs::path(root) / (creative.stem().string() + "_poster.png");
+            if (!WritePoster(picture, 480, 800, c[0], c[1])) return false;
             std::ofstream(creative)
                 << "<!doctype html><html><body style=\"margin:0\">"
-                << "<img src=\"" << picture << "\" alt=\"" << ad.appName << "\"></body></html>\n";
+                << "<img src=\"data:image/png;base64," << Base64(ReadAll(picture)) << "\" alt=\""
+                << ad.appName << "\"></body></html>\n";
         } else if (!WritePoster(creative, 480, 800, c[0], c[1])) {
             return false;
         }

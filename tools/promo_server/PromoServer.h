@@ -70,6 +70,8 @@ class PromoServer {
     [[nodiscard]] static std::vector<PromoAd> DefaultCatalogue();
     // Writes the catalogue's creatives (PNG pictures, HTML pages naming a picture) into `root`.
     static bool WriteCreatives(const std::string& root, const std::vector<PromoAd>& ads);
+    // The banner-shaped picture written beside each creative ("dragons_banner.png").
+    [[nodiscard]] static std::string BannerName(const PromoAd& ad);
 
   private:
     struct Impl;

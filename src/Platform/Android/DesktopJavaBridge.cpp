@@ -8,6 +8,8 @@
 #include "Platform/Android/PrivacyJavaNames.h"
 #include "Platform/Android/PrivacyPopupStandIn.h"
 #include "Platform/Android/RemoteConfigStandIn.h"
+#include "Platform/Android/WebViewAdNames.h"
+#include "Platform/Android/WebViewAdStandIn.h"
 #include "Platform/Engine/Debug.h"
 
 namespace ff::android {
@@ -43,6 +45,11 @@ DesktopJavaBridge::DesktopJavaBridge(DesktopJavaOptions options)
     Register(std::string(JavaNames::LocaleClass), std::make_shared<LocaleStandIn>());
     Register(std::string(JavaNames::ApplicationInfoClass),
              std::make_shared<ApplicationInfoStandIn>());
+    for (auto [name, format] :
+         {std::pair{WebViewAdNames::InterstitialClass, WebViewAdFormat::Interstitial},
+          std::pair{WebViewAdNames::RewardedClass, WebViewAdFormat::Rewarded},
+          std::pair{WebViewAdNames::BannerClass, WebViewAdFormat::Banner}})
+        Register(std::string(name), std::make_shared<WebViewAdStandIn>(format, context));
 }
 
 // The thread stops first: no answer may run while the stand-ins are torn down.

@@ -1,0 +1,21 @@
+#pragma once
+// `figforge --scene promo`: the house-ad path in one command. The cross-promotion test server
+// starts in-process on a free loopback port (or `--promo-server URL` names one), the service
+// fetches its queue and the creatives, then shows a house interstitial and a house banner
+// through the desktop's web-view component. Logs one line per step:
+//   promo: server <url>
+//   promo: interstitial <promoted app> shown
+//   promo: banner <promoted app> shown
+//   promo: interstitial closed          (after four seconds, leaving the banner)
+
+#include <string>
+
+namespace ff::app {
+
+inline constexpr const char* kPromoSceneName = "Promo";
+
+// Empty: the scene starts its own server. Set before the scene loads.
+void SetPromoServerUrl(std::string url);
+void RegisterPromoScene();
+
+}  // namespace ff::app
