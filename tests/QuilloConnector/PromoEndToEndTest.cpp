@@ -162,8 +162,21 @@ class PromoEndToEnd : public ::testing::Test {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
     }
+    // Creatives of other units arrive in any order; a test that expects a given ad first waits
+    // for its files, as the rotation hands out whichever ad is ready.
+    bool WaitForFiles(AdUnit unit, const std::string& app) {
+        return PumpUntil([&] {
+            auto& controller =
+                dynamic_cast<AdUnitControllerBase&>(Service().GetAdUnitController(unit));
+            for (const AdData& ad : controller.QueueSnapshot("default"))
+                if (ad.internalIdentifier == app)
+                    return ad.ContentAssetReady() && ad.HostAssetReady();
+            return false;
+        });
+    }
     template <class Ad>
-    std::shared_ptr<Ad> NextAd(AdUnit unit) {
+    std::shared_ptr<Ad> NextAd(AdUnit unit, const std::string& app = "") {
+        if (!app.empty() && !WaitForFiles(unit, app)) return nullptr;
         if (!PumpUntil([&] { return Service().IsAdAvailable(unit); })) return nullptr;
         std::shared_ptr<Ad> ad;
         PumpUntil([&] { return (ad = Service().GetAd<Ad>()) != nullptr; });
@@ -180,7 +193,7 @@ class PromoEndToEnd : public ::testing::Test {
 
 TEST_F(PromoEndToEnd, QueueIsFetchedRotatedAndEachImpressionReportedOnce) {
     Start({});
-    auto first = NextAd<Interstitial>(AdUnit::Interstitial);
+    auto first = NextAd<Interstitial>(AdUnit::Interstitial, kDragons);
     ASSERT_TRUE(first);
     EXPECT_EQ(first->CurrentlyDisplayedAdInfo().promotedAppId, kDragons);
     auto request = nlohmann::json::parse(server.Log().queueBodies.at(0));
@@ -198,7 +211,7 @@ TEST_F(PromoEndToEnd, QueueIsFetchedRotatedAndEachImpressionReportedOnce) {
 
     // The impression moved the queue on: the next house ad is the second of the list, whose
     // display goes to the server's event endpoint as it has no tracking link.
-    auto second = NextAd<Interstitial>(AdUnit::Interstitial);
+    auto second = NextAd<Interstitial>(AdUnit::Interstitial, kPuzzles);
     ASSERT_TRUE(second);
     EXPECT_EQ(second->CurrentlyDisplayedAdInfo().promotedAppId, kPuzzles);
     InterstitialController::HandleAdEvent(second->Identifier(), "shown", "yes");  // not a bool
@@ -230,7 +243,7 @@ TEST_F(PromoEndToEnd, InstalledAppIsNeitherFetchedNorShown) {
 
 TEST_F(PromoEndToEnd, ClickFollowsTheTrackingLinkAndOpensTheStoreApp) {
     Start({});
-    auto ad = NextAd<Interstitial>(AdUnit::Interstitial);
+    auto ad = NextAd<Interstitial>(AdUnit::Interstitial, kDragons);
     ASSERT_TRUE(ad);
     bool clicked = false;
     ad->Clicked.AddListener([&] { clicked = true; });
@@ -243,9 +256,10 @@ TEST_F(PromoEndToEnd, ClickFollowsTheTrackingLinkAndOpensTheStoreApp) {
 
 TEST_F(PromoEndToEnd, BannerAndRewardedAdsComeFromTheSameQueue) {
     Start({});
-    auto banner = NextAd<Banner>(AdUnit::Banner);
+    auto banner = NextAd<Banner>(AdUnit::Banner, kDragons);
     ASSERT_TRUE(banner);
-    EXPECT_EQ(banner->CurrentlyDisplayedAdInfo().creationId, server.Url("/creatives/dragons.png"));
+    EXPECT_EQ(banner->CurrentlyDisplayedAdInfo().creationId,
+              server.Url("/creatives/dragons_banner.png"));
     BannerController::HandleAdEvent(banner->Identifier(), "shown", "True");
     EXPECT_TRUE(banner->ImpressionTracked());
 
