@@ -33,6 +33,7 @@ class TutorialManagerTest : public ::testing::Test {
     void Load() {
         ff::SceneManager::RegisterScene("T", [this](ff::Scene& scene) {
             auto* t = scene.CreateObject("Managers")->AddComponent<TutorialManager>();
+            ff::GameObject* previous = nullptr;
             for (int i = 0; i < kSteps; ++i) {
                 ff::GameObject* hint = scene.CreateObject("Hint" + std::to_string(i));
                 hint->SetActive(false);
@@ -40,7 +41,8 @@ class TutorialManagerTest : public ::testing::Test {
                 step.SaveTutorialStepNo = i == 1 || i == 16;
                 step.ObjectsWillBeEnabled = {hint};
                 step.DelayForObjectsWillBeEnable = 0.1f;
-                if (i > 0) step.ObjectsWillDisabled = {scene.Find("Hint" + std::to_string(i - 1))};
+                if (previous) step.ObjectsWillDisabled = {previous};
+                previous = hint;
                 step.MergingTutorial = i == 4;
                 t->TutorialSteps.push_back(step);
             }
