@@ -1,7 +1,8 @@
 #pragma once
-// The house ads the mechanisms consult: a small interface that the cross-promotion service
-// plugs into. With no source installed every request answers none, and each mechanism falls
-// to the mediated ad at once. Main thread only.
+// The house ads the mechanisms consult. By default they come from the framework's
+// cross-promotion service; with no such service running every request answers none, and
+// each mechanism falls to the mediated ad at once. Tests install a source of their own.
+// Main thread only.
 
 #include <functional>
 #include <memory>
@@ -25,7 +26,7 @@ class ICrossPromoAd {
 class CrossPromoAds {
   public:
     using Source = std::function<std::shared_ptr<ICrossPromoAd>(AdUnit)>;
-    static void SetSource(Source source);  // empty removes it
+    static void SetSource(Source source);  // empty: back to the cross-promotion service
     // A ready ad of that unit, or null.
     static std::shared_ptr<ICrossPromoAd> GetAd(AdUnit unit);
 };

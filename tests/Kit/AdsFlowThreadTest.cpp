@@ -3,12 +3,25 @@
 
 #include <thread>
 
+#include "Kit/CrossPromo.h"
 #include "Kit/KitFixture.h"
 #include "Kit/Mechanisms.h"
 #include "Platform/Sdk/TestAdOverlay.h"
 
 namespace kit::test {
 namespace {
+
+// A house ad that closes as soon as it is shown.
+struct FakeHouseAd final : ICrossPromoAd {
+    explicit FakeHouseAd(int& shows) : shows(shows) {}
+    void Show() override {
+        ++shows;
+        Shown.Invoke();
+        Hidden.Invoke();
+    }
+    void Destroy() override {}
+    int& shows;
+};
 
 class AdsFlowTest : public KitTest {
   protected:
@@ -17,7 +30,7 @@ class AdsFlowTest : public KitTest {
         InstallSdks(config);
         GrantAll();
         Velkit::StartVelkit();
-        remote->Deliver({{"X", "1"}});
+        remote->Deliver(table);
         ASSERT_GT(RunUntil([] { return Velkit::IsRewardedReady("p"); }, 20), 0);
         auto count = [this](ff::Event<>& e, int& n) {
             connections.push_back(e.Subscribe([&n] {
@@ -31,6 +44,7 @@ class AdsFlowTest : public KitTest {
         count(Velkit::InterstitialCloseEvent(), closed);
         count(Velkit::InterstitialFailEvent(), interFail);
     }
+    Orvane::RemoteConfigTable table{{"X", "1"}};
     int success = 0, cancel = 0, fail = 0, closed = 0, interFail = 0;
     std::vector<ff::Connection> connections;
 };
@@ -115,6 +129,31 @@ TEST_F(AdsFlowTest, InterstitialTakesTheBannerDownAndPutsItBack) {
     EXPECT_TRUE(BannerMechanism::BannerOnScreen());
     Velkit::HideBanner();
     EXPECT_FALSE(BannerMechanism::BannerOnScreen());
+}
+
+TEST_F(AdsFlowTest, EveryThirdInterstitialIsAHouseAdWhileBothAreThere) {
+    int houseShows = 0;
+    CrossPromoAds::SetSource([&houseShows](AdUnit unit) -> std::shared_ptr<ICrossPromoAd> {
+        if (unit != AdUnit::Interstitial) return nullptr;
+        return std::make_shared<FakeHouseAd>(houseShows);
+    });
+    table["QuilloInterstitialInterval"] = "3";
+    ff::sdk::TestSdkConfig config;
+    config.mediation.interstitialSeconds = 0.5;
+    StartAds(config);
+    std::vector<int> house;
+    for (int request = 1; request <= 4; ++request) {
+        // Both sources ready: the mediated one has loaded again since the last show.
+        ASSERT_TRUE(
+            RunUntil([this] { return mediation->IsInterstitialReady("test-interstitial"); }, 10));
+        int before = houseShows;
+        Velkit::ShowInterstitial("FightEnd");
+        RunSeconds(1.5);
+        house.push_back(houseShows - before);
+    }
+    EXPECT_EQ(house, (std::vector<int>{0, 0, 1, 0}));
+    EXPECT_EQ(closed, 4);
+    CrossPromoAds::SetSource(nullptr);
 }
 
 // The game asks for the banner as soon as ads start, before the mediation SDK is up.
