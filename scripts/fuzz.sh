@@ -1,31 +1,82 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets (clang, `fuzz` preset) and runs each for a bounded time,
-# starting from the seed inputs in fuzz/corpus/. Usage: scripts/fuzz.sh [seconds per target]
+# Builds the libFuzzer targets (clang, `fuzz` preset) and runs each for a bounded time from its
+# seeds in fuzz/corpus/<target>/ with its dictionary fuzz/dict/<target>.dict, and prints the
+# executions each reached. Usage: scripts/fuzz.sh [seconds per target] [target...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
+shift || true
 
-# libFuzzer comes with clang, which the normal build does not need.
-if ! command -v clang++ >/dev/null || ! command -v clang >/dev/null; then
+all_targets=(input_recording touch_script json remote_config animation_json color_record
+             phase_table figure_kind battle_content framework_config asset_record asset_bundle)
+targets=("${all_targets[@]}")
+[ $# -eq 0 ] || targets=("$@")
+
+# libFuzzer comes with clang; the libstdc++ headers need clang 16 for std::source_location.
+if ! command -v clang++-16 >/dev/null || [ ! -d /usr/lib/llvm-16/lib/clang/16/lib/linux ]; then
   SUDO=""
   [ "$(id -u)" -eq 0 ] || SUDO="sudo"
-  $SUDO apt-get update -qq && $SUDO apt-get install -y -qq --no-install-recommends clang
+  $SUDO apt-get update -qq
+  $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+    clang-16 libclang-rt-16-dev
 fi
 
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 
+# Large enough for nesting past every depth limit (the JSON ceiling is 4096 levels, and a
+# 100,000-deep document must be refused, not crash).
+max_len=262144
+
+# Targets that read through a path write a scratch file: keep them in a folder of this run's
+# own, gone when the run ends however it ends.
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/ff-fuzz.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+
+# Nesting past the depth limits, too large or too regular to keep in the repository: the
+# shallower ones join the corpus; the 100,000-deep ones are only replayed, since as seeds they
+# would make every mutation that large and the run a hundred times slower.
+deep_inputs() {
+  local dir=$1 prefix=$2
+  shift 2
+  python3 - "$dir" "$prefix" "$@" <<'EOF'
+import sys
+folder, prefix, depths = sys.argv[1], bytes.fromhex(sys.argv[2]), map(int, sys.argv[3:])
+for depth in depths:
+    with open(f"{folder}/deep-array-{depth}", "wb") as f:
+        f.write(prefix + b"[" * depth + b"]" * depth)
+    with open(f"{folder}/deep-object-{depth}", "wb") as f:
+        f.write(prefix + b'{"a":' * depth + b"1" + b"}" * depth)
+EOF
+}
+
 status=0
-for target in input_recording touch_script json remote_config animation_json; do
+for target in "${targets[@]}"; do
   work="build/fuzz/corpus/$target"
   mkdir -p "$work" build/fuzz/crashes
+  deep="$scratch/deep-$target"
+  mkdir -p "$deep"
+  case $target in
+    input_recording|touch_script|asset_bundle) ;;
+    battle_content) deep_inputs "$work" 00 300 5000 && deep_inputs "$deep" 00 100000 ;;
+    *) deep_inputs "$work" "" 300 5000 && deep_inputs "$deep" "" 100000 ;;
+  esac
+  if compgen -G "$deep/*" >/dev/null && ! "build/fuzz/fuzz/fuzz_$target" "$deep"/* \
+      2> "build/fuzz/$target-deep.log"; then
+    echo "fuzz_$target fails on 100,000-deep nesting: see build/fuzz/$target-deep.log"
+    status=1
+  fi
+  dict=()
+  [ -f "fuzz/dict/$target.dict" ] && dict=(-dict="fuzz/dict/$target.dict")
   echo "== fuzz_$target for ${seconds}s"
-  if ! "build/fuzz/fuzz/fuzz_$target" -max_total_time="$seconds" -max_len=4096 \
+  if ! TMPDIR="$scratch" "build/fuzz/fuzz/fuzz_$target" -max_total_time="$seconds" \
+      -max_len="$max_len" -timeout=10 -rss_limit_mb=2048 "${dict[@]}" \
       -artifact_prefix="build/fuzz/crashes/$target-" "$work" "fuzz/corpus/$target" \
       2> "build/fuzz/$target.log"; then
     echo "fuzz_$target found a fault: see build/fuzz/$target.log and build/fuzz/crashes/"
+    tail -n 30 "build/fuzz/$target.log"
     status=1
   fi
-  grep -E "^#[0-9]+ *DONE|Done [0-9]+ runs" "build/fuzz/$target.log" | tail -1 || true
+  grep -E "^Done [0-9]+ runs" "build/fuzz/$target.log" | tail -1 || true
 done
 exit $status
