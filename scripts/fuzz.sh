@@ -8,7 +8,8 @@ seconds=${1:-60}
 shift || true
 
 all_targets=(input_recording touch_script json remote_config animation_json color_record
-             phase_table figure_kind battle_content framework_config asset_record asset_bundle)
+             phase_table figure_kind battle_content framework_config asset_record asset_bundle
+             property_list promo_answer)
 targets=("${all_targets[@]}")
 [ $# -eq 0 ] || targets=("$@")
 
@@ -41,12 +42,18 @@ deep_inputs() {
   shift 2
   python3 - "$dir" "$prefix" "$@" <<'EOF'
 import sys
-folder, prefix, depths = sys.argv[1], bytes.fromhex(sys.argv[2]), map(int, sys.argv[3:])
+folder, prefix, depths = sys.argv[1], sys.argv[2], map(int, sys.argv[3:])
 for depth in depths:
+    if prefix == "plist":
+        with open(f"{folder}/deep-plist-{depth}", "wb") as f:
+            f.write(b"<plist><dict><key>a</key>" + b"<array>" * depth + b"</array>" * depth +
+                    b"</dict></plist>")
+        continue
+    start = bytes.fromhex(prefix)
     with open(f"{folder}/deep-array-{depth}", "wb") as f:
-        f.write(prefix + b"[" * depth + b"]" * depth)
+        f.write(start + b"[" * depth + b"]" * depth)
     with open(f"{folder}/deep-object-{depth}", "wb") as f:
-        f.write(prefix + b'{"a":' * depth + b"1" + b"}" * depth)
+        f.write(start + b'{"a":' * depth + b"1" + b"}" * depth)
 EOF
 }
 
@@ -58,6 +65,7 @@ for target in "${targets[@]}"; do
   mkdir -p "$deep"
   case $target in
     input_recording|touch_script|asset_bundle) ;;
+    property_list) deep_inputs "$work" plist 300 5000 && deep_inputs "$deep" plist 100000 ;;
     battle_content) deep_inputs "$work" 00 300 5000 && deep_inputs "$deep" 00 100000 ;;
     *) deep_inputs "$work" "" 300 5000 && deep_inputs "$deep" "" 100000 ;;
   esac
