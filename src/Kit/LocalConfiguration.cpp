@@ -7,6 +7,9 @@
 #include <filesystem>
 #include <limits>
 #include <memory>
+#include <optional>
+#include <string>
+#include <utility>
 
 #include "Platform/Storage/Directories.h"
 
@@ -17,13 +20,16 @@ struct PlistDeleter {
     void operator()(void* node) const { plist_free(static_cast<plist_t>(node)); }
 };
 
-std::string TextForm(plist_t node) {
+// Nothing for a string that holds a NUL byte: no text value can carry one, and the library's
+// copying getter aborts the program on it.
+std::optional<std::string> TextForm(plist_t node) {
     switch (plist_get_node_type(node)) {
         case PLIST_STRING: {
-            char* value = nullptr;
-            plist_get_string_val(node, &value);
-            std::string text = value ? value : "";
-            std::free(value);
+            uint64_t length = 0;
+            const char* value = plist_get_string_ptr(node, &length);
+            if (!value) return "";
+            std::string text(value, static_cast<size_t>(length));
+            if (text.find('\0') != std::string::npos) return std::nullopt;
             return text;
         }
         case PLIST_BOOLEAN: {
@@ -76,8 +82,15 @@ std::optional<LocalConfiguration> ParseLocalConfiguration(std::string_view text,
         plist_t value = nullptr;
         plist_dict_next_item(raw, iter, &key, &value);
         if (!key) break;
-        configuration[key] = value ? TextForm(value) : "";
-        std::free(key);
+        std::unique_ptr<char, decltype(&std::free)> keyText(key, &std::free);
+        auto text = value ? TextForm(value) : std::optional<std::string>("");
+        if (!text) {
+            std::free(iter);
+            error = std::string(source) + ": the value of \"" + key +
+                    "\" holds a NUL character; remove it";
+            return std::nullopt;
+        }
+        configuration[key] = std::move(*text);
     }
     std::free(iter);
     return configuration;

@@ -109,6 +109,15 @@ TEST(LocalConfiguration, RefusesTextsThatAreNoDictionary) {
         EXPECT_FALSE(ParseLocalConfiguration(text, "Android/AndroidConfiguration", error)) << text;
         EXPECT_NE(error.find("Android/AndroidConfiguration"), std::string::npos);
     }
+    // A NUL byte in a value is refused, not passed on cut short (nor left to abort the program).
+    {
+        using namespace std::string_view_literals;
+        std::string error;
+        EXPECT_FALSE(ParseLocalConfiguration(
+            "<plist><dict><key>appId</key><string>a\0b</string></dict></plist>"sv,
+            "Android/AndroidConfiguration", error));
+        EXPECT_NE(error.find("\"appId\" holds a NUL"), std::string::npos) << error;
+    }
     std::string error;
     auto ok = ParseLocalConfiguration(
         "<plist><dict><key>a</key><string>x</string><key>b</key><true/><key>n</key><integer>7</"
