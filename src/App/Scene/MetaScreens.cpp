@@ -63,15 +63,12 @@ Button* ScreenButton(Scene& scene, const std::string& name, GameObject* parent,
 UIGameStart* BuildStart(Scene& scene, GameObject* root) {
     GameObject* s = Screen(scene, "UIGameStart", root);
     auto* start = s->AddComponent<UIGameStart>();
+    // A small banner under the counter, clear of the shop's own hints and buttons.
     GameObject* banner =
-        MakeRect(scene, "LevelBanner", s, {0.5f, 1.0f}, {0, -300}, {700, 150})->gameObject();
+        MakeRect(scene, "LevelBanner", s, {0.0f, 1.0f}, {200, -90}, {340, 110})->gameObject();
     banner->AddComponent<Image>()->SetColor(kPanelColor);
     start->levelNoText =
-        MakeLabel(scene, "LevelNoText", banner, "", {0.5f, 0.5f}, {}, {680, 140}, 90);
-    Handle<UIGameStart> h = start;
-    ScreenButton(scene, "StartButton", s, "Tap to start", {0, -620}, [h] {
-        if (h) h->OnStartButtonTap();
-    });
+        MakeLabel(scene, "LevelNoText", banner, "", {0.5f, 0.5f}, {}, {320, 100}, 64);
     return start;
 }
 

@@ -2,17 +2,33 @@
 
 #include "Game/Flow/DataManager.h"
 #include "Game/Flow/GamePlayManager.h"
+#include "Game/Flow/TouchManager.h"
 #include "Game/Meta/UIGameEnd.h"
+
+void UIGameStart::Start() {
+    SetUI();
+    if (TovinTools::TouchManager* touch = TovinTools::TouchManager::Instance()) {
+        ff::Handle<UIGameStart> self = this;
+        touch_ = touch->OnTouch.Subscribe([self] {
+            if (self) self->OnStartButtonTap();
+        });
+    }
+}
 
 void UIGameStart::SetUI() {
     if (levelNoText)
         levelNoText->SetText("Level " + std::to_string(DataManager::CurrentLevel() + 1));
 }
 
-// The controller has started the level with the scene; the tap only clears the screen, so
+// The controller has started the level with the scene; the tap only clears this screen, so
 // that the level's start is not reported twice.
 void UIGameStart::OnStartButtonTap() {
-    if (UIManager* ui = UIManager::Instance()) ui->GameStarted();
+    touch_.Disconnect();
+    if (!gameObject()->activeSelf()) return;
+    gameObject()->SetActive(false);
+    UIManager* ui = UIManager::Instance();
+    if (ui && ui->UIGamePlay && !(ui->UIGameEnd && ui->UIGameEnd->gameObject()->activeSelf()))
+        ui->UIGamePlay->gameObject()->SetActive(true);
 }
 
 void UIManager::Awake() {

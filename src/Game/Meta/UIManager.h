@@ -8,6 +8,7 @@
 
 class UIGameEnd;
 
+// The level's number until the player first touches the scene.
 class UIGameStart : public ff::Component {
   public:
     ff::Handle<ff::Text> levelNoText;
@@ -16,7 +17,10 @@ class UIGameStart : public ff::Component {
     void OnStartButtonTap();
 
   protected:
-    void Start() override { SetUI(); }
+    void Start() override;
+
+  private:
+    ff::Connection touch_;
 };
 
 // Shown and hidden as a whole.

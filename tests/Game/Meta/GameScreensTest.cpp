@@ -46,12 +46,15 @@ class GameScreensTest : public GameTest {
     UIGameEnd* end = nullptr;
 };
 
-TEST_F(GameScreensTest, StartScreenShowsTheLevelAboveTheStoredOneAndClearsOnTap) {
+TEST_F(GameScreensTest, StartScreenShowsTheLevelAboveTheStoredOneUntilTheFirstTouch) {
     DataManager::SetCurrentLevel(2);
     Start();
     EXPECT_EQ(Object("LevelNoText")->GetComponent<ff::Text>()->text(), "Level 3");
     EXPECT_TRUE(Shown("UIGameStart"));
-    Press("StartButton");
+    ff::TouchScript script;
+    script.Tap(0, {540, 1200});
+    ff::Input::PlayScript(script);
+    Frames(4);
     EXPECT_FALSE(Shown("UIGameStart"));
     EXPECT_TRUE(Shown("UIGamePlay"));
 }
