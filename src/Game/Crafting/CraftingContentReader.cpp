@@ -30,9 +30,8 @@ void ReadHolder(Field h, CardHolderDescription& d) {
     if (!h.ExpectObject()) return;
     d.name = h["name"].String();
     d.rewardedOnly = h["rewardedOnly"].Bool(false);
-    d.price = h["price"].Int(0, {0, kMostPrice});
-    if (!d.rewardedOnly && h["price"].Exists() && d.price == 0)
-        h["price"].Fail("is 0; a holder paid with gold needs a price (or set \"rewardedOnly\")");
+    // A holder sold for gold needs a price of 1 or more; a video-only one may leave it out.
+    d.price = d.rewardedOnly ? h["price"].Int(0, {0, kMostPrice}) : h["price"].Int({1, kMostPrice});
     d.vip = h["vip"].Bool(false);
     d.packageCount = h["packageCount"].Int(4, {1, kMostPackages});
     for (Field kind : h["kinds"].OptionalItems()) d.kinds.push_back(kind.String());

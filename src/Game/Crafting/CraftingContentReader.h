@@ -6,12 +6,13 @@
 //   "holders": [
 //     {"name": "Common", "price": 100, "kinds": ["Knight", "Archer"], "packageCount": 4,
 //      "color": "#3b82c4"},
-//     {"name": "Video", "price": 0, "rewardedOnly": true, "kinds": ["Robot"]},
+//     {"name": "Video", "rewardedOnly": true, "kinds": ["Robot"]},
 //     {"name": "Royal", "price": 400, "vip": true, "kinds": ["Dragon", "Wizard"]}
 //   ],
 //   "pots": ["#e53935", "#fdd835", "#43a047", "#1e88e5", "#8e24aa", "#fb8c00"]
 // }
-// "kinds" name figure-kind IDs; an empty list (or none) offers every shipped kind. The first
+// "price" is required (1 or more) unless the holder is "rewardedOnly". "kinds" name figure-kind
+// IDs; an empty list (or none) offers every shipped kind. The first
 // holder is the one whose price decides whether the shop sends the player to fight first.
 
 #include <optional>
