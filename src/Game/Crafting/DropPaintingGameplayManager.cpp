@@ -8,6 +8,7 @@
 #include "Game/Flow/GamePlayManager.h"
 #include "Game/Flow/TouchManager.h"
 #include "Game/Meta/HapticManager.h"
+#include "Game/Meta/TutorialManager.h"
 #include "Platform/Physics/Physics.h"
 #include "Platform/Render/Camera.h"
 #include "Platform/Tween/Tween.h"
@@ -31,6 +32,16 @@ void Haptic(HapticType type) {
     if (HapticManager* h = HapticManager::Instance()) h->GenerateHaptic(type, 0);
 }
 
+void NextTutorialStep() {
+    if (TutorialManager* tutorial = TutorialManager::Instance()) tutorial->NextTutorialStep();
+}
+
+bool TutorialHandShown(ff::Handle<ff::GameObject> TutorialManager::*hand) {
+    TutorialManager* tutorial = TutorialManager::Instance();
+    ff::GameObject* object = tutorial ? (tutorial->*hand).Get() : nullptr;
+    return object && object->activeInHierarchy();
+}
+
 bool InZoomMode() {
     FigurePaintingZoomManager* zoom = FigurePaintingZoomManager::Instance();
     return zoom && zoom->IsInZoomMode;
@@ -46,6 +57,7 @@ ff::Routine DestroyLater(ff::Handle<GameObject> object, float seconds) {
 void DropPaintingGameplayManager::Initialize() {
     ++InitializeCount;
     ColorDropYScreeOffset = static_cast<float>(ff::Screen::Height()) / kScreenHeightShare;
+    NextTutorialStep();
     if (PaintingFigure* figure = CurrentFigure.Get())
         if (GameObject* head = figure->HeadPos.Get()) {
             // A fixed copy: the head zoom must not turn with the turntable.
@@ -121,6 +133,7 @@ void DropPaintingGameplayManager::OnTouchBegan(const TovinTools::TouchInput& tou
         .SetEase(ff::Ease::OutBack);
     ColorDrop->Fill(pot->Color);
     ColorDrop->gameObject()->SetActive(true);
+    if (TutorialHandShown(&TutorialManager::PaintingTutorialHand)) NextTutorialStep();
 }
 
 void DropPaintingGameplayManager::OnTouchMoved(const TovinTools::TouchInput& touch) {

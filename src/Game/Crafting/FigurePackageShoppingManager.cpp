@@ -15,6 +15,7 @@
 #include "Game/Flow/Utility.h"
 #include "Game/Meta/CurrencyManager.h"
 #include "Game/Meta/HapticManager.h"
+#include "Game/Meta/TutorialManager.h"
 #include "Platform/Physics/Physics.h"
 #include "Platform/Render/Camera.h"
 #include "Platform/Tween/Tween.h"
@@ -34,6 +35,10 @@ void Haptic(HapticType type) {
 
 void SetActive(const ff::Handle<GameObject>& object, bool active) {
     if (GameObject* o = object.Get()) o->SetActive(active);
+}
+
+void NextTutorialStep() {
+    if (TutorialManager* tutorial = TutorialManager::Instance()) tutorial->NextTutorialStep();
 }
 
 }  // namespace
@@ -164,6 +169,7 @@ void FigurePackageShoppingManager::SelectHolder(CardHolder& holder) {
     if (ff::Button* currency = BuyCardWithCurrencyButton.Get())
         currency->gameObject()->SetActive(!holder.IsOnlyRewarded());
     RestoreBuyButtons();
+    NextTutorialStep();
 }
 
 void FigurePackageShoppingManager::RestoreBuyButtons() {
@@ -300,6 +306,7 @@ void FigurePackageShoppingManager::OnTouchMoved(const TovinTools::TouchInput& to
             p->transform().SetLocalPosition(h->LocalSlot(h->FigurePackages.size() - 1));
             self->ShowFrontPackage();
         });
+    if (!isAtLeastACardSwiped_) NextTutorialStep();
     isAtLeastACardSwiped_ = true;
 }
 
@@ -330,6 +337,7 @@ void FigurePackageShoppingManager::SelectFigurePackage() {
     const int price = holder->Price();
     if (!isBuyingWithRewarded_ && DataManager::Currency() < price) return;
     Haptic(HapticType::MediumImpact);
+    if (TutorialManager::IsInTutorialNow()) NextTutorialStep();
 
     const std::string id =
         RecordPurchase(*inventory, *package->FigureSO, isBuyingWithRewarded_ ? 0 : price);

@@ -37,6 +37,16 @@ void Haptic(HapticType type) {
     if (HapticManager* h = HapticManager::Instance()) h->GenerateHaptic(type, 0);
 }
 
+void NextTutorialStep() {
+    if (TutorialManager* tutorial = TutorialManager::Instance()) tutorial->NextTutorialStep();
+}
+
+bool TutorialHandShown(ff::Handle<ff::GameObject> TutorialManager::*hand) {
+    TutorialManager* tutorial = TutorialManager::Instance();
+    ff::GameObject* object = tutorial ? (tutorial->*hand).Get() : nullptr;
+    return object && object->activeInHierarchy();
+}
+
 // Every object of the tree, depth-first, inactive ones included.
 template <class Visit>
 void ForEachInTree(GameObject& root, Visit&& visit) {
@@ -79,6 +89,7 @@ void FigurePartsMergingGameplayManager::Initialize() {
     if (::MergingPreview* preview = MergingPreview.Get()) preview->Show();
     for (const auto& part : MergeableFigureParts)
         if (part) part->Stage = this;
+    NextTutorialStep();
 }
 
 void FigurePartsMergingGameplayManager::OnDestroy() {
@@ -241,6 +252,7 @@ bool FigurePartsMergingGameplayManager::CheckPossibleMergeMatches(MergeableFigur
             Fits(*child, *parent) ? FindSlot(*parent, child->gameObject()->name()) : nullptr;
         if (slot) {
             connected = true;
+            if (TutorialHandShown(&TutorialManager::MergingTutorialHand)) NextTutorialStep();
             AppendUnique(parent->ConnectedParts, ff::Handle<MergeableFigurePart>(child));
             for (const auto& c : child->ConnectedParts) AppendUnique(parent->ConnectedParts, c);
             for (const auto& c : child->ConnectionPoints) AppendUnique(parent->ConnectionPoints, c);

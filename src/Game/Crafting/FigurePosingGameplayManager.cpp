@@ -6,6 +6,7 @@
 #include "Game/Flow/GamePlayManager.h"
 #include "Game/Flow/TouchManager.h"
 #include "Game/Meta/HapticManager.h"
+#include "Game/Meta/TutorialManager.h"
 #include "Platform/Physics/Physics.h"
 #include "Platform/Render/Camera.h"
 #include "Platform/Render/Render.h"
@@ -29,6 +30,16 @@ constexpr int kFightPhase = 4;
 
 void Haptic(HapticType type, float minLoopRange = 0) {
     if (HapticManager* h = HapticManager::Instance()) h->GenerateHaptic(type, minLoopRange);
+}
+
+void NextTutorialStep() {
+    if (TutorialManager* tutorial = TutorialManager::Instance()) tutorial->NextTutorialStep();
+}
+
+void ShowPosingHand(bool shown) {
+    TutorialManager* tutorial = TutorialManager::Instance();
+    if (!tutorial || !tutorial->IsInTutorial) return;
+    if (ff::GameObject* hand = tutorial->PosingTutorialHand.Get()) hand->SetActive(shown);
 }
 
 template <class Visit>
@@ -116,6 +127,7 @@ void FigurePosingGameplayManager::Initialize() {
         touch_.push_back(touch->onTouchEnded.Subscribe(
             [this](const TovinTools::TouchInput& t) { OnTouchEnded(t); }));
     }
+    NextTutorialStep();
 }
 
 void FigurePosingGameplayManager::UnSubscribeTouch() {
@@ -178,6 +190,7 @@ void FigurePosingGameplayManager::OnTouchBegan(const TovinTools::TouchInput& tou
     ShowGuide(*pose, true);  // the line stays as a guide while the handle is dragged
     if (pose->HoldObject) ff::Tween::Kill(pose->HoldObject->transform());
     IsHoldObjectSelected = true;
+    ShowPosingHand(false);
 }
 
 void FigurePosingGameplayManager::OnTouchMoved(const TovinTools::TouchInput& touch) {
@@ -231,6 +244,7 @@ void FigurePosingGameplayManager::CheckIfSelectedHoldObjectReachedToTarget() {
         completing_ = true;
         ff::Tween::Kill(handle);
         ff::Tween::Move(handle, goal, kSnapSeconds).OnComplete([self, held] {
+            ShowPosingHand(false);
             if (self && held) self->StartRoutine(self->CompletePose(held));
         });
     } else {
@@ -242,6 +256,7 @@ void FigurePosingGameplayManager::CheckIfSelectedHoldObjectReachedToTarget() {
             })
             .OnComplete([self, held] {
                 if (self && held) self->ShowGuide(*held, true);
+                ShowPosingHand(true);
             });
     }
     IsHoldObjectSelected = false;
@@ -268,8 +283,10 @@ ff::Routine FigurePosingGameplayManager::CompletePose(ff::Handle<FigurePose> pos
     if (FigurePose* next = CurrentPose()) {
         next->gameObject()->SetActive(true);
         ShowGuide(*next, true);
+        NextTutorialStep();
         co_return;
     }
+    NextTutorialStep();
     IsActive = false;
     if (ff::Camera* camera = ff::Camera::main()) {
         ff::Transform& t = camera->transform();
