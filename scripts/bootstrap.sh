@@ -10,7 +10,7 @@ packages=(
   libsdl2-dev libgles-dev libegl-dev libbullet-dev
   fonts-dejavu-core xdg-utils
   libtweeny-dev libspdlog-dev
-  libcurl4-openssl-dev libcpp-httplib-dev libssl-dev curl
+  libcurl4-openssl-dev libcpp-httplib-dev libssl-dev curl openssl
   xvfb xauth
   libplist-dev
 )

@@ -33,6 +33,14 @@ int main(int argc, char** argv) {
             }
             return argv[++i];
         };
+        if (arg == "--help") {
+            std::puts(
+                "promo_server [--port N] [--root DIR] [--tls-cert PEM --tls-key PEM]\n"
+                "             [--fail-first N] [--queue-status CODE] [--silent] [--delay-ms MS]\n"
+                "             [--fail-impressions N]\n"
+                "Serves the cross-promotion protocol on 127.0.0.1 (default port 8471).");
+            return 0;
+        }
         if (arg == "--port")
             def.port = std::atoi(next().c_str());
         else if (arg == "--root")
