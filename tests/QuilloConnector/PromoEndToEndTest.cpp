@@ -16,6 +16,7 @@
 #include "Core/FileDownloadRequest.h"
 #include "Core/FrameworkConfig.h"
 #include "CrossPromotion/CrossPromoService.h"
+#include "CrossPromotion/Transport.h"
 #include "Logger/LoggerTestSupport.h"
 #include "Platform/Android/AddressOpener.h"
 #include "Platform/Engine/MainThread.h"
@@ -406,6 +407,12 @@ TEST_F(PromoOverTls, TheWholePathWorksOverVerifiedHttps) {
     ASSERT_TRUE(ad);
     InterstitialController::HandleAdEvent(ad->Identifier(), "shown", "True");
     ASSERT_TRUE(PumpUntil([&] { return server.Log().impressionCalls.size() == 1; }));
+
+    auto downgrade = TransportPolicy::Current().Request(server.Url("/downgrade"));
+    std::optional<ff::net::HttpResponse> answer;
+    ff::net::HttpClient::Shared().Send(downgrade).Then([&](const auto& r) { answer = r; });
+    ASSERT_TRUE(PumpUntil([&] { return answer.has_value(); }));
+    EXPECT_EQ(answer->error, ff::net::TransferError::ProtocolRefused) << answer->errorMessage;
 }
 
 TEST_F(PromoOverTls, AnUntrustedCertificateIsRefused) {

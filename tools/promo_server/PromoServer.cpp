@@ -129,6 +129,12 @@ struct PromoServer::Impl {
             res.set_header("Location", "https://" + def.storeHost + "/store/apps/details?id=" +
                                            app + "&referrer=crosspromo");
         });
+        // A redirect down to plain http, which a secure client must not follow.
+        server.Get("/downgrade", [this](const httplib::Request& req, httplib::Response& res) {
+            std::string host = req.get_header_value("Host");
+            res.status = 302;
+            res.set_header("Location", "http://" + host + "/creatives/host.html");
+        });
         server.Get(R"(/creatives/([A-Za-z0-9_.-]+))",
                    [this](const httplib::Request& req, httplib::Response& res) {
                        std::string name = req.matches[1];

@@ -9,6 +9,7 @@
 //   GET  /creatives/<file>   a creative from the served folder
 //   GET  /impression/<app>   counted; fails the first `failImpressions` calls with 500
 //   GET  /click/<app>        counted; 302 to the app's store page
+//   GET  /downgrade          302 to the same host with plain http
 
 #include <atomic>
 #include <memory>
