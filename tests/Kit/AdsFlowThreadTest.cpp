@@ -177,6 +177,15 @@ TEST_F(AdsFlowTest, ABannerAskedForBeforeTheSdkIsUpComesUpWithIt) {
     EXPECT_FALSE(banner->IsVisible());
 }
 
+TEST_F(AdsFlowTest, TheMediationConsentFollowsALaterAnswer) {
+    StartAds({});
+    EXPECT_TRUE(mediation->consent().hasUserConsent);
+    consent->SetConsentStatus(Orvane::ConsentType::PrivacyPolicy, Orvane::ConsentStatus::Denied);
+    engine->Step();
+    EXPECT_FALSE(mediation->consent().hasUserConsent);
+    EXPECT_TRUE(mediation->consent().doNotSell);
+}
+
 TEST_F(AdsFlowTest, DisabledAdsAnswerNotReadySoNobodyWaits) {
     StartAds({});
     RunUntil([] { return Velkit::IsInterstitialReady("FightEnd"); }, 10);

@@ -207,6 +207,30 @@ TEST_F(AdPacingE2ETest, ReviveIsPaidOnlyWhenWatchedToTheEnd) {
     }
 }
 
+// A reward callback that asks for the next video keeps that video's pause and callbacks.
+TEST_F(AdPacingE2ETest, AVideoAskedForFromARewardCallbackKeepsItsPauseAndCallbacks) {
+    mediation["loadDelaySeconds"] = 0.1;
+    Launch();
+    ASSERT_TRUE(RunUntil([] { return kit::Velkit::IsRewardedReady("x"); }, 10));
+    Outcome first, second;
+    InGameAdsManager::Instance()->WatchRewardAd(
+        "RepairRewarded",
+        [&] {
+            ++first.success;
+            Revive(second);  // loaded by now: the kit reloads as soon as a video closes
+        },
+        [&] { ++first.skipped; }, [&] { ++first.failed; });
+    ASSERT_TRUE(RunUntil([&] { return first.success == 1; }, 10));
+    EXPECT_EQ(first.skipped + first.failed, 0);
+    ASSERT_EQ(second.failed, 0);
+    EXPECT_EQ(ff::Time::TimeScale(), 0.0f) << "the second video's pause holds";
+    RunSeconds(5);
+    EXPECT_EQ(second.success, 1);
+    EXPECT_EQ(second.skipped, 0);
+    EXPECT_EQ(first.success, 1);
+    EXPECT_EQ(ff::Time::TimeScale(), 1.0f);
+}
+
 TEST_F(AdPacingE2ETest, AFailedShowReachesTheCallerAfterTheRequestNotInsideIt) {
     mediation["displayFailRate"] = 1;
     Launch();
