@@ -127,6 +127,18 @@ TEST_F(GameScreensTest, TheMultipliedPrizeIsCreditedBeforeItCountsAndOnlyOnce) {
     EXPECT_TRUE(Shown("WorldWideUI"));
 }
 
+TEST_F(GameScreensTest, InTheTutorialTheWinHasNoDeclineAndTheVideoIsFree) {
+    Start();
+    TutorialManager::Instance()->IsInTutorial = true;
+    EndLevel(true, 50);
+    Frames(120);
+    EXPECT_FALSE(Shown("SuccessNoThanksButton"));
+    Press("SuccessRewardedButton");
+    EXPECT_EQ(DataManager::Currency(), 150 + 150);  // paid at once, without a video
+    Frames(60);
+    EXPECT_TRUE(Shown("WorldWideUI"));
+}
+
 TEST_F(GameScreensTest, DecliningALossPaysTheCollectedPrizeAndEndsTheLevelOnce) {
     Start();
     EndLevel(false, 40);
