@@ -236,7 +236,7 @@ TEST_F(PromoEndToEnd, InstalledAppIsNeitherFetchedNorShown) {
     PromoSetup setup;
     setup.installed = {kDragons};
     Start(setup);
-    auto ad = NextAd<Interstitial>(AdUnit::Interstitial);
+    auto ad = NextAd<Interstitial>(AdUnit::Interstitial, kPuzzles);
     ASSERT_TRUE(ad);
     EXPECT_EQ(ad->CurrentlyDisplayedAdInfo().promotedAppId, kPuzzles);
     for (const std::string& file : server.Log().creativeCalls) EXPECT_NE(file, "dragons.png");
@@ -403,7 +403,7 @@ TEST_F(PromoOverTls, TheWholePathWorksOverVerifiedHttps) {
     setup.server.tlsCertFile = Cert();
     setup.server.tlsKeyFile = Key();
     Start(setup);
-    auto ad = NextAd<Interstitial>(AdUnit::Interstitial);
+    auto ad = NextAd<Interstitial>(AdUnit::Interstitial, kDragons);
     ASSERT_TRUE(ad);
     InterstitialController::HandleAdEvent(ad->Identifier(), "shown", "True");
     ASSERT_TRUE(PumpUntil([&] { return server.Log().impressionCalls.size() == 1; }));
