@@ -1,4 +1,5 @@
 #include "TestServer/FaultServer.h"
+#include "TestServer/HttplibTsan.h"
 
 #include <fcntl.h>
 #include <httplib.h>
@@ -8,14 +9,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <vector>
-
-#if defined(__SANITIZE_THREAD__)
-// Debian ships the server's implementation as a library built without ThreadSanitizer, so the
-// sanitizer cannot see its locks and reports races between its own worker threads.
-extern "C" const char* __tsan_default_suppressions() {
-    return "race:libcpp-httplib.so\n";
-}
-#endif
 
 namespace ff::tools {
 namespace fs = std::filesystem;

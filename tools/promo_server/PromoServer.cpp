@@ -9,6 +9,8 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "TestServer/HttplibTsan.h"
+
 namespace ff::tools {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
