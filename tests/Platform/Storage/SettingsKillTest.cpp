@@ -117,7 +117,6 @@ TEST(SettingsKillTest, EveryAcknowledgedWriteSurvivesSigkill) {
     TempDir dir;
     const std::string path = dir / "settings.db";
     std::mt19937 random(std::random_device{}());
-    // The first rounds kill early, while the file is still being created.
     std::uniform_int_distribution<int> delayUs(0, 40000);
 
     std::map<std::string, int64_t> expected;  // key -> number of the write it must hold
@@ -134,9 +133,18 @@ TEST(SettingsKillTest, EveryAcknowledgedWriteSurvivesSigkill) {
             WriteUntilKilled(path, nextWrite, fds[1]);
         }
         close(fds[1]);
-        auto delay = std::chrono::microseconds(round < 4 ? round * 150 : delayUs(random));
+        // The first rounds kill early, while the file is still being created; the others count
+        // from the first write, so that a slow open (a loaded machine, a sanitizer) does not
+        // eat the time meant for writes.
+        const bool early = round < 4;
+        if (!early) {
+            pollfd pfd{fds[0], POLLIN, 0};
+            ASSERT_EQ(poll(&pfd, 1, 10000), 1);
+        }
+        auto delay = std::chrono::microseconds(early ? round * 150 : delayUs(random));
         std::vector<int64_t> acks = KillAfter(child, fds[0], delay);
         close(fds[0]);
+        if (!early) ASSERT_FALSE(acks.empty());
         totalAcks += static_cast<int64_t>(acks.size());
 
         for (int64_t n : acks) expected[KeyOf(n)] = ValueAfter(n);
