@@ -13,12 +13,6 @@ GamePlayManager* Game() {
     return GamePlayManager::Instance();
 }
 
-std::function<void()> GoToPhase(int phase) {
-    return [phase] {
-        if (GamePlayManager* g = Game()) g->ChangeGamePhase(phase);
-    };
-}
-
 class PanelBuilder {
   public:
     PanelBuilder(Scene& scene, GameObject* root, SceneNames& names)

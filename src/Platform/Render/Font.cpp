@@ -128,6 +128,20 @@ std::shared_ptr<Font> Font::Load(const std::string& path) {
     return font;
 }
 
+struct Font::Packer {
+    std::vector<uint8_t> ttf;
+    stbtt_fontinfo info{};
+    std::vector<uint8_t> coverage;  // the atlas' alpha, rows top to bottom as stb writes them
+    stbtt_pack_context pack{};
+    bool open = false;
+    ~Packer() {
+        if (open) stbtt_PackEnd(&pack);
+    }
+};
+
+Font::Font() = default;
+Font::~Font() = default;
+
 bool Font::Bake(const std::vector<uint8_t>& ttf) {
     stbtt_fontinfo info;
     if (!LooksLikeTrueType(ttf) || !stbtt_InitFont(&info, ttf.data(), 0)) return false;
@@ -151,13 +165,17 @@ bool Font::Bake(const std::vector<uint8_t>& ttf) {
         offset += range.num_chars;
         ranges.push_back(range);
     }
-    std::vector<uint8_t> coverage(static_cast<size_t>(kAtlasSize) * kAtlasSize);
-    stbtt_pack_context pack;
-    if (!stbtt_PackBegin(&pack, coverage.data(), kAtlasSize, kAtlasSize, 0, 2, nullptr))
+    auto packer = std::make_unique<Packer>();
+    packer->ttf = ttf;
+    if (!stbtt_InitFont(&packer->info, packer->ttf.data(), 0)) return false;
+    packer->coverage.assign(static_cast<size_t>(kAtlasSize) * kAtlasSize, 0);
+    std::vector<uint8_t>& coverage = packer->coverage;
+    // The packing stays open: glyphs asked for later go into the space left.
+    if (!stbtt_PackBegin(&packer->pack, coverage.data(), kAtlasSize, kAtlasSize, 0, 2, nullptr))
         return false;
-    int ok =
-        stbtt_PackFontRanges(&pack, ttf.data(), 0, ranges.data(), static_cast<int>(ranges.size()));
-    stbtt_PackEnd(&pack);
+    packer->open = true;
+    int ok = stbtt_PackFontRanges(&packer->pack, packer->ttf.data(), 0, ranges.data(),
+                                  static_cast<int>(ranges.size()));
     if (!ok) return false;
 
     // Atlas rows run bottom to top, like every texture here.
@@ -183,18 +201,60 @@ bool Font::Bake(const std::vector<uint8_t>& ttf) {
         g.v0 = 1.0f - p.y1 * inv;
         g.v1 = 1.0f - p.y0 * inv;
     }
+    packer_ = std::move(packer);
     valid_ = true;
     return true;
+}
+
+const Font::Glyph* Font::AddGlyph(uint32_t cp) const {
+    if (auto it = added_.find(cp); it != added_.end()) return &it->second;
+    if (!packer_ || missing_.count(cp) || cp > 0x10FFFF ||
+        stbtt_FindGlyphIndex(&packer_->info, static_cast<int>(cp)) == 0) {
+        missing_[cp] = true;
+        return nullptr;
+    }
+    stbtt_packedchar p{};
+    stbtt_pack_range range{};
+    range.font_size = bakeSize_;
+    range.first_unicode_codepoint_in_range = static_cast<int>(cp);
+    range.num_chars = 1;
+    range.chardata_for_range = &p;
+    if (!stbtt_PackFontRanges(&packer_->pack, packer_->ttf.data(), 0, &range, 1)) {
+        Debug::LogWarning("Font: the glyph atlas is full; U+" + std::to_string(cp) +
+                          " draws as '?'");
+        missing_[cp] = true;
+        return nullptr;
+    }
+    // Copy only the new glyph's rectangle (with its padding) into the texture.
+    auto& px = atlas_->MutablePixels();
+    for (int y = std::max(0, p.y0 - 1); y < std::min(kAtlasSize, p.y1 + 1); ++y)
+        for (int x = std::max(0, p.x0 - 1); x < std::min(kAtlasSize, p.x1 + 1); ++x)
+            px[(static_cast<size_t>(kAtlasSize - 1 - y) * kAtlasSize + x) * 4 + 3] =
+                packer_->coverage[static_cast<size_t>(y) * kAtlasSize + x];
+    const float inv = 1.0f / kAtlasSize;
+    Glyph g;
+    g.advance = p.xadvance;
+    g.x0 = p.xoff;
+    g.x1 = p.xoff2;
+    g.y0 = -p.yoff2;
+    g.y1 = -p.yoff;
+    g.u0 = p.x0 * inv;
+    g.u1 = p.x1 * inv;
+    g.v0 = 1.0f - p.y1 * inv;
+    g.v1 = 1.0f - p.y0 * inv;
+    return &added_.emplace(cp, g).first->second;
 }
 
 const Font::Glyph* Font::Find(uint32_t cp) const {
     if (!valid_) return nullptr;
     int index = GlyphIndex(cp);
-    return &glyphs_[index >= 0 ? index : GlyphIndex('?')];
+    if (index >= 0) return &glyphs_[index];
+    if (const Glyph* added = AddGlyph(cp)) return added;
+    return &glyphs_[GlyphIndex('?')];
 }
 
 bool Font::HasGlyph(uint32_t cp) const {
-    return valid_ && GlyphIndex(cp) >= 0;
+    return valid_ && (GlyphIndex(cp) >= 0 || AddGlyph(cp) != nullptr);
 }
 
 float Font::Ascent(float pixelSize) const {

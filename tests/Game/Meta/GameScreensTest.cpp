@@ -202,7 +202,9 @@ TEST_F(GameScreensTest, FirstWinMovesThePlayerUpTheBoardAndStoresTheRankAtOnce) 
         if (i == ui->targetIndex) continue;
         EXPECT_FALSE(rows[i]->userNameText->text().empty()) << i;
         names.insert(rows[i]->userNameText->text());
-        if (i < ui->targetIndex) EXPECT_GT(std::stof(rows[i]->userPointText->text()), 900) << i;
+        if (i < ui->targetIndex) {
+            EXPECT_GT(std::stof(rows[i]->userPointText->text()), 900) << i;
+        }
     }
     EXPECT_EQ(names.size(), 99u);
     EXPECT_TRUE(Shown("WorldWideContinueButton"));

@@ -70,5 +70,27 @@ TEST(FontGlyphsTest, EveryLocalizedTextDrawsWithoutReplacementMarks) {
     EXPECT_GE(files, 9);
 }
 
+TEST(FontGlyphsTest, LettersBeyondTheBakedSetAreAddedAtFirstUseAndOthersKeepTheirPlace) {
+    auto font = Font::Default();
+    ASSERT_TRUE(font->IsValid());
+    const GlyphQuad question = QuadOf(*font, "?");
+    const GlyphQuad a = QuadOf(*font, "a");
+    const uint64_t version = font->atlas()->version();
+    for (const char* letter : {"Ω", "λ", "ש", "→"}) {  // Greek, Hebrew, an arrow
+        GlyphQuad quad = QuadOf(*font, letter);
+        EXPECT_GT(quad.x1, quad.x0) << letter << " draws nothing";
+        EXPECT_FALSE(quad.u0 == question.u0 && quad.v0 == question.v0) << letter << " draws '?'";
+        GlyphQuad again = QuadOf(*font, letter);
+        EXPECT_EQ(again.u0, quad.u0) << letter << " moved in the atlas";
+    }
+    EXPECT_GT(font->atlas()->version(), version);  // the renderers upload the new glyphs
+    const GlyphQuad aAfter = QuadOf(*font, "a");
+    EXPECT_EQ(aAfter.u0, a.u0);
+    EXPECT_EQ(aAfter.v0, a.v0);
+    const GlyphQuad missing = QuadOf(*font, "中");  // not in the font file: the replacement
+    EXPECT_EQ(missing.u0, question.u0);
+    EXPECT_EQ(missing.v0, question.v0);
+}
+
 }  // namespace
 }  // namespace ff

@@ -68,9 +68,9 @@ TEST(FontTest, DecodesUtf8AndReplacesBrokenBytes) {
         for (size_t i = 0; i < c.text.size();) got.push_back(NextCodepoint(c.text, i));
         EXPECT_EQ(got, c.codepoints) << c.text;
     }
-    // Characters outside the atlas still advance (as '?') instead of vanishing.
+    // Characters the font file lacks still advance (as '?') instead of vanishing.
     auto font = Font::Default();
-    EXPECT_EQ(font->MeasureWidth("\xE2\x98\x83", 40), font->MeasureWidth("?", 40));  // snowman
+    EXPECT_EQ(font->MeasureWidth("\xE4\xB8\xAD", 40), font->MeasureWidth("?", 40));  // CJK
 }
 
 TEST(FontTest, AMissingOrBrokenFileGivesNoFont) {
