@@ -13,6 +13,7 @@ packages=(
   libcurl4-openssl-dev libcpp-httplib-dev libssl-dev curl openssl
   xvfb xauth
   libplist-dev
+  clang-16 libclang-rt-16-dev
 )
 
 missing=()
