@@ -40,16 +40,20 @@ void GameObject::SetLayerRecursively(int layer) {
 }
 
 bool GameObject::activeInHierarchy() const {
-    for (const GameObject* o = this; o; o = o->parent_)
-        if (!o->activeSelf_) return false;
-    return true;
+    const uint64_t version = scene_->activityVersion_;
+    if (activeInHierarchyVersion_ != version) {
+        // Through the parent's own cache: after a change each object is worked out once.
+        activeInHierarchyCache_ = activeSelf_ && (!parent_ || parent_->activeInHierarchy());
+        activeInHierarchyVersion_ = version;
+    }
+    return activeInHierarchyCache_;
 }
 
 void GameObject::SetActive(bool active) {
     if (activeSelf_ == active) return;
     bool parentActive = !parent_ || parent_->activeInHierarchy();
     activeSelf_ = active;
-    scene_->TouchStructure();
+    scene_->TouchActivity();
     if (parentActive && !IsDestroyRequested() && !dying_) scene_->WalkActivation(this, active);
 }
 
@@ -103,7 +107,7 @@ void GameObject::SetParent(GameObject* newParent, bool worldPositionStays) {
     if (parent_) std::erase(parent_->children_, this);
     parent_ = newParent;
     if (parent_) parent_->children_.push_back(this);
-    scene_->TouchStructure();
+    scene_->TouchActivity();
     if (worldPositionStays) {
         transform_.SetPosition(worldPos);
         transform_.SetRotation(worldRot);

@@ -3,6 +3,7 @@
 // parent and ordered children. Created through the scene, owned by it, and destroyed at the
 // end of the frame in which `Destroy` was called.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -138,6 +139,10 @@ class GameObject : public Object {
     bool activeSelf_ = true;
     bool persistent_ = false;
     bool dying_ = false;  // its subtree is being destroyed now
+    // activeInHierarchy as of the scene's activity version: every update pass asks it of
+    // every component's object, and the tree changes far less often than it is asked.
+    mutable bool activeInHierarchyCache_ = false;
+    mutable uint64_t activeInHierarchyVersion_ = 0;  // 0: never computed
     Transform transform_{this};
     GameObject* parent_ = nullptr;
     std::vector<GameObject*> children_;

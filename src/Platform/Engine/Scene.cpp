@@ -217,6 +217,7 @@ void Scene::DestroySubtreesNow(const std::vector<GameObject*>& roots) {
         if (root->parent_ && !root->parent_->dying_) parents.push_back(root->parent_);
         root->parent_ = nullptr;
     }
+    TouchActivity();
     std::sort(parents.begin(), parents.end());
     parents.erase(std::unique(parents.begin(), parents.end()), parents.end());
     for (GameObject* parent : parents)
@@ -269,6 +270,7 @@ GameObject* Scene::PrototypeRoot() {
     if (!prototypeRoot_) {
         prototypeRoot_ = CreateObject("[Prototypes]");
         prototypeRoot_->activeSelf_ = false;
+        TouchActivity();
     }
     return prototypeRoot_;
 }

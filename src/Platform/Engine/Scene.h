@@ -99,6 +99,11 @@ class Scene {
         ++structureVersion_;
     }
     void TouchStructure() { ++structureVersion_; }
+    // Parents or active flags changed: cached activeInHierarchy answers are stale.
+    void TouchActivity() {
+        ++structureVersion_;
+        ++activityVersion_;
+    }
     // Runs an activation walk from `object`, then the moves it deferred.
     void WalkActivation(GameObject* object, bool becameActive);
     void Defer(DeferredMove move) { deferredMoves_.push_back(std::move(move)); }
@@ -123,6 +128,7 @@ class Scene {
     std::vector<DeferredMove> deferredMoves_;
     int activationWalks_ = 0;
     uint64_t structureVersion_ = 0;
+    uint64_t activityVersion_ = 1;  // starts above the "never computed" of a new object
     std::vector<RoutineSlot> routines_ = std::vector<RoutineSlot>(1);
     std::vector<uint32_t> freeRoutines_;
     bool componentsDirty_ = false;

@@ -90,6 +90,32 @@ TEST_F(HierarchyTest, WorldTransformDerivesFromParents) {
 }
 
 // A programmer's mistake: debug builds stop on it, release builds log it and change nothing.
+TEST_F(HierarchyTest, ActiveInHierarchyFollowsEveryChangeAfterItWasRead) {
+    // Each step reads the whole tree first, so an answer kept from before the change shows.
+    const auto states = [&] {
+        std::string out;
+        for (GameObject* o : {root, a, a1, a2, b}) out += o->activeInHierarchy() ? '1' : '0';
+        return out;
+    };
+    EXPECT_EQ(states(), "11101");
+    root->SetActive(false);
+    EXPECT_EQ(states(), "00000");
+    root->SetActive(true);
+    a1->SetParent(a2);  // under an inactive parent
+    EXPECT_EQ(states(), "11001");
+    a2->SetParent(b);
+    a2->SetActive(true);
+    EXPECT_EQ(states(), "11111");
+    b->SetActive(false);
+    EXPECT_EQ(states(), "11000");
+    a2->SetParent(nullptr);  // out from under the inactive parent
+    EXPECT_EQ(states(), "11110");
+    GameObject* late = GameObject::Create("late", b);
+    EXPECT_FALSE(late->activeInHierarchy());
+    b->SetActive(true);
+    EXPECT_TRUE(late->activeInHierarchy());
+}
+
 TEST_F(HierarchyTest, ParentingUnderOwnDescendantIsRefused) {
     int asserts = 0;
     Connection listening = Debug::SubscribeLogMessages(
