@@ -1,6 +1,8 @@
 // Frame cost of a headless scene of many objects, each with one updating component, and the
 // peak resident memory of the process after building it; the cost of tearing a scene of many
-// roots down, at a scene load and through Destroy at the end of a frame.
+// roots down, at a scene load and through Destroy at the end of a frame. The depth and
+// pass variants show what a frame pays for deep trees and for components with nothing to do
+// in a pass: compare them with BM_SceneFrame/1000 of the same run.
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -35,6 +37,43 @@ void BM_SceneFrame(benchmark::State& state) {
     state.counters["peak_rss_mb"] = PeakResidentMb();
 }
 BENCHMARK(BM_SceneFrame)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// Components at the bottom of chains of `depth` objects: a frame's activity checks should
+// not grow with the depth while the tree stays as it is.
+void BM_SceneFrameDeep(benchmark::State& state) {
+    ff::Engine engine;
+    constexpr int kCount = 1000;
+    const int depth = static_cast<int>(state.range(0));
+    for (int i = 0; i < kCount; ++i) {
+        ff::GameObject* o = ff::GameObject::Create("Object");
+        for (int d = 1; d < depth; ++d) o = ff::GameObject::Create("Object", o);
+        o->AddComponent<Spinner>();
+    }
+    engine.Step();
+    for (auto _ : state) engine.Step();
+    state.counters["depth"] = depth;
+    state.counters["ns_per_object"] = benchmark::Counter(
+        kCount, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_SceneFrameDeep)->Arg(1)->Arg(16)->Unit(benchmark::kMicrosecond);
+
+// Many components that only hold data (renderers, colliders, markers) beside a few that
+// update, and some under an inactive root (as prefab prototypes are).
+struct Marker : ff::Component {};
+void BM_SceneFrameMostlyIdle(benchmark::State& state) {
+    ff::Engine engine;
+    constexpr int kIdle = 10000;
+    ff::GameObject* hidden = ff::GameObject::Create("Hidden");
+    hidden->SetActive(false);
+    for (int i = 0; i < kIdle; ++i)
+        ff::GameObject::Create("Idle", i % 4 == 0 ? hidden : nullptr)->AddComponent<Marker>();
+    for (int i = 0; i < 100; ++i) ff::GameObject::Create("Object")->AddComponent<Spinner>();
+    engine.Step();
+    for (auto _ : state) engine.Step();
+    state.counters["ns_per_idle"] = benchmark::Counter(
+        kIdle, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_SceneFrameMostlyIdle)->Unit(benchmark::kMicrosecond);
 
 // Roots with a component, a child and a running routine each.
 void BuildRoots(int count) {

@@ -52,9 +52,11 @@ class Component : public Object {
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
-    virtual void FixedUpdate() {}
+    // The scene calls these only on components that override them: the base marks its
+    // component as having nothing to do in that pass, so an override never calls the base.
+    virtual void Update() { noUpdate_ = true; }
+    virtual void LateUpdate() { noLateUpdate_ = true; }
+    virtual void FixedUpdate() { noFixedUpdate_ = true; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
 
@@ -102,6 +104,9 @@ class Component : public Object {
     bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not yet
     bool started_ = false;
     bool destroyed_ = false;  // OnDestroy ran
+    bool noUpdate_ = false;   // the pass found Update not overridden
+    bool noLateUpdate_ = false;
+    bool noFixedUpdate_ = false;
 };
 
 }  // namespace ff

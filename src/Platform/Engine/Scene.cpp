@@ -121,7 +121,7 @@ void Scene::RunStartAndUpdate() {
     }
     for (size_t i = 0; i < count; ++i) {
         Component* c = components_[i];
-        if (c && c->started_ && c->IsActiveAndEnabled()) c->CallUpdate();
+        if (c && c->started_ && !c->noUpdate_ && c->IsActiveAndEnabled()) c->CallUpdate();
     }
 }
 
@@ -129,7 +129,7 @@ void Scene::RunFixedUpdate() {
     size_t count = components_.size();
     for (size_t i = 0; i < count; ++i) {
         Component* c = components_[i];
-        if (c && c->started_ && c->IsActiveAndEnabled()) c->CallFixedUpdate();
+        if (c && c->started_ && !c->noFixedUpdate_ && c->IsActiveAndEnabled()) c->CallFixedUpdate();
     }
 }
 
@@ -137,7 +137,7 @@ void Scene::RunLateUpdate() {
     size_t count = components_.size();
     for (size_t i = 0; i < count; ++i) {
         Component* c = components_[i];
-        if (c && c->started_ && c->IsActiveAndEnabled()) c->CallLateUpdate();
+        if (c && c->started_ && !c->noLateUpdate_ && c->IsActiveAndEnabled()) c->CallLateUpdate();
     }
 }
 
