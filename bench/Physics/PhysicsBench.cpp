@@ -40,6 +40,30 @@ void BM_FixedStep(benchmark::State& state) {
 }
 BENCHMARK(BM_FixedStep)->Arg(16)->Arg(64)->Arg(256)->Unit(benchmark::kMicrosecond);
 
+// A fight map: `count` fighters on kinematic bodies standing on static slots of a static
+// ground, all touching, with nothing dynamic. Such pairs never need a contact test.
+void BM_FixedStepKinematicOnStatic(benchmark::State& state) {
+    Engine engine;
+    GameObject* ground = GameObject::Create("ground");
+    ground->transform().SetPosition({0, -0.5f, 0});
+    ground->AddComponent<BoxCollider>(BoxColliderDef{.size = {40, 1, 40}});
+    const int count = static_cast<int>(state.range(0));
+    for (int i = 0; i < count; ++i) {
+        const Vector3 at{(i % 8) * 1.5f - 6, 0, (i / 8) * 1.5f - 6};
+        GameObject* slot = GameObject::Create("slot");
+        slot->transform().SetPosition(at);
+        slot->AddComponent<BoxCollider>(BoxColliderDef{.size = {1.2f, 0.2f, 1.2f}});
+        GameObject* fighter = GameObject::Create("fighter");
+        fighter->transform().SetPosition(at + Vector3{0, 0.9f, 0});
+        fighter->AddComponent<RigidBody>(RigidBodyDef{.isKinematic = true});
+        fighter->AddComponent<BoxCollider>(BoxColliderDef{.size = {0.8f, 1.8f, 0.8f}});
+    }
+    Physics::Simulate(0.02f);
+    for (auto _ : state) Physics::Simulate(0.02f);
+    state.SetLabel(std::to_string(count) + " fighters");
+}
+BENCHMARK(BM_FixedStepKinematicOnStatic)->Arg(10)->Arg(40)->Unit(benchmark::kMicrosecond);
+
 void BM_Raycast(benchmark::State& state) {
     Engine engine;
     BuildTray(static_cast<int>(state.range(0)));

@@ -17,6 +17,11 @@ namespace {
 // Filter of objects that take part in contacts and rays; group 0 takes part in nothing.
 constexpr int kGroupAll = btBroadphaseProxy::DefaultFilter;
 constexpr int kMaskAll = btBroadphaseProxy::AllFilter;
+// Static colliders and kinematic bodies never push one another, so their pairs stay out of
+// the broadphase and Bullet runs no contact tests whose results nothing reads. They still
+// meet dynamic bodies and rays (DefaultFilter, every mask).
+constexpr int kGroupFixed = btBroadphaseProxy::StaticFilter;
+constexpr int kMaskFixed = btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter;
 
 Vector3 Abs(Vector3 v) {
     return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)};
@@ -234,7 +239,12 @@ void PhysicsWorld::AddToWorld(RigidBody* body) {
     bool collides = a.hasShape;
     // Bullet sorts a body as static or moving when it is added, from its mass and flags.
     body->ApplySettings();
-    world_->addRigidBody(a.body(), collides ? kGroupAll : 0, collides ? kMaskAll : 0);
+    const bool fixed = a.body()->isStaticOrKinematicObject();
+    if (!collides)
+        world_->addRigidBody(a.body(), 0, 0);
+    else
+        world_->addRigidBody(a.body(), fixed ? kGroupFixed : kGroupAll,
+                             fixed ? kMaskFixed : kMaskAll);
     body->ApplySettings();  // adding overwrote the body's gravity with the world's
 }
 
@@ -376,7 +386,7 @@ void PhysicsWorld::SyncStatic(Collider* c) {
     object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
     object->setUserPointer(actor.get());
     actor->object = std::move(object);
-    world_->addCollisionObject(actor->object.get(), kGroupAll, kMaskAll);
+    world_->addCollisionObject(actor->object.get(), kGroupFixed, kMaskFixed);
     c->staticActor_ = std::move(actor);
 }
 

@@ -145,6 +145,23 @@ TEST_F(RigidBodyTest, GravityOffAndKinematicBodiesStayPut) {
     EXPECT_LT(carried->transform().position().y, 7.0f);
 }
 
+TEST_F(RigidBodyTest, DynamicBodiesStillMeetKinematicAndStaticOnes) {
+    // Pairs of fixed objects are left out of the contact tests; a body that stops being
+    // kinematic must join the contacts with static ground at once.
+    GameObject* platform = Box("platform", {0, -0.5f, 0}, {4, 1, 4});
+    platform->AddComponent<RigidBody>(RigidBodyDef{.isKinematic = true});
+    GameObject* ball = Ball("ball", {0, 2, 0});
+    ball->AddComponent<RigidBody>();
+    Box("floor", {10, -0.5f, 0}, {4, 1, 4});
+    GameObject* crate = Box("crate", {10, 2, 0});
+    auto* crateBody = crate->AddComponent<RigidBody>(RigidBodyDef{.isKinematic = true});
+    engine().RunFrames(10);
+    crateBody->SetKinematic(false);
+    engine().RunFrames(240);
+    EXPECT_NEAR(ball->transform().position().y, 0.5f, 0.02f) << "rests on the kinematic platform";
+    EXPECT_NEAR(crate->transform().position().y, 0.5f, 0.02f) << "rests on the static floor";
+}
+
 TEST_F(RigidBodyTest, MovingADynamicBodyTeleportsItAndKeepsItsVelocity) {
     GameObject* ball = Ball("ball", {0, 0, 0});
     auto* body = ball->AddComponent<RigidBody>(RigidBodyDef{.useGravity = false});
