@@ -138,8 +138,8 @@ TEST_P(FileDownloadStatusTest, FailsWithItsStatusAndLeavesTheOldFile) {
                              std::make_shared<const ff::data::Document>(std::move(*node)));
     WriteBytes(Persistent() + "/dir/file.bin", "old");
     EngineLogCapture log;
-    auto request = std::make_shared<FileDownloadRequest>(served.Url(c.path), "dir/file.bin",
-                                                         TargetDirectory::PersistentDataPath, 300);
+    auto request = std::make_shared<FileDownloadRequest>(
+        served.Url(c.path), "dir/file.bin", TargetDirectory::PersistentDataPath, c.timeout);
     request->OverwriteIfExists = true;
     auto journal = Watch(*request);
     request->StartDownload();
