@@ -133,10 +133,11 @@ INSTANTIATE_TEST_SUITE_P(
 // A body that keeps coming, slower than the whole time-out but never pausing for the stall
 // limit, finishes.
 TEST_F(HttpClientTest, SlowSteadyDownloadIsNotCutByTheTimeOut) {
-    // 16 pieces 50 ms apart: 0.8 s in all, each gap a tenth of the stall limit.
-    HttpRequestDef def = Download("/drip/small.bin?chunk=128&every=50");
-    def.headersTimeout = 0.3f;
-    def.stallTimeout = 0.5f;
+    // 16 pieces 150 ms apart: 2.4 s in all, past both limits, each gap a tenth of the stall
+    // limit; the headers limit leaves room for a loaded machine to answer.
+    HttpRequestDef def = Download("/drip/small.bin?chunk=128&every=150");
+    def.headersTimeout = 1.0f;
+    def.stallTimeout = 1.5f;
     Outcome o = Run(def);
     EXPECT_TRUE(o.response.Succeeded()) << o.response.errorMessage;
     EXPECT_EQ(ReadBytes(out / "file.bin"), std::string(2048, 'a'));
