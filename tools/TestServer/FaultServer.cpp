@@ -106,8 +106,13 @@ struct FaultServer::Impl {
     }
 
     void Routes() {
-        server.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
+        // Counted as each request comes in: the logger runs after the answer went out, when
+        // the client may already have seen it and looked at the count.
+        server.set_pre_routing_handler([this](const httplib::Request&, httplib::Response&) {
             requests->fetch_add(1);
+            return httplib::Server::HandlerResponse::Unhandled;
+        });
+        server.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
             if (def.logRequests)
                 std::fprintf(stderr, "serve: %s %s -> %d\n", req.method.c_str(), req.path.c_str(),
                              res.status);
