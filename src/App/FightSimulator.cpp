@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -83,6 +84,15 @@ void SetUpPlayer(int level) {
     DataManager::SetIsRepairTutorialCompleted(true);
 }
 
+// The game clock is a float that keeps growing across one worker's fights, so the raw
+// difference of two of its readings carries a rounding error that depends on how many fights
+// that worker played before: the same fight would read differently with another `--jobs`.
+// A headless fight lasts a whole number of fixed frames, so count those.
+float WholeFrames(float seconds, float frameSeconds) {
+    if (frameSeconds <= 0) return seconds;
+    return static_cast<float>(std::lround(seconds / frameSeconds)) * frameSeconds;
+}
+
 FightResult PlayFight(Engine& engine, int level, uint64_t seed) {
     Random::InitState(seed);
     SetUpPlayer(level);
@@ -98,7 +108,8 @@ FightResult PlayFight(Engine& engine, int level, uint64_t seed) {
         if (fight && fight->FightEndTime >= 0 && !GamePlayManager::Instance()->GameState) {
             result.won = fight->EnemySideFightManager &&
                          fight->EnemySideFightManager->EnemySideInGameFigures.empty();
-            result.seconds = fight->FightEndTime - fight->FightStartTime;
+            result.seconds = WholeFrames(fight->FightEndTime - fight->FightStartTime,
+                                         engine.config().headlessDeltaTime);
             result.tours = fight->ToursPlayed;
             if (CurrencyManager* currency = CurrencyManager::Instance())
                 result.prize = currency->InGameCurrency;

@@ -49,6 +49,23 @@ TEST(FightSimulatorTest, TheSameSeedGivesTheSameTableWhateverTheNumberOfWorkers)
     fs::remove_all(dir);
 }
 
+// A worker that has played many fights reads its fight lengths off a game clock that has grown
+// large; the table must still match a fresh worker's for the same level.
+TEST(FightSimulatorTest, ALongWorkerRunMeasuresFightsLikeAFreshWorker) {
+    ff::Directories::SetStreamingAssets(FF_TEST_CONTENT_DIR);
+    const fs::path dir = fs::temp_directory_path() / ("ff-sim-long-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    auto run = [&](int jobs) {
+        const std::string csv = (dir / ("jobs" + std::to_string(jobs) + ".csv")).string();
+        EXPECT_EQ(ff::app::RunFightSimulation(
+                      {.fightsPerLevel = 8, .seed = 1, .csvPath = csv, .jobs = jobs, .levels = 8}),
+                  0);
+        return ReadAll(csv);
+    };
+    EXPECT_EQ(run(1), run(8));
+    fs::remove_all(dir);
+}
+
 TEST(FightSimulatorTest, ABadRequestIsRefused) {
     EXPECT_EQ(ff::app::RunFightSimulation({.fightsPerLevel = 0, .csvPath = "x.csv"}), 1);
     EXPECT_EQ(ff::app::RunFightSimulation({.fightsPerLevel = 1, .csvPath = ""}), 1);
