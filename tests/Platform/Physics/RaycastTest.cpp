@@ -114,7 +114,9 @@ TEST_F(RaycastTest, AFilterPassesThroughTheCollidersItRefuses) {
         RaycastHit hit;
         const bool hitSomething = Physics::Raycast(kForward, hit, c.accept);
         ASSERT_EQ(hitSomething, c.expected != nullptr);
-        if (c.expected) EXPECT_EQ(hit.gameObject->name(), c.expected);
+        if (c.expected) {
+            EXPECT_EQ(hit.gameObject->name(), c.expected);
+        }
     }
     // Without a filter the nearest shape wins, as before.
     RaycastHit hit;

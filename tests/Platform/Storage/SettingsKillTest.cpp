@@ -144,7 +144,9 @@ TEST(SettingsKillTest, EveryAcknowledgedWriteSurvivesSigkill) {
         auto delay = std::chrono::microseconds(early ? round * 150 : delayUs(random));
         std::vector<int64_t> acks = KillAfter(child, fds[0], delay);
         close(fds[0]);
-        if (!early) ASSERT_FALSE(acks.empty());
+        if (!early) {
+            ASSERT_FALSE(acks.empty());
+        }
         totalAcks += static_cast<int64_t>(acks.size());
 
         for (int64_t n : acks) expected[KeyOf(n)] = ValueAfter(n);
