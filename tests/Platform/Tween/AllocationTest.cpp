@@ -3,64 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 
+#include "Support/CountingAllocator.h"
 #include "TweenFixture.h"
-
-namespace {
-std::atomic<long> g_allocations{0};
-
-void* Allocate(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* AllocateAligned(std::size_t size, std::align_val_t align) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    std::size_t a = static_cast<std::size_t>(align);
-    if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a)) return p;
-    throw std::bad_alloc();
-}
-}  // namespace
-
-void* operator new(std::size_t size) {
-    return Allocate(size);
-}
-void* operator new[](std::size_t size) {
-    return Allocate(size);
-}
-void* operator new(std::size_t size, std::align_val_t a) {
-    return AllocateAligned(size, a);
-}
-void* operator new[](std::size_t size, std::align_val_t a) {
-    return AllocateAligned(size, a);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
-}
 
 namespace ff::testing {
 namespace {
@@ -156,10 +101,10 @@ TEST_F(TweenTest, SteadyStateFramesAllocateNothing) {
     ASSERT_GE(Tween::ActiveTweenCount(), 690);
     ASSERT_LE(Tween::ActiveTweenCount(), kDefaultTweenCapacity);
 
-    long before = g_allocations.load();
+    long before = ff::testing::AllocationCount();
     long updatesBefore = churn.updates;
     Frames(600, 1.0f / 60);
-    long during = g_allocations.load() - before;
+    long during = ff::testing::AllocationCount() - before;
 
     EXPECT_GT(churn.updates, updatesBefore + 1000);  // the churn really ran
     EXPECT_EQ(during, 0) << "heap allocations in 600 steady frames";
