@@ -29,6 +29,8 @@ std::string UsageText() {
            "  --simulate-fights N play N fights per level over levels 1-30 headless, then exit\n"
            "  --out FILE          the simulation's CSV (a plot FILE.svg is written beside it)\n"
            "  --jobs J            worker processes for the simulation (default 1)\n"
+           "  --autoplay          a bot plays the game through touches, one line per level\n"
+           "  --levels N          with --autoplay: stop after N levels\n"
            "  --help              show this text\n";
 }
 
@@ -49,6 +51,11 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         } else if (flag == "--simulate-fights") {
             if (!value(text) || !ParseNumber(text, o.simulateFights) || o.simulateFights < 1)
                 return {{}, "--simulate-fights needs a number of fights per level, 1 or more"};
+        } else if (flag == "--autoplay") {
+            o.autoplay = true;
+        } else if (flag == "--levels") {
+            if (!value(text) || !ParseNumber(text, o.levels) || o.levels < 1)
+                return {{}, "--levels needs a number of levels, 1 or more"};
         } else if (flag == "--out") {
             if (!value(o.outPath)) return {{}, "--out needs a file"};
         } else if (flag == "--jobs") {
@@ -84,6 +91,9 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         return {{}, "--screenshot needs --frames N (N of 1 or more): the frame to capture"};
     if (o.simulateFights > 0 && o.outPath.empty())
         return {{}, "--simulate-fights needs --out FILE.csv"};
+    if (o.levels > 0 && !o.autoplay) return {{}, "--levels needs --autoplay"};
+    if (o.autoplay && !o.replayPath.empty())
+        return {{}, "--autoplay and --replay cannot be used together"};
     if (!o.recordPath.empty() && !o.replayPath.empty())
         return {{}, "--record and --replay cannot be used together"};
     return {o, {}};

@@ -21,6 +21,8 @@ struct Options {
     int simulateFights = 0;        // --simulate-fights N: N fights per level, then exit
     std::string outPath;           // --out FILE: the simulation's CSV
     int jobs = 1;                  // --jobs J: simulation worker processes
+    bool autoplay = false;         // --autoplay: the bot plays the game through touches
+    int levels = -1;               // --levels N: the bot stops after N levels
     std::string promoServer;       // --promo-server URL: the house-ad server of --scene promo
     bool help = false;             // --help
 };

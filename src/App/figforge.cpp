@@ -11,6 +11,7 @@
 #include <random>
 #include <thread>
 
+#include "App/Autoplay.h"
 #include "App/CommandLine.h"
 #include "App/FightSimulator.h"
 #include "App/Program.h"
@@ -164,6 +165,16 @@ int main(int argc, char** argv) {
     // after ten seconds of game time.
     int frames = options.frames;
     if (frames < 0 && ff::Application::IsHeadless()) frames = 600;
+
+    if (options.autoplay) {
+        const std::string stuck = ff::app::RunAutoplay(
+            engine, {.levels = options.levels,
+                     .line = [](const std::string& line) { std::printf("%s\n", line.c_str()); }});
+        ff::Settings::UseBackend(nullptr);
+        if (stuck.empty()) return 0;
+        std::fprintf(stderr, "autoplay: stopped at %s\n", stuck.c_str());
+        return 1;
+    }
 
     FrameStats stats;
     auto lastFrame = Clock::now();

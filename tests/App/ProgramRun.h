@@ -61,6 +61,7 @@ class ProgramRun {
         ff::Settings::UseBackend(nullptr);  // closes the file, as quitting does
     }
 
+    ff::Engine& engine() { return *engine_; }
     void Frames(int n) { engine_->RunFrames(n); }
     void TapAt(ff::Vector2 screen) {
         ff::TouchScript script;

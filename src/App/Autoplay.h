@@ -1,0 +1,23 @@
+#pragma once
+// `figforge --autoplay [--levels N]`: plays the game level after level through scripted
+// touches alone, the way a finger would: crafts a figure when the gold covers a package,
+// fights, passes the end screen and the rank view, repairs fallen figures it can afford.
+
+#include <functional>
+#include <string>
+
+namespace ff {
+class Engine;
+}
+
+namespace ff::app {
+
+struct AutoplayRun {
+    int levels = -1;                               // -1: until the bot gets stuck
+    std::function<void(const std::string&)> line;  // one line per level
+};
+
+// Empty when every level was played; else why the bot could not go on.
+std::string RunAutoplay(Engine& engine, const AutoplayRun& run);
+
+}  // namespace ff::app
