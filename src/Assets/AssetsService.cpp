@@ -250,27 +250,7 @@ std::shared_ptr<TextureRequest> AssetsService::LoadTemporaryTexture(const std::s
                                                                     TextureRequest::Ended ended,
                                                                     Progress progress) {
     auto request = std::make_shared<TextureRequest>(std::move(ended), std::move(progress));
-    TempFile file = LookUpTemporary(url);
-    if (IsTemporaryUpToDate(url, file, version)) {
-        Cache::MarkAccessed(file.dataPath);
-        LoadFile(request, Cache::Full(file.dataPath), alive_);
-        return request;
-    }
-    request->State = AssetRequestState::Downloading;
-    DownloadTemporaryResource(
-        url, version, [request](float p) { request->ReportProgress(p); },
-        [alive = std::weak_ptr<bool>(alive_),
-         request](std::shared_ptr<AssetFileDownloadRequest> download) {
-            LoadFile(request, Cache::Full(download->DownloadedFileLocation()), alive);
-        },
-        [request, url](std::shared_ptr<AssetFileDownloadRequest> download) {
-            if (!download) {
-                request->Finish(false, AssetsRequestStatusCode::BadWebRequest,
-                                "Invalid url `" + url + "`.");
-                return;
-            }
-            request->Finish(false, download->StatusCode(), download->Error());
-        });
+    LoadTemporary(request, url, version);
     return request;
 }
 
@@ -279,11 +259,17 @@ std::shared_ptr<BundleRequest> AssetsService::LoadTemporaryBundle(const std::str
                                                                   BundleRequest::Ended ended,
                                                                   Progress progress) {
     auto request = std::make_shared<BundleRequest>(std::move(ended), std::move(progress));
+    LoadTemporary(request, url, version);
+    return request;
+}
+
+void AssetsService::LoadTemporary(const std::shared_ptr<AssetRequest>& request,
+                                  const std::string& url, uint32_t version) {
     TempFile file = LookUpTemporary(url);
     if (IsTemporaryUpToDate(url, file, version)) {
         Cache::MarkAccessed(file.dataPath);
         LoadFile(request, Cache::Full(file.dataPath), alive_);
-        return request;
+        return;
     }
     request->State = AssetRequestState::Downloading;
     DownloadTemporaryResource(
@@ -300,7 +286,6 @@ std::shared_ptr<BundleRequest> AssetsService::LoadTemporaryBundle(const std::str
             }
             request->Finish(false, download->StatusCode(), download->Error());
         });
-    return request;
 }
 
 // ---------------------------------------------------------------------------------------

@@ -95,6 +95,9 @@ class AssetsService final : public CoreService, public IAssetsService {
     std::string ServerUrl(const AssetsResourceVariant& variant, std::string& error) const;
     bool HasShippedCopy(const AssetsResourceVariant& variant) const;
     bool IsVariantUpToDate(const Choice& choice);
+    // A temporary resource from the cache when up to date, else downloaded first.
+    void LoadTemporary(const std::shared_ptr<AssetRequest>& request, const std::string& url,
+                       uint32_t version);
     void LoadVariant(const std::shared_ptr<AssetRequest>& request, const Choice& choice,
                      bool isBundle);
     void DownloadVariant(const Choice& choice, Progress progress, RequestCallback succeeded,
