@@ -7,6 +7,7 @@
 #include "App/Scene/GalleryScene.h"
 #include "App/Scene/GameScene.h"
 #include "App/Scene/ShowcaseScene.h"
+#include "Kit/Velkit.h"
 
 namespace ff::app {
 
@@ -38,6 +39,9 @@ std::unique_ptr<Program> Program::Start(const ProgramOptions& options, std::stri
     program->runtime_ = Runtime::Start(*program->engine_, {.headless = options.headless});
     if (options.beforeServices && !options.beforeServices(error)) return nullptr;
     if (options.startFramework) program->framework_ = Framework::Start(*program->engine_);
+    // The window going to the background and coming back is the app's pause for the kit.
+    program->applicationPause_ = Application::PauseChanged().Subscribe(
+        [](bool paused) { kit::Velkit::OnApplicationPause(paused); });
 
     RegisterScenes();
     const std::string scene = ResolveSceneName(options.scene);
@@ -50,6 +54,7 @@ std::unique_ptr<Program> Program::Start(const ProgramOptions& options, std::stri
 }
 
 Program::~Program() {
+    applicationPause_.Disconnect();
     framework_.reset();
     runtime_.reset();
     engine_.reset();

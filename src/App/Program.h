@@ -40,6 +40,7 @@ class Program {
     std::unique_ptr<Engine> engine_;
     std::unique_ptr<Runtime> runtime_;
     std::unique_ptr<Framework> framework_;
+    Connection applicationPause_;  // the window's pause, relayed to the kit
 };
 
 // Registers every scene of the program with the scene manager.

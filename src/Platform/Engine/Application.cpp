@@ -8,6 +8,7 @@ namespace {
 std::atomic<int> g_targetFrameRate{-1};
 std::atomic<bool> g_headless{false};
 std::atomic<bool> g_quit{false};
+std::atomic<bool> g_paused{false};
 std::atomic<int> g_sleepTimeout{SleepTimeout::SystemSetting};
 std::atomic<int> g_width{1080};
 std::atomic<int> g_height{1920};
@@ -31,6 +32,16 @@ void Application::Quit() {
 }
 bool Application::IsQuitRequested() {
     return g_quit;
+}
+bool Application::IsPaused() {
+    return g_paused;
+}
+void Application::SetPaused(bool paused) {
+    if (g_paused.exchange(paused) != paused) PauseChanged().Invoke(paused);
+}
+Event<bool>& Application::PauseChanged() {
+    static Event<bool> changed;
+    return changed;
 }
 
 void Screen::SetSleepTimeout(int timeout) {

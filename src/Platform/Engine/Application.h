@@ -1,6 +1,8 @@
 #pragma once
 // Process-wide settings the game applies once per launch.
 
+#include "Platform/Engine/Event.h"
+
 namespace ff {
 
 class Application {
@@ -11,6 +13,13 @@ class Application {
     static void SetHeadless(bool headless);
     static void Quit();
     static bool IsQuitRequested();
+
+    // In the background: the window lost the focus or was minimised (on a phone, the app
+    // left the screen). The window backend sets it; `PauseChanged` is raised with the new
+    // state only when it really changes. Headless runs stay in front. Main thread only.
+    static bool IsPaused();
+    static void SetPaused(bool paused);
+    static Event<bool>& PauseChanged();
 };
 
 namespace SleepTimeout {

@@ -93,6 +93,7 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options) {
         window->x11Display_ = info.info.x11.display;
 #endif
     SDL_StartTextInput();
+    Application::SetPaused(false);  // a new window starts in front
     return window;
 }
 
@@ -101,6 +102,7 @@ Window::~Window() {
     if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
     if (window_) SDL_DestroyWindow(static_cast<SDL_Window*>(window_));
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    Application::SetPaused(false);  // whatever runs next runs in front
 }
 
 void Window::Present() {
@@ -171,13 +173,39 @@ void Window::HandleEvent(const void* raw) {
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                 SDL_GL_GetDrawableSize(sdlWindow, &width_, &height_);
                 Screen::SetSize(width_, height_);
-            } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-                Input::CancelAll();
+            } else {
+                HandleVisibility(e.window.event);
             }
             break;
         default:
             break;
     }
+}
+
+// A window in the background stands for an app that left the screen: the game hears it as a
+// pause, and comes back when the window is in front and has the focus again.
+void Window::HandleVisibility(uint8_t windowEvent) {
+    switch (windowEvent) {
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            focused_ = false;
+            Input::CancelAll();  // the release would go to another window
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            focused_ = true;
+            break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN:
+            minimized_ = true;
+            break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_SHOWN:
+            minimized_ = false;
+            break;
+        default:
+            return;
+    }
+    Application::SetPaused(minimized_ || !focused_);
 }
 
 }  // namespace ff

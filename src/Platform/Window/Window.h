@@ -3,6 +3,7 @@
 // the mouse (left button = finger 0), real touches and keyboard text to Input and the UI.
 // Only the program's entry point includes this; game code never does.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -38,6 +39,7 @@ class Window {
   private:
     Window() = default;
     void HandleEvent(const void* sdlEvent);
+    void HandleVisibility(uint8_t windowEvent);  // SDL_WindowEventID
 
     void* window_ = nullptr;      // SDL_Window
     void* context_ = nullptr;     // SDL_GLContext
@@ -45,6 +47,8 @@ class Window {
     int width_ = 0;
     int height_ = 0;
     bool closeRequested_ = false;
+    bool focused_ = true;     // until the window system says otherwise
+    bool minimized_ = false;  // minimised or hidden
 };
 
 // The desktop shows a haptic pulse as a brief border flash over everything else; keep the

@@ -1,6 +1,7 @@
 // The window's event pump: SDL's top-left mouse and finger coordinates reach Input as
 // bottom-left screen points, keyboard text reaches the focused field, and closing the window
-// ends the run. Skipped without a display (run under Xvfb to include it).
+// ends the run; a window in the background pauses the app. Skipped without a display (run under
+// Xvfb to include it).
 //
 // The cases push events into a real window, and the X server may add its own (pointer motion,
 // focus) when another test's window opens or closes on the same display. CTest runs every
@@ -9,6 +10,8 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+
+#include <vector>
 
 #include "Platform/Engine/Engine.h"
 #include "Platform/Input/Input.h"
@@ -103,6 +106,39 @@ TEST_F(WindowEventsTest, KeyboardTextGoesToTheFocusedField) {
     SDL_PushEvent(&key);
     engine.Step();
     EXPECT_EQ(field->text(), "H");
+}
+
+TEST_F(WindowEventsTest, LosingTheFocusOrMinimisingPausesUntilTheWindowIsBackInFront) {
+    std::vector<bool> changes;
+    Connection watch =
+        Application::PauseChanged().Subscribe([&](bool paused) { changes.push_back(paused); });
+    auto push = [&](SDL_WindowEventID id) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = id;
+        SDL_PushEvent(&e);
+        engine.Step();
+    };
+    struct Step {
+        SDL_WindowEventID event;
+        bool paused;
+    } steps[] = {
+        {SDL_WINDOWEVENT_FOCUS_LOST, true},
+        {SDL_WINDOWEVENT_MINIMIZED, true},     // already paused: no second change
+        {SDL_WINDOWEVENT_FOCUS_GAINED, true},  // still minimised
+        {SDL_WINDOWEVENT_RESTORED, false},
+        {SDL_WINDOWEVENT_HIDDEN, true},
+        {SDL_WINDOWEVENT_SHOWN, false},
+    };
+    for (const Step& step : steps) {
+        push(step.event);
+        EXPECT_EQ(Application::IsPaused(), step.paused) << "after window event " << step.event;
+    }
+    EXPECT_EQ(changes, (std::vector<bool>{true, false, true, false}));
+
+    push(SDL_WINDOWEVENT_FOCUS_LOST);
+    runtime.reset();
+    EXPECT_FALSE(Application::IsPaused()) << "a closed window leaves no pause behind";
 }
 
 TEST_F(WindowEventsTest, ClosingTheWindowEndsTheRun) {
