@@ -13,6 +13,7 @@
 #include "Kit/Mechanisms.h"
 #include "Kit/MediationAdsProvider.h"
 #include "Kit/SdkCoreModules.h"
+#include "Kit/TesterGUI.h"
 #include "Logger/Log.h"
 #include "Platform/Sdk/TestSdks.h"
 #include "Platform/Storage/Settings.h"
@@ -161,10 +162,13 @@ void Velkit::Boot() {
             }
         };
         testerOk_ = remote->RemoteConfigLoadingSucceeded().Subscribe(
-            [testerDone](const Orvane::RemoteConfigTable&) {
-                if (GetParameter("TESTER_GUI_ON") == "TRUE")
-                    Orvane::Log::Info("Velkit :: tester overlay requested; not part of this build");
+            [self, testerDone](const Orvane::RemoteConfigTable&) {
                 testerDone();
+                auto* v = self.Get();
+                if (v && GetParameter("TESTER_GUI_ON") == "TRUE" &&
+                    !v->gameObject()->FindChild(TesterGUI::ObjectName))
+                    ff::GameObject::Create(TesterGUI::ObjectName, v->gameObject())
+                        ->AddComponent<TesterGUI>();
             });
         testerFail_ = remote->RemoteConfigLoadingFailed().Subscribe(testerDone);
     }
