@@ -1,5 +1,6 @@
 #include "CloudBridges/AndroidAnalyticsService.h"
 
+#include "Consent/IConsentService.h"
 #include "Core/Core.h"
 #include "Logger/Log.h"
 #include "Platform/Android/JavaClassNames.h"
@@ -33,12 +34,24 @@ void AndroidAnalyticsService::OnInitialize() {
                      {android::JavaProxyRef(std::make_shared<AndroidAnalyticsListener>())});
         bridge->Call(javaObject, "getAppInstanceId");
     }
-    consent_.Start(ServiceName(), [this](bool granted) { SetConsent(granted); });
+    {
+        std::lock_guard lock(mutex_);
+        awaitingConsent_ = Core::GetService<IConsentService>() != nullptr;
+    }
+    // Applies a status known already at once, which ends the wait before anything is held.
+    consent_.Start(ServiceName(), [this](bool granted) { OnConsentAnswer(granted); });
 }
 
 void AndroidAnalyticsService::OnDeinitialize() {
     consent_.Stop();
     std::lock_guard lock(mutex_);
+    if (!held_.empty())
+        Log::InfoFormat(
+            "{0} stops with {1} sends still waiting for the analytics consent; "
+            "they are dropped.",
+            ServiceName(), held_.size());
+    held_.clear();
+    awaitingConsent_ = false;
     bridge_.reset();
     javaClass_.reset();
     javaObject_.reset();
@@ -70,15 +83,71 @@ void AndroidAnalyticsService::CallStatic(std::string_view operation, std::string
 }
 
 void AndroidAnalyticsService::LogEvent(std::string_view eventName) {
-    CallStatic(eventName, "logEvent", {std::string(eventName)});
+    Submit(Pending{Pending::Kind::Event, std::string(eventName), {}, false, {}});
 }
 
 void AndroidAnalyticsService::LogEvent(std::string_view eventName,
                                        const AnalyticsParameters& parameters) {
+    Submit(Pending{Pending::Kind::Event, std::string(eventName), parameters, true, {}});
+}
+
+void AndroidAnalyticsService::LogEventOnce(std::string_view eventName) {
+    Submit(Pending{Pending::Kind::EventOnce, std::string(eventName), {}, false, {}});
+}
+
+void AndroidAnalyticsService::Submit(Pending pending) {
+    std::lock_guard send(sendMutex_);
+    {
+        std::lock_guard lock(mutex_);
+        if (awaitingConsent_) {
+            if (held_.size() < MaxHeld) {
+                held_.push_back(std::move(pending));
+            } else if (!warnedFull_) {
+                warnedFull_ = true;
+                Log::WarningFormat(
+                    "{0} holds {1} sends waiting for the analytics consent; "
+                    "later ones are dropped.",
+                    ServiceName(), MaxHeld);
+            }
+            return;
+        }
+    }
+    Send(pending);
+}
+
+void AndroidAnalyticsService::Send(const Pending& pending) {
+    switch (pending.kind) {
+        case Pending::Kind::Event:
+            SendEvent(pending.name, pending.withParameters ? &pending.parameters : nullptr);
+            break;
+        case Pending::Kind::EventOnce: {
+            std::string key = TrackedKey(pending.name);
+            {
+                // Check and mark as one step, so that two threads cannot both send.
+                std::lock_guard lock(onceMutex_);
+                if (ff::Settings::GetInt(key, 0) != 0) return;
+                // Marked first: a crash while sending must not send it twice.
+                ff::Settings::SetInt(key, 1);
+            }
+            SendEvent(pending.name, nullptr);
+            break;
+        }
+        case Pending::Kind::UserProperty:
+            CallStatic("setUserProperty", "setUserProperty", {pending.name, pending.value});
+            break;
+    }
+}
+
+void AndroidAnalyticsService::SendEvent(std::string_view eventName,
+                                        const AnalyticsParameters* parameters) {
     Java java = Acquire(eventName);
     if (!java.javaClass) return;
+    if (!parameters) {
+        java.bridge->CallStatic(java.javaClass, "logEvent", {std::string(eventName)});
+        return;
+    }
     android::JavaObjectRef bundle = java.bridge->NewObject(JavaNames::BundleClass);
-    for (const auto& [key, value] : parameters) {
+    for (const auto& [key, value] : *parameters) {
         std::visit(
             [&](const auto& v) {
                 using T = std::decay_t<decltype(v)>;
@@ -95,16 +164,25 @@ void AndroidAnalyticsService::LogEvent(std::string_view eventName,
     java.bridge->CallStatic(java.javaClass, "logEvent", {std::string(eventName), bundle});
 }
 
-void AndroidAnalyticsService::LogEventOnce(std::string_view eventName) {
-    std::string key = TrackedKey(eventName);
+// The consent is applied before the held sends are released, so the backend collects them
+// under the answer they waited for.
+void AndroidAnalyticsService::OnConsentAnswer(bool granted) {
+    std::lock_guard send(sendMutex_);
+    SetConsent(granted);
+    std::vector<Pending> held;
     {
-        // Check and mark as one step, so that two threads cannot both send.
-        std::lock_guard lock(onceMutex_);
-        if (ff::Settings::GetInt(key, 0) != 0) return;
-        // Marked first: a crash while sending must not send it twice.
-        ff::Settings::SetInt(key, 1);
+        std::lock_guard lock(mutex_);
+        if (!awaitingConsent_) return;
+        awaitingConsent_ = false;
+        held.swap(held_);
     }
-    LogEvent(eventName);
+    if (!granted) {
+        if (!held.empty())
+            Log::InfoFormat("{0} dropped {1} sends made before the analytics consent was denied.",
+                            ServiceName(), held.size());
+        return;
+    }
+    for (const Pending& pending : held) Send(pending);
 }
 
 void AndroidAnalyticsService::SetConsent(bool hasConsent) {
@@ -117,8 +195,8 @@ void AndroidAnalyticsService::SetUserId(std::string_view userId) {
 
 void AndroidAnalyticsService::SetUserPropertyString(std::string_view name,
                                                     std::string_view propertyString) {
-    CallStatic("setUserProperty", "setUserProperty",
-               {std::string(name), std::string(propertyString)});
+    Submit(Pending{
+        Pending::Kind::UserProperty, std::string(name), {}, false, std::string(propertyString)});
 }
 
 AndroidAnalyticsListener::AndroidAnalyticsListener()

@@ -57,6 +57,7 @@ TEST_F(AnalyticsServiceTest, InitializeRegistersTheListenerAndAsksForTheInstance
 }
 
 TEST_F(AnalyticsServiceTest, EventsUserIdAndPropertiesAreOneStaticCallEach) {
+    consent->SetConsentStatus(ConsentType::Analytics, ConsentStatus::Granted);
     auto service = Start();
     java.bridge->ClearCalls();
     service->LogEvent("level_start");
@@ -77,6 +78,7 @@ TEST_F(AnalyticsServiceTest, EventsUserIdAndPropertiesAreOneStaticCallEach) {
 }
 
 TEST_F(AnalyticsServiceTest, ParametersArePutIntoABundleByTheirKind) {
+    consent->SetConsentStatus(ConsentType::Analytics, ConsentStatus::Granted);
     auto service = Start();
     java.bridge->ClearCalls();
     service->LogEvent("level_complete", {{"b", true},
@@ -129,6 +131,7 @@ TEST_F(AnalyticsServiceTest, OnceOnlyEventsAreMarkedFirstAndSurviveARestartOfThe
         ff::Settings::UseBackend(std::move(backend));
     };
     reopen();
+    consent->SetConsentStatus(ConsentType::Analytics, ConsentStatus::Granted);
     auto service = Start();
     java.bridge->ClearCalls();
     service->LogEventOnce("tutorial_done");
@@ -150,6 +153,64 @@ TEST_F(AnalyticsServiceTest, OnceOnlyEventsAreMarkedFirstAndSurviveARestartOfThe
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[1].args, (JavaArgs{"tutorial_done"}));
     ff::Settings::UseBackend(nullptr);
+}
+
+// Sends made before the player answers the analytics consent wait for the answer: all of them,
+// in order and after the consent itself, when it is granted; none when it is denied.
+TEST_F(AnalyticsServiceTest, SendsBeforeTheConsentAnswerWaitForIt) {
+    struct Case {
+        const char* name;
+        ConsentStatus answer;
+        std::vector<std::string> expected;  // static calls after the start, in order
+    } cases[] = {
+        {"granted",
+         ConsentStatus::Granted,
+         {"setConsent", "logEvent level_start", "logEvent no_tablet", "setUserProperty ad_network",
+          "logEvent after"}},
+        {"denied", ConsentStatus::Denied, {"setConsent", "logEvent after"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        auto service = Start();
+        java.bridge->ClearCalls();
+        service->LogEvent("level_start", {{"level_id", int32_t{0}}});
+        service->LogEventOnce("no_tablet");
+        service->SetUserPropertyString("ad_network", "organic");
+        EXPECT_TRUE(Members("static", JavaNames::AnalyticsClass).empty()) << "nothing before";
+        EXPECT_EQ(ff::Settings::GetInt("event_no_tablet_tracked"), 0) << "marked only when sent";
+
+        consent->SetConsentStatus(ConsentType::Analytics, c.answer);
+        service->LogEvent("after");
+        std::vector<std::string> sent;
+        for (auto& call : java.bridge->Calls()) {
+            if (call.kind != "static") continue;
+            std::string line = call.member;
+            if (call.member != "setConsent") line += " " + std::get<std::string>(call.args.at(0));
+            sent.push_back(line);
+        }
+        EXPECT_EQ(sent, c.expected);
+        EXPECT_EQ(ff::Settings::GetInt("event_no_tablet_tracked"),
+                  c.answer == ConsentStatus::Granted ? 1 : 0);
+    }
+}
+
+TEST_F(AnalyticsServiceTest, AnAnswerKnownAtStartHoldsNothingAndTheWaitIsBounded) {
+    consent->SetConsentStatus(ConsentType::Analytics, ConsentStatus::Granted);
+    auto granted = Start();
+    java.bridge->ClearCalls();
+    granted->LogEvent("at_once");
+    EXPECT_EQ(java.bridge->CallsOf("logEvent").size(), 1u);
+
+    TearDown();
+    SetUp();
+    auto waiting = Start();
+    for (size_t i = 0; i < AndroidAnalyticsService::MaxHeld + 5; ++i) waiting->LogEvent("e");
+    EXPECT_EQ(log.Count({"holds 1000 sends waiting for the analytics consent"}), 1);
+    java.bridge->ClearCalls();
+    consent->SetConsentStatus(ConsentType::Analytics, ConsentStatus::Granted);
+    EXPECT_EQ(java.bridge->CallsOf("logEvent").size(), AndroidAnalyticsService::MaxHeld);
 }
 
 // Consent at start, then changes during the run; each row lists what reaches "setConsent".

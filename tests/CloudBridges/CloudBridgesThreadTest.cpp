@@ -57,6 +57,7 @@ TEST_F(CloudBridgesTest, EventsFromSeveralThreadsAreEachSentOnceWhileTheServiceR
     java.bridge->AnswerValue(std::string(JavaNames::AnalyticsClass), "getInstance",
                              ff::android::JavaObjectRef(RecordingJavaBridge::Object(
                                  std::string(JavaNames::AnalyticsClass))));
+    consent->SetConsentStatus(ConsentType::Analytics, ConsentStatus::Granted);
     auto service = std::make_shared<AndroidAnalyticsService>();
     Core::RegisterService(service);
     Core::Initialize();
@@ -97,6 +98,7 @@ TEST_F(CloudBridgesTest, OverTheDesktopStandInsTheServicesHonourRemoteConfigAndW
         }
         return done();
     };
+    consent->SetConsentStatus(ConsentType::Analytics, ConsentStatus::Granted);
     CloudBridges::RegisterServices();
     Core::Initialize();
     auto remote = Core::GetService<IRemoteConfigService>();
