@@ -138,7 +138,7 @@ void TesterGUI::Build() {
     auto* backdrop = dim->gameObject()->AddComponent<ff::Button>();
     backdrop->pressedColor = ff::Color::White();
 
-    const float top = 4 * kButtonGap + 170;
+    const float top = 3.5f * kButtonGap;  // the column of buttons sits in the middle
     AddText(root, "Title", "Velkit tester", 72, {0, top + 190}, {1000, 110});
     status_ = AddText(root, "Status", "", 38, {0, top + 90}, {1000, 70})->gameObject();
 
