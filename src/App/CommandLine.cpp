@@ -31,6 +31,8 @@ std::string UsageText() {
            "  --jobs J            worker processes for the simulation (default 1)\n"
            "  --autoplay          a bot plays the game through touches, one line per level\n"
            "  --levels N          with --autoplay: stop after N levels\n"
+           "  --report DIR        write the analytics page of the data folder DIR into it, then "
+           "exit\n"
            "  --help              show this text\n";
 }
 
@@ -51,6 +53,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         } else if (flag == "--simulate-fights") {
             if (!value(text) || !ParseNumber(text, o.simulateFights) || o.simulateFights < 1)
                 return {{}, "--simulate-fights needs a number of fights per level, 1 or more"};
+        } else if (flag == "--report") {
+            if (!value(o.reportDir)) return {{}, "--report needs a data folder"};
         } else if (flag == "--autoplay") {
             o.autoplay = true;
         } else if (flag == "--levels") {

@@ -24,6 +24,7 @@ struct Options {
     bool autoplay = false;         // --autoplay: the bot plays the game through touches
     int levels = -1;               // --levels N: the bot stops after N levels
     std::string promoServer;       // --promo-server URL: the house-ad server of --scene promo
+    std::string reportDir;         // --report DIR: the analytics page of that data folder
     bool help = false;             // --help
 };
 

@@ -11,6 +11,7 @@
 #include <random>
 #include <thread>
 
+#include "AnalyticsReport/AnalyticsReport.h"
 #include "App/Autoplay.h"
 #include "App/CommandLine.h"
 #include "App/FightSimulator.h"
@@ -99,6 +100,20 @@ void PaceFrame(Clock::time_point frameStart) {
     if (elapsed < budget) std::this_thread::sleep_for(budget - elapsed);
 }
 
+// The page of tools/analytics_report for one data folder, written into it.
+int WriteAnalyticsReport(const std::string& dataDir) {
+    ff::tools::Report report;
+    std::string error;
+    if (!ff::tools::ReadInstallation(dataDir, report, error) ||
+        !ff::tools::WriteReport(report, dataDir, error)) {
+        std::fprintf(stderr, "figforge: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("figforge: wrote %s/analytics_report.md (%zu lines skipped)\n", dataDir.c_str(),
+                report.skippedLines.size());
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -114,6 +129,8 @@ int main(int argc, char** argv) {
         std::fputs(ff::app::UsageText().c_str(), stdout);
         return 0;
     }
+
+    if (!options.reportDir.empty()) return WriteAnalyticsReport(options.reportDir);
 
     ff::Directories::Configure(options.dataDir);
     if (std::string problem = ff::Directories::DataFolderProblem(); !problem.empty()) {

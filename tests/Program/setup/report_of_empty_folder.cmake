@@ -1,0 +1,3 @@
+# A data folder without analytics records.
+file(MAKE_DIRECTORY ${DATA_DIR})
+set(EXTRA_ARGS --report ${DATA_DIR})
