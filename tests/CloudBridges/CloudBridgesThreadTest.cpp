@@ -82,6 +82,39 @@ TEST_F(CloudBridgesTest, EventsFromSeveralThreadsAreEachSentOnceWhileTheServiceR
     EXPECT_EQ(static_cast<int>(names.size()) + dropped, Threads * PerThread);
 }
 
+// Senders on several threads while the player answers on another: every event goes out once,
+// none of them before the consent.
+TEST_F(CloudBridgesTest, EventsFromSeveralThreadsWhileTheConsentIsAnsweredGoOutOnceAfterIt) {
+    java.bridge->AnswerValue(std::string(JavaNames::AnalyticsClass), "getInstance",
+                             ff::android::JavaObjectRef(RecordingJavaBridge::Object(
+                                 std::string(JavaNames::AnalyticsClass))));
+    auto service = std::make_shared<AndroidAnalyticsService>();
+    Core::RegisterService(service);
+    Core::Initialize();
+
+    constexpr int Threads = 4, PerThread = 200;
+    std::vector<std::thread> senders;
+    for (int t = 0; t < Threads; ++t)
+        senders.emplace_back([&, t] {
+            for (int i = 0; i < PerThread; ++i)
+                service->LogEvent("e" + std::to_string(t * PerThread + i));
+        });
+    std::thread player(
+        [&] { consent->SetConsentStatus(ConsentType::Analytics, ConsentStatus::Granted); });
+    for (auto& sender : senders) sender.join();
+    player.join();
+
+    std::set<std::string> names;
+    bool consentFirst = false;
+    for (auto& call : java.bridge->Calls()) {
+        if (call.member == "setConsent") consentFirst = names.empty();
+        if (call.member != "logEvent") continue;
+        EXPECT_TRUE(names.insert(std::get<std::string>(call.args.at(0))).second);
+    }
+    EXPECT_TRUE(consentFirst);
+    EXPECT_EQ(static_cast<int>(names.size()), Threads * PerThread);
+}
+
 TEST_F(CloudBridgesTest, OverTheDesktopStandInsTheServicesHonourRemoteConfigAndWriteAnalytics) {
     ff::test::TempDataDir data;
     data.Write("remote_config.json", R"({"ads_enabled": "1", "interval": 45})");
