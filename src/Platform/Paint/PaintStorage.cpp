@@ -3,6 +3,7 @@
 #include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -30,6 +31,13 @@ void AppendBytes(void* context, void* data, int size) {
     auto* out = static_cast<std::vector<uint8_t>*>(context);
     const auto* bytes = static_cast<const uint8_t*>(data);
     out->insert(out->end(), bytes, bytes + size);
+}
+
+// The decoder also reads other formats (even a 0 x 0 PNM "image"); saved paint is only ever PNG.
+bool IsPng(const std::vector<uint8_t>& bytes) {
+    static constexpr uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    return bytes.size() >= sizeof kSignature &&
+           std::equal(std::begin(kSignature), std::end(kSignature), bytes.begin());
 }
 
 bool ReadFile(const std::string& path, std::string_view name, std::vector<uint8_t>& out) {
@@ -123,6 +131,10 @@ std::optional<PaintImage> PaintStorage::Load(std::string_view name, int expected
     if (path.empty()) return std::nullopt;
     std::vector<uint8_t> bytes;
     if (!ReadFile(path, name, bytes)) return std::nullopt;
+    if (!IsPng(bytes)) {
+        LogPaintError(name, path + " is not a PNG image");
+        return std::nullopt;
+    }
     const int length = static_cast<int>(bytes.size());
     int w = 0, h = 0, channels = 0;
     // The header first: a wrong size is refused without decoding the whole file.

@@ -35,7 +35,8 @@ class PaintStorage {
 
     // False (logged with the reason) when the name is bad or the file cannot be written.
     static bool Save(std::string_view name, const PaintImage& image);
-    // Nothing (logged with the reason) when the name is bad, the file is missing or is no PNG.
+    // Nothing (logged with the reason) when the name is bad, the file is missing or is no PNG
+    // (another picture format counts as damage: saved paint is only ever written as PNG).
     // With `expectedWidth`/`expectedHeight` above 0 an image of another size is refused
     // before it is decoded.
     static std::optional<PaintImage> Load(std::string_view name, int expectedWidth = 0,

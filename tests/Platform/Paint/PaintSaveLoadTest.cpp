@@ -67,6 +67,25 @@ TEST_F(PaintSaveLoadTest, BadOrMissingFilesAreLoggedAndLeaveTheSurfaceAsItWas) {
     }
 }
 
+TEST_F(PaintSaveLoadTest, PicturesInOtherFormatsAreRefusedAsDamagedPaint) {
+    // The decoder reads these too; the first even "decodes" to an image of 0 x 0 pixels.
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"empty-pnm", std::string("P6\n\xff\0", 5)},
+        {"one-pixel-pnm", std::string("P6\n1 1\n255\n\x01\x02\x03", 14)},
+    };
+    for (const auto& c : cases) {
+        WriteFile(dataDir() / "persistent" / "paint" / (std::string(c.name) + ".png"), c.bytes);
+        errors.clear();
+        EXPECT_FALSE(PaintStorage::Load(c.name).has_value()) << c.name;
+        EXPECT_EQ(PaintStorage::LoadTexture(c.name), nullptr) << c.name;
+        ASSERT_EQ(errors.size(), 2u) << c.name;
+        EXPECT_NE(errors[0].find("not a PNG"), std::string::npos) << errors[0];
+    }
+}
+
 TEST_F(PaintSaveLoadTest, NamesThatCouldLeaveThePaintFolderAreRefused) {
     PaintableSurface* part = MakePart("Body", Mesh::CreateBox());
     WriteFile(dataDir() / "persistent" / "outside.png", "x");
