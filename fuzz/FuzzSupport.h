@@ -1,6 +1,6 @@
 #pragma once
-// Shared by the fuzz targets: silence the logs (millions of refusals would drown the run) and
-// a scratch file for readers that take a path, removed when the run ends.
+// Shared by the fuzz targets: silence the logs (millions of refusals would drown the run), and a
+// scratch file or folder for readers that take a path, removed when the run ends.
 #include <unistd.h>
 
 #include <cstddef>
@@ -50,5 +50,35 @@ class ScratchFile {
   private:
     std::string path_;
 };
+
+// A folder of its own under the temporary folder, for readers that work in a folder (the
+// store and its side files, a data folder).
+class ScratchFolder {
+  public:
+    explicit ScratchFolder(std::string_view stem) {
+        path_ = std::filesystem::temp_directory_path() /
+                ("ff-fuzz-" + std::string(stem) + "-" + std::to_string(getpid()));
+        std::error_code ignored;
+        std::filesystem::create_directories(path_, ignored);
+    }
+    ~ScratchFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+
+  private:
+    std::filesystem::path path_;
+};
+
+inline void WriteFile(const std::filesystem::path& path, std::string_view bytes) {
+    if (FILE* f = std::fopen(path.c_str(), "wb")) {
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
+}
 
 }  // namespace fuzz
