@@ -14,6 +14,7 @@
 #include "Game/Flow/GamePlayManager.h"
 #include "Game/Flow/Utility.h"
 #include "Game/Meta/CurrencyManager.h"
+#include "Game/Meta/TutorialManager.h"
 #include "Platform/Render/Camera.h"
 #include "Platform/Tween/Tween.h"
 #include "Platform/UI/UI.h"
@@ -98,6 +99,7 @@ ff::Routine FightGameplayManager::CameraRoutine() {
     co_await ff::WaitForSeconds{kCameraSeconds};
     SetActive(PlacementTourUIPanel, true);
     LoadPlayerFigures();
+    AdvanceFirstLevelTutorial();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -181,6 +183,7 @@ ff::Routine FightGameplayManager::TourRoutine(TourStatuses tourStatus, bool firs
     if (!enemiesLeft || PlayerSideInGameFigures.empty())
         SetActive(FightTourUIPanel, false);  // the end screen follows; no tour is next
     if (!enemiesLeft) {
+        AdvanceFirstLevelTutorial();
         TourStatus = TourStatuses::Wait;
         FightEndTime = ff::Time::time();
         if (CurrencyManager* currency = CurrencyManager::Instance())
@@ -319,6 +322,15 @@ void FightGameplayManager::HookUp(Figure& figure) {
 bool FightGameplayManager::IsGameRunning() const {
     GamePlayManager* game = GamePlayManager::Instance();
     return game && game->GameState;
+}
+
+bool FightGameplayManager::IsInFirstLevelTutorial() {
+    return TutorialManager::IsInTutorialNow() && DataManager::CurrentLevel() == 0;
+}
+
+void FightGameplayManager::AdvanceFirstLevelTutorial() {
+    if (!IsInFirstLevelTutorial()) return;
+    TutorialManager::Instance()->NextTutorialStep();
 }
 
 void FightGameplayManager::SetActive(const ff::Handle<ff::GameObject>& object, bool active) const {

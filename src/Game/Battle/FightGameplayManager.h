@@ -84,6 +84,8 @@ class FightGameplayManager : public StageGameplayManagerBase,
     void UnSubscribeTouch();
     // Gives a figure that enters this fight the fight's hooks (deaths, placement state).
     void HookUp(Figure& figure);
+    // The tutorial of the first level: running, and the stored level still 0.
+    static bool IsInFirstLevelTutorial();
 
     void OnTouchBegan(TovinTools::TouchInput touchInput);
     void OnTouchMoved(TovinTools::TouchInput touchInput);
@@ -111,6 +113,7 @@ class FightGameplayManager : public StageGameplayManagerBase,
     void LoadPlayerFigures();
     bool IsGameRunning() const;
     void SetActive(const ff::Handle<ff::GameObject>& object, bool active) const;
+    static void AdvanceFirstLevelTutorial();
     void PopIn(const ff::Handle<ff::GameObject>& object);
 
     ff::Connection touchBegan_;

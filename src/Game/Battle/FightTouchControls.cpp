@@ -9,6 +9,7 @@
 #include "Game/Flow/TouchManager.h"
 #include "Game/Meta/HapticManager.h"
 #include "Game/Meta/TargetPointerArrow.h"
+#include "Game/Meta/TutorialManager.h"
 #include "Platform/Render/Camera.h"
 
 namespace {
@@ -31,6 +32,12 @@ MapSlot* SlotOf(const ff::RaycastHit& hit) {
 
 bool IsDragArea(const ff::RaycastHit& hit) {
     return hit.gameObject && hit.gameObject->CompareTag(FightGameplayManager::kDragAreaTag);
+}
+
+void ShowTutorialHand(ff::Handle<ff::GameObject> TutorialManager::*hand, bool shown) {
+    if (!FightGameplayManager::IsInFirstLevelTutorial()) return;
+    if (ff::GameObject* object = (TutorialManager::Instance()->*hand).Get())
+        object->SetActive(shown);
 }
 
 bool IsLivingEnemy(const Figure* figure) {
@@ -108,6 +115,8 @@ void FightGameplayManager::CheckIfAFigureSelected(const TovinTools::TouchInput& 
     if (Map* map = CurrentMap.Get())
         map->ShowMapSlots(true, MapSlot::AvailabilityStatuses::ForPlayer);
     SetActive(FigureDragArea, true);
+    ShowTutorialHand(&TutorialManager::FightPlacementTutorialHand, false);
+    ShowTutorialHand(&TutorialManager::FightAttackTutorialHand, false);
 }
 
 void FightGameplayManager::OnTouchMoved(TovinTools::TouchInput touchInput) {
@@ -186,10 +195,12 @@ void FightGameplayManager::CheckFigurePlacement(const TovinTools::TouchInput& to
     figure->PlacementedToAMapSlot(*slot);
     PlayerSideInGameFigures.emplace_back(figure);
     CurrentSelectedFigure.Reset();
-    if (PlayerSideInGameFigures.size() < PlayerSideFigureInventory.size())
+    if (PlayerSideInGameFigures.size() < PlayerSideFigureInventory.size()) {
         SetActive(PlacementTourCompleteButtonObject, true);
-    else
-        CompletePlacementTour();
+        return;
+    }
+    AdvanceFirstLevelTutorial();
+    CompletePlacementTour();
 }
 
 void FightGameplayManager::CheckAttackTarget(const TovinTools::TouchInput& touch) {
@@ -207,6 +218,7 @@ void FightGameplayManager::CheckAttackTarget(const TovinTools::TouchInput& touch
         LaunchAttack(*target);
         return;
     }
+    ShowTutorialHand(&TutorialManager::FightAttackTutorialHand, true);
     from->Released();
     CurrentSelectedMapSlot.Reset();
 }
@@ -216,6 +228,7 @@ void FightGameplayManager::LaunchAttack(Figure& target) {
     Figure* attacker = from ? from->Figure.Get() : nullptr;
     CurrentSelectedMapSlot.Reset();
     if (!attacker || !attacker->IsPlayerSide) return;
+    AdvanceFirstLevelTutorial();
     DoAttackWithSelectedFigureToTargetFigure(*attacker, target);
     TourStatus = TourStatuses::Wait;
 }

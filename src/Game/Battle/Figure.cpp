@@ -4,8 +4,10 @@
 
 #include "Game/Battle/BattleEffects.h"
 #include "Game/Battle/MapSlot.h"
+#include "Game/Flow/DataManager.h"
 #include "Game/Flow/Utility.h"
 #include "Game/Meta/HapticManager.h"
+#include "Game/Meta/TutorialManager.h"
 #include "Platform/Tween/Tween.h"
 
 namespace {
@@ -100,6 +102,10 @@ void Figure::Selected() {
 }
 
 void Figure::Released() {
+    // A figure let go off the slots: the tutorial points at the slot again.
+    if (TutorialManager::IsInTutorialNow() && DataManager::CurrentLevel() == 0)
+        if (ff::GameObject* hand = TutorialManager::Instance()->FightPlacementTutorialHand.Get())
+            hand->SetActive(true);
     if (Fight.isPlacementCompleted && Fight.isPlacementCompleted()) return;
     if (ff::Collider* collider = capsuleCollider.Get()) collider->SetEnabled(true);
     ff::Tween::Kill(transform());
