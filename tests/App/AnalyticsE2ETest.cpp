@@ -24,6 +24,7 @@
 #include "Platform/Sdk/GameAnalytics.h"
 #include "Platform/Storage/Directories.h"
 #include "Platform/Storage/Settings.h"
+#include "Support/PastTheTutorial.h"
 
 namespace app_test {
 
@@ -85,6 +86,7 @@ class AnalyticsE2ETest : public ::testing::Test {
         auto store = ff::OpenSqliteSettings(ff::Settings::SettingsFilePath(), &error);
         ASSERT_TRUE(store) << error;
         ff::Settings::UseBackend(std::move(store));
+        test_support::MarkTutorialDone();
         using Orvane::ConsentType;
         for (ConsentType type : {ConsentType::PrivacyPolicy, ConsentType::Profiling,
                                  ConsentType::Over16YearsOld, ConsentType::AdvertisingIdentifier})

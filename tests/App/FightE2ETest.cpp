@@ -26,6 +26,7 @@
 #include "Platform/Storage/Directories.h"
 #include "Platform/Storage/Settings.h"
 #include "Platform/UI/UI.h"
+#include "Support/PastTheTutorial.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ class FightE2ETest : public ::testing::Test {
         ff::Directories::SetStreamingAssets(FF_TEST_CONTENT_DIR);
         ff::Debug::SetStandardErrorEnabled(false);
         ff::Settings::UseBackend(ff::MakeMemorySettings());
+        test_support::MarkTutorialDone();
         ff::SceneManager::Reset();
     }
     void TearDown() override {

@@ -15,6 +15,7 @@
 #include "Platform/Storage/Directories.h"
 #include "Platform/Storage/Settings.h"
 #include "Support/CountingAllocator.h"
+#include "Support/PastTheTutorial.h"
 
 namespace {
 
@@ -27,6 +28,7 @@ class FrameAllocationTest : public ::testing::Test {
         std::filesystem::create_directories(data_);
         ff::Directories::Configure(data_.string());
         ff::Settings::UseBackend(ff::MakeMemorySettings());
+        test_support::MarkTutorialDone();
         ff::SceneManager::Reset();
         engine_ = std::make_unique<ff::Engine>(ff::EngineConfig{.seed = 3});
         runtime_ = ff::app::Runtime::Start(*engine_, {.headless = true});

@@ -257,6 +257,8 @@ TEST_F(GameSceneE2ETest, BrokenPhaseTableIsASetUpFaultOnScreenNotACrash) {
         fs::copy(std::string(FF_TEST_CONTENT_DIR) + "/inventory", content + "/inventory");
         fs::copy_file(std::string(FF_TEST_CONTENT_DIR) + "/game/crafting.json",
                       content + "/game/crafting.json", fs::copy_options::overwrite_existing);
+        fs::copy_file(std::string(FF_TEST_CONTENT_DIR) + "/game/tutorial.json",
+                      content + "/game/tutorial.json", fs::copy_options::overwrite_existing);
         std::ofstream(content + "/game/phases.json") << c.text;
         ff::Directories::SetStreamingAssets(content);
         std::vector<std::string> errors;

@@ -27,17 +27,22 @@
 #include "Platform/Storage/Directories.h"
 #include "Platform/Storage/Settings.h"
 #include "Platform/UI/UI.h"
+#include "Support/PastTheTutorial.h"
 
 // One run of the program: the data folder, the settings file, the engine and its runtime.
 class ProgramRun {
   public:
     // `withAnalytics`: the framework's analytics service, which the game's events go through.
-    explicit ProgramRun(const std::string& dataDir, bool withAnalytics = false) {
+    // `inTutorial`: a fresh data folder starts in the tutorial, as a new player's does;
+    // otherwise it plays as a player who has finished the tutorial.
+    explicit ProgramRun(const std::string& dataDir, bool withAnalytics = false,
+                        bool inTutorial = false) {
         ff::Directories::Configure(dataDir);
         std::string error;
         auto store = ff::OpenSqliteSettings(ff::Settings::SettingsFilePath(), &error);
         EXPECT_TRUE(store) << error;
         ff::Settings::UseBackend(std::move(store));
+        if (!inTutorial) test_support::MarkTutorialDone();
         ff::sdk::GameAnalytics::Install(nullptr);  // a launch starts the SDK afresh
         ff::SceneManager::Reset();
         // As the program starts, without the framework services, which have end-to-end tests

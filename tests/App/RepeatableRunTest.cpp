@@ -26,6 +26,7 @@
 #include "Platform/Storage/Directories.h"
 #include "Platform/Storage/Settings.h"
 #include "Platform/UI/UI.h"
+#include "Support/PastTheTutorial.h"
 
 namespace {
 
@@ -94,6 +95,7 @@ RunRecord Launch(const std::string& dataDir, int frames) {
     auto store = ff::OpenSqliteSettings(ff::Settings::SettingsFilePath(), &error);
     EXPECT_TRUE(store) << error;
     ff::Settings::UseBackend(std::move(store));
+    test_support::MarkTutorialDone();
     ff::sdk::GameAnalytics::Install(nullptr);
     ff::android::Java::SetBridge(nullptr);  // a fresh Java side, as a new process has
     ff::SceneManager::Reset();

@@ -31,6 +31,7 @@
 #include "Platform/Storage/Directories.h"
 #include "Platform/Storage/Settings.h"
 #include "Platform/Tween/Tween.h"
+#include "Support/PastTheTutorial.h"
 
 namespace game_test {
 
@@ -48,6 +49,7 @@ class GameTest : public ::testing::Test {
     void SetUp() override {
         ff::SceneManager::Reset();
         ff::Settings::UseBackend(ff::MakeMemorySettings());
+        test_support::MarkTutorialDone();
         engine_ = std::make_unique<ff::Engine>(ff::EngineConfig{.seed = 7});
         ff::Input::Reset();
         input_ = ff::Input::Install(*engine_);

@@ -17,9 +17,10 @@
 #include <vector>
 
 #include "Game/Battle/BattleContentReader.h"
-#include "Game/Crafting/CraftingContentReader.h"
 #include "Game/Battle/InventoryContentReader.h"
+#include "Game/Crafting/CraftingContentReader.h"
 #include "Game/Flow/PhaseTableReader.h"
+#include "Game/Meta/TutorialContentReader.h"
 #include "Platform/Engine/Engine.h"
 
 namespace ff::app {
@@ -31,9 +32,10 @@ struct GameContent {
     // figures/*.json; a refused file is left out (logged), only no kind at all is a fault.
     // Kept for the program's run.
     const FigureKindSet* figureKinds = nullptr;
-    std::optional<BattleDescription> battle;  // battle/maps.json and battle/lineups.json
+    std::optional<BattleDescription> battle;      // battle/maps.json and battle/lineups.json
     std::optional<CraftingDescription> crafting;  // game/crafting.json
     std::optional<InventoryShelvesDescription> inventory;  // inventory/shelves.json
+    std::optional<TutorialDescription> tutorial;           // game/tutorial.json
 
     // Set-up faults met while reading or building, each naming the file, the field and the fix.
     std::vector<std::string> faults;

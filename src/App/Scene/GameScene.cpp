@@ -10,6 +10,7 @@
 #include "App/Scene/MetaScreens.h"
 #include "App/Scene/PhaseTableContent.h"
 #include "App/Scene/PlaceholderStages.h"
+#include "App/Scene/TutorialContent.h"
 #include "App/Scene/Widgets.h"
 #include "Game/Battle/FightGameplayManager.h"
 #include "Game/Battle/FigureInventoryManager.h"
@@ -116,6 +117,7 @@ GameContent LoadGameContent() {
     content.battle = LoadBattleContent(content);
     content.crafting = LoadCraftingContent(content);
     content.inventory = LoadInventoryShelves(content);
+    content.tutorial = LoadTutorialContent(content);
     return content;
 }
 
@@ -161,6 +163,11 @@ void BuildGameScene(Scene& scene, GameContent content) {
     if (!content.HasFaults() && content.crafting)
         crafting = BuildCraftingContent(scene, canvas, *content.crafting, *content.figureKinds,
                                         *game, names, content);
+    // Last: its hints sit on the other kinds' panels and props.
+    if (!content.HasFaults() && content.tutorial)
+        BuildTutorial(scene, *content.tutorial,
+                      *scene.Find("Managers")->GetComponent<TutorialManager>(), *game, names,
+                      content);
     if (!content.HasFaults() && content.phaseTable &&
         FillPhases(*content.phaseTable, stages, names, *game, content)) {
         ArrangeStartingPhase(*game, *camera);

@@ -47,6 +47,7 @@ void TutorialManager::ShowCurrentStep(int n) {
     if (DataManager::CurrentLevel() != 0 && n < kFirstLevelSteps) return;
     if (n < 0 || n >= static_cast<int>(TutorialSteps.size())) return;
     IsInTutorial = true;
+    ShownSteps.push_back(n);
     const TutorialStep& step = TutorialSteps[n];
     StartRoutine(HideLater(n, step.DelayForObjectsWillBeDisable));
     StartRoutine(ShowLater(n, step.DelayForObjectsWillBeEnable));

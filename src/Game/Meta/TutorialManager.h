@@ -74,6 +74,7 @@ class TutorialManager : public ff::Component, public SceneSingleton<TutorialMana
     }
 
     int RepairTutorialShows = 0;  // seen by tests
+    std::vector<int> ShownSteps;  // every step shown in this scene, in order; seen by tests
 
   protected:
     void Awake() override;

@@ -28,6 +28,7 @@
 #include "Platform/Sdk/TestSdks.h"
 #include "Platform/Storage/Directories.h"
 #include "Platform/Storage/Settings.h"
+#include "Support/PastTheTutorial.h"
 
 namespace {
 
@@ -70,6 +71,7 @@ class AdPacingE2ETest : public ::testing::Test {
         std::ofstream(data_ / "test_sdks.json") << nlohmann::json{{"mediation", mediation}}.dump();
         ff::Directories::Configure(data_.string());
         ff::Settings::UseBackend(ff::MakeMemorySettings());
+        test_support::MarkTutorialDone();
         ff::Settings::SetInt("VELKIT_FIRST_SESSION", 0);
         ff::sdk::GameAnalytics::Install(nullptr);
         ff::android::Java::SetBridge(nullptr);

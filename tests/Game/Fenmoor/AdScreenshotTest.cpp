@@ -24,6 +24,7 @@
 #include "Platform/Sdk/TestAdOverlay.h"
 #include "Platform/Storage/Directories.h"
 #include "Platform/Storage/Settings.h"
+#include "Support/PastTheTutorial.h"
 
 namespace {
 
@@ -45,6 +46,7 @@ TEST(AdScreenshot, InterstitialRewardedAndBannerOverTheGame) {
         << R"({"mediation": {"interstitialSeconds": 30, "rewardedSeconds": 30, "headlessAnswer": "none"}})";
     ff::Directories::Configure(data.string());
     ff::Settings::UseBackend(ff::MakeMemorySettings());
+    test_support::MarkTutorialDone();
     ff::Settings::SetInt("VELKIT_FIRST_SESSION", 0);
     for (auto type : Orvane::SingleConsentTypes)
         ff::Settings::SetInt(Orvane::SettingsStoreConsentStatusData::StatusKey(type), 1);

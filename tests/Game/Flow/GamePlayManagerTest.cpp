@@ -44,6 +44,7 @@ TEST_F(GamePlayManagerTest, StartUpFollowsTheRepairFlags) {
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.loadForRepair << c.repairTutorialDone << c.someDied);
         ff::Settings::UseBackend(ff::MakeMemorySettings());
+        test_support::MarkTutorialDone();
         DataManager::SetLoadInventoryForRepair(c.loadForRepair);
         DataManager::SetIsRepairTutorialCompleted(c.repairTutorialDone);
         DataManager::SetIsSomePlayerSideFiguresDiedInLastFight(c.someDied);
@@ -227,6 +228,7 @@ TEST_F(GamePlayManagerTest, LevelEndCountsOnceAndReloads) {
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.win << c.multiplier << c.tutorial);
         ff::Settings::UseBackend(ff::MakeMemorySettings());
+        test_support::MarkTutorialDone();
         LoadScene();
         Frames(1);
         events.clear();
@@ -288,6 +290,7 @@ TEST_F(GamePlayManagerTest, FightNeedsALivingFigure) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.inventory);
         ff::Settings::UseBackend(ff::MakeMemorySettings());
+        test_support::MarkTutorialDone();
         DataManager::SetPlayerFigureInventory(c.inventory);
         if (c.deadId) DataManager::SetFlag(std::string(c.deadId) + "?IsDead", true);
         LoadScene();

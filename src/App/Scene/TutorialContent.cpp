@@ -1,0 +1,356 @@
+#include "App/Scene/TutorialContent.h"
+
+// Sections: loading / finding objects / hints / hand paths / the recipe.
+
+#include <cmath>
+#include <fstream>
+#include <numbers>
+#include <sstream>
+
+#include "App/Scene/Widgets.h"
+#include "Game/Battle/EnemySideFightManager.h"
+#include "Game/Battle/FightGameplayManager.h"
+#include "Game/Battle/Figure.h"
+#include "Game/Battle/Map.h"
+#include "Game/Crafting/FigurePartsMergingGameplayManager.h"
+#include "Game/Crafting/FigurePose.h"
+#include "Game/Crafting/FigurePosingGameplayManager.h"
+#include "Game/Crafting/MergeableFigurePart.h"
+#include "Game/Flow/GamePlayManager.h"
+#include "Game/Meta/TutorialManager.h"
+#include "Platform/Engine/Time.h"
+#include "Platform/Physics/Physics.h"
+#include "Platform/Render/Render.h"
+#include "Platform/Storage/Directories.h"
+
+namespace ff::app {
+namespace {
+
+// The placement hand's slot: the first tutorial fight's map must have it free for the player.
+constexpr size_t kPlacementSlot = 21;
+constexpr float kBobSeconds = 0.9f;         // one swing out and back
+constexpr float kScreenBob = 28.0f;         // canvas units
+constexpr float kWorldBob = 0.18f;          // scene units at scale 1
+constexpr float kScreenGlyphSize = 150.0f;  // canvas units per line at scale 1
+constexpr float kWorldGlyphSize = 0.8f;     // scene units per line at scale 1
+constexpr float kWorldOutline = 0.025f;     // share of the glyph size
+
+// ---------------------------------------------------------------------------------------------
+// Loading
+// ---------------------------------------------------------------------------------------------
+
+std::string ReadText(const std::string& path, bool& ok) {
+    std::ifstream file(path);
+    ok = static_cast<bool>(file);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Finding objects: a registered name, a path below one, or any object of that name.
+// ---------------------------------------------------------------------------------------------
+
+GameObject* FindAnywhere(const Scene& scene, std::string_view name) {
+    for (GameObject* root : scene.Roots()) {
+        if (root->name() == name) return root;
+        if (GameObject* found = root->FindDescendant(name)) return found;
+    }
+    return nullptr;
+}
+
+GameObject* Resolve(const Scene& scene, const SceneNames& names, const std::string& reference) {
+    size_t cut = reference.find('/');
+    const std::string first = reference.substr(0, cut);
+    GameObject* at = nullptr;
+    if (auto it = names.find(first); it != names.end()) at = it->second;
+    if (!at) at = FindAnywhere(scene, first);
+    while (at && cut != std::string::npos) {
+        const size_t next = reference.find('/', cut + 1);
+        at = at->FindDescendant(reference.substr(cut + 1, next - cut - 1));
+        cut = next;
+    }
+    return at;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Hints
+// ---------------------------------------------------------------------------------------------
+
+// Pointing down at angle 0, turned counter-clockwise in quarter turns.
+int QuarterTurns(float angle) {
+    const int q = static_cast<int>(std::lround(angle / 90.0f)) % 4;
+    return q < 0 ? q + 4 : q;
+}
+
+const char* Glyph(TutorialHintKind kind, int quarter) {
+    static const char* hands[] = {"\u261F", "\u261E", "\u261D", "\u261C"};  // down right up left
+    static const char* arrows[] = {"\u25BC", "\u25B6", "\u25B2", "\u25C0"};
+    return kind == TutorialHintKind::Hand ? hands[quarter] : arrows[quarter];
+}
+
+// The way the glyph points, on the screen.
+Vector2 Pointing(int quarter) {
+    static const Vector2 ways[] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};
+    return ways[quarter];
+}
+
+// Swings its glyph toward the way it points and back, so that a still hint catches the eye.
+class TutorialHintBob : public Component {
+  public:
+    Handle<RectTransform> screen;  // the glyph's rect, for a screen hint
+    Handle<GameObject> world;      // the glyph's object, for a world hint
+    Vector2 base;
+    Vector3 worldBase;
+    Vector2 way;
+    float reach = 0;
+
+  protected:
+    void Update() override {
+        const float phase = std::fmod(Time::time(), kBobSeconds) / kBobSeconds;
+        const float out = 0.5f - 0.5f * std::cos(2.0f * std::numbers::pi_v<float> * phase);
+        if (RectTransform* r = screen.Get()) r->SetAnchoredPosition(base - way * (reach * out));
+        if (GameObject* g = world.Get())
+            g->transform().SetLocalPosition(worldBase - Vector3{way.x, way.y, 0} * (reach * out));
+    }
+};
+
+// The point of the glyph that touches what it points at, as a share of its text box.
+Vector2 TipAnchor(int quarter) {
+    static const Vector2 tips[] = {{0.5f, 0.0f}, {1.0f, 0.5f}, {0.5f, 1.0f}, {0.0f, 0.5f}};
+    return tips[quarter];
+}
+
+GameObject* ScreenHint(Scene& scene, GameObject* parent, const TutorialHintDescription& h) {
+    const Vector2 at{h.position.x, h.position.y};
+    if (h.kind == TutorialHintKind::Blocker) {
+        GameObject* blocker =
+            MakeRect(scene, h.name, parent, {0.5f, 0.5f}, at, {h.size.x, h.size.y})->gameObject();
+        // Clear: it only takes the touches meant for what lies under it.
+        blocker->AddComponent<Image>()->SetColor(Color(0, 0, 0, 0));
+        return blocker;
+    }
+    if (h.kind == TutorialHintKind::Text) {
+        GameObject* plate =
+            MakeRect(scene, h.name, parent, {0.5f, 0.5f}, at, {h.size.x, h.size.y})->gameObject();
+        auto* image = plate->AddComponent<Image>();
+        image->SetColor(Color(0.05f, 0.06f, 0.1f, 0.88f));
+        image->SetRaycastTarget(false);
+        Text* text = MakeLabel(scene, h.name + " Text", plate, h.text, {0.5f, 0.5f}, {},
+                               {h.size.x - 30, h.size.y}, std::min(54.0f, h.size.y * 0.42f));
+        text->SetColor(h.color);
+        return plate;
+    }
+    const int quarter = QuarterTurns(h.angle);
+    const float size = kScreenGlyphSize * h.scale;
+    GameObject* root =
+        MakeRect(scene, h.name, parent, {0.5f, 0.5f}, at, {size, size})->gameObject();
+    // The tip sits on the hint's position; the glyph is laid out around it.
+    const Vector2 way = Pointing(quarter);
+    const Vector2 centre = way * (-0.5f * size);
+    Text* glyph = MakeLabel(scene, h.name + " Glyph", root, Glyph(h.kind, quarter), {0.5f, 0.5f},
+                            centre, {size * 1.2f, size * 1.2f}, size);
+    glyph->SetColor(h.color);
+    glyph->SetOutlineColor(Color::FromHex(0x1B1B1B));
+    glyph->SetOutlineWidth(0.06f);
+    if (!h.text.empty()) {
+        Text* caption = MakeLabel(scene, h.name + " Text", root, h.text, {0.5f, 0.5f},
+                                  {h.textAt.x, h.textAt.y}, {760, 150}, 50);
+        caption->SetColor(h.color);
+        caption->SetOutlineColor(Color::FromHex(0x1B1B1B));
+        caption->SetOutlineWidth(0.1f);
+    }
+    auto* bob = root->AddComponent<TutorialHintBob>();
+    bob->screen = glyph->GetComponent<RectTransform>();
+    bob->base = centre;
+    bob->way = way;
+    bob->reach = kScreenBob * h.scale;
+    return root;
+}
+
+GameObject* WorldHint(GameObject* parent, const TutorialHintDescription& h) {
+    GameObject* root = GameObject::Create(h.name, parent);
+    root->transform().SetLocalPosition(h.position);
+    if (h.kind == TutorialHintKind::Blocker) {
+        root->AddComponent<BoxCollider>(BoxColliderDef{.size = h.size});
+        return root;
+    }
+    const int quarter = QuarterTurns(h.angle);
+    GameObject* glyphObject = GameObject::Create(h.name + " Glyph", root);
+    // The glyph over four dark copies a hair apart: an outline that reads on any background.
+    const float size = kWorldGlyphSize * h.scale;
+    const float edge = size * kWorldOutline;
+    const Vector3 offsets[] = {{-edge, 0, 0}, {edge, 0, 0}, {0, -edge, 0}, {0, edge, 0}, {}};
+    for (const Vector3& offset : offsets) {
+        const bool main = offset == Vector3{};
+        GameObject* layer = GameObject::Create(h.name + (main ? " Face" : " Edge"), glyphObject);
+        layer->transform().SetLocalPosition(offset);
+        auto* glyph = layer->AddComponent<TextMesh>();
+        glyph->SetText(Glyph(h.kind, quarter));
+        glyph->SetColor(main ? h.color : Color::FromHex(0x1B1B1B));
+        glyph->SetCharacterSize(size);
+        glyph->SetAnchor(TipAnchor(quarter));
+        glyph->SetDrawOnTop(true);
+    }
+    auto* bob = root->AddComponent<TutorialHintBob>();
+    bob->world = glyphObject;
+    bob->way = Pointing(quarter);
+    bob->reach = kWorldBob * h.scale;
+    return root;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Hand paths: read again every frame, since the stages' objects move and come and go.
+// ---------------------------------------------------------------------------------------------
+
+using HandleFn = std::function<Handle<GameObject>()>;
+
+void SetHandPaths(TutorialManager& manager, GamePlayManager& game) {
+    Handle<FigurePartsMergingGameplayManager> merging = game.FigurePartsMergingGameplayManager;
+    auto connection = [merging]() -> Handle<GameObject> {
+        MergingPreview* preview = merging ? merging->MergingPreview.Get() : nullptr;
+        MergeableFigurePart* platform = preview ? preview->Platform.Get() : nullptr;
+        if (!platform || platform->ConnectionPoints.empty()) return {};
+        return platform->ConnectionPoints.front();
+    };
+    manager.MergingPath.end = connection;
+    manager.MergingPath.start = [merging, connection]() -> Handle<GameObject> {
+        GameObject* point = connection().Get();
+        if (!point || !merging) return {};
+        for (const auto& part : merging->MergeableFigureParts)
+            if (part && part->gameObject()->name() == point->name()) return part->gameObject();
+        return {};
+    };
+
+    Handle<FigurePosingGameplayManager> posing = game.FigurePosingGameplayManager;
+    manager.PosingPath.start = [posing]() -> Handle<GameObject> {
+        FigurePose* pose = posing ? posing->CurrentPose() : nullptr;
+        return pose ? pose->HoldObject : Handle<GameObject>{};
+    };
+    manager.PosingPath.end = [posing]() -> Handle<GameObject> {
+        FigurePose* pose = posing ? posing->CurrentPose() : nullptr;
+        return pose ? pose->TargetPosForHoldObject : Handle<GameObject>{};
+    };
+
+    Handle<FightGameplayManager> fight = game.FightGameplayManager;
+    manager.FightPlacementPath.start = [fight]() -> Handle<GameObject> {
+        if (!fight || fight->PlayerSideFigureInventory.empty()) return {};
+        Figure* first = fight->PlayerSideFigureInventory.front().Get();
+        return first ? first->gameObject() : nullptr;
+    };
+    manager.FightPlacementPath.end = [fight]() -> Handle<GameObject> {
+        Map* map = fight ? fight->CurrentMap.Get() : nullptr;
+        if (!map || map->MapSlots.size() <= kPlacementSlot) return {};
+        MapSlot* slot = map->MapSlots[kPlacementSlot].Get();
+        return slot ? slot->gameObject() : nullptr;
+    };
+    manager.FightAttackPath.start = [fight]() -> Handle<GameObject> {
+        if (!fight || fight->PlayerSideInGameFigures.empty()) return {};
+        Figure* first = fight->PlayerSideInGameFigures.front().Get();
+        return first ? first->gameObject() : nullptr;
+    };
+    manager.FightAttackPath.end = [fight]() -> Handle<GameObject> {
+        EnemySideFightManager* enemies = fight ? fight->EnemySideFightManager.Get() : nullptr;
+        if (!enemies || enemies->EnemySideInGameFigures.empty()) return {};
+        Figure* first = enemies->EnemySideInGameFigures.front().Get();
+        return first ? first->gameObject() : nullptr;
+    };
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The recipe
+// ---------------------------------------------------------------------------------------------
+
+std::optional<TutorialDescription> LoadTutorialContent(GameContent& content) {
+    const std::string path = Directories::StreamingAssets() + "/" + kTutorialFile;
+    bool readable = false;
+    const std::string text = ReadText(path, readable);
+    if (!readable) {
+        AddFault(content, "cannot read the tutorial content " + path +
+                              "; the content folder is missing or incomplete");
+        return std::nullopt;
+    }
+    std::string error;
+    auto tutorial = ParseTutorialContent(text, kTutorialFile, error);
+    if (!tutorial) AddFault(content, "tutorial content refused: " + error);
+    return tutorial;
+}
+
+void BuildTutorial(Scene& scene, const TutorialDescription& tutorial, TutorialManager& manager,
+                   GamePlayManager& game, const SceneNames& names, GameContent& content) {
+    GameObject* world = scene.CreateObject("Tutorial Hints");
+    SceneNames hints;
+    for (size_t i = 0; i < tutorial.hints.size(); ++i) {
+        const TutorialHintDescription& h = tutorial.hints[i];
+        GameObject* parent = h.parent.empty() ? world : Resolve(scene, names, h.parent);
+        if (!parent) {
+            AddFault(content, std::string(kTutorialFile) + ": hints[" + std::to_string(i) +
+                                  "].parent: no scene object \"" + h.parent +
+                                  "\"; name a panel, a prop or a path below one");
+            continue;
+        }
+        if (!h.world && !parent->GetComponent<RectTransform>()) {
+            AddFault(content, std::string(kTutorialFile) + ": hints[" + std::to_string(i) +
+                                  "].parent: \"" + h.parent +
+                                  "\" is not on the screen; set \"world\" or name a panel");
+            continue;
+        }
+        GameObject* hint = h.world ? WorldHint(parent, h) : ScreenHint(scene, parent, h);
+        hint->SetActive(false);
+        hints[h.name] = hint;
+    }
+    auto find = [&](const std::string& name) -> GameObject* {
+        if (auto it = hints.find(name); it != hints.end()) return it->second;
+        return Resolve(scene, names, name);
+    };
+    auto pointer = [&](const std::string& name) -> Handle<GameObject> {
+        return name.empty() ? Handle<GameObject>{} : Handle<GameObject>(find(name));
+    };
+    const TutorialPointers& p = tutorial.pointers;
+    manager.MergingTutorialHand = pointer(p.merging);
+    manager.PaintingTutorialHand = pointer(p.painting);
+    manager.PosingTutorialHand = pointer(p.posing);
+    manager.FightPlacementTutorialHand = pointer(p.fightPlacement);
+    manager.FightAttackTutorialHand = pointer(p.fightAttack);
+    manager.First01RepairHandTutorial = pointer(p.repairFirst01);
+    manager.First02RepairHandTutorial = pointer(p.repairFirst02);
+    manager.SecondRepairHandTutorial = pointer(p.repairSecond);
+    manager.HitObstacleForCardHolders = pointer(p.cardHolderBlocker);
+
+    std::vector<TutorialManager::TutorialStep> steps;
+    bool resolved = true;
+    auto objects = [&](const std::vector<std::string>& list, size_t step, const char* field) {
+        std::vector<Handle<GameObject>> out;
+        for (const std::string& name : list) {
+            if (GameObject* object = find(name)) {
+                out.emplace_back(object);
+                continue;
+            }
+            resolved = false;
+            AddFault(content, std::string(kTutorialFile) + ": steps[" + std::to_string(step) +
+                                  "]." + field + ": no hint or scene object \"" + name +
+                                  "\"; add the hint or fix the name");
+        }
+        return out;
+    };
+    for (size_t i = 0; i < tutorial.steps.size(); ++i) {
+        const TutorialStepDescription& d = tutorial.steps[i];
+        TutorialManager::TutorialStep& s = steps.emplace_back();
+        s.SaveTutorialStepNo = d.save;
+        s.DelayForObjectsWillBeEnable = d.showAfter;
+        s.ObjectsWillBeEnabled = objects(d.show, i, "show");
+        s.DelayForObjectsWillBeDisable = d.hideAfter;
+        s.ObjectsWillDisabled = objects(d.hide, i, "hide");
+        s.MergingTutorial = d.hand == TutorialHand::Merging;
+        s.PosingTutorial = d.hand == TutorialHand::Posing;
+        s.FightPlacementTutorial = d.hand == TutorialHand::FightPlacement;
+        s.FightAttackTutorial = d.hand == TutorialHand::FightAttack;
+    }
+    // A half-resolved list would show the wrong hints at the wrong moments.
+    if (resolved && !content.HasFaults()) manager.TutorialSteps = std::move(steps);
+    SetHandPaths(manager, game);
+}
+
+}  // namespace ff::app
