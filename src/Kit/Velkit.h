@@ -9,7 +9,8 @@
 // answer (in the first session also after a fixed wait). Every operation is safe before the
 // mechanisms exist and after the facade is destroyed: it answers false or "" or does
 // nothing. Main thread only; SDK callbacks are brought to the main thread before they get
-// here.
+// here. With the remote switch TESTER_GUI_ON the facade also carries a hidden tester screen
+// (TesterGUI.h).
 //
 // Sections: 1. operations  2. events  3. the component
 
@@ -67,6 +68,7 @@ class Velkit final : public ff::Component {
     static void CrashReportSetUserId(const std::string& identifier);
     static void CrashReportLogException(const std::exception& exception);
     static void SetCrashReportCollectionEnabled(bool enabled);
+    // The app went to the background (true) or came back (false); the program calls it.
     static void OnApplicationPause(bool paused);
 
     // A new run of the program in the same process (tests launch it twice) starts from
