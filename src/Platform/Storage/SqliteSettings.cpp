@@ -287,6 +287,23 @@ int CreateSchema(sqlite3* db) {
     return rc;
 }
 
+// Takes the write lock and makes a write that matches no row, so nothing reaches the file. A
+// file SQLite can read but not write (its header names a newer file format) passes every read
+// check and the lock alone, and only the first real write would fail: the store would open and
+// then lose every value set in the session.
+int ProbeWrite(sqlite3* db, std::string* detail) {
+    if (int rc = Exec(db, "BEGIN IMMEDIATE")) return rc;
+    int rc = Exec(db, "DELETE FROM settings WHERE key IS NULL");
+    if (rc != SQLITE_OK) {
+        Exec(db, "ROLLBACK");
+        // The plain code: the extended ones name a folder, a lock or a moved file.
+        if (rc != SQLITE_READONLY) return rc;
+        *detail = "the file can be read but not written: its header marks a newer file format";
+        return SQLITE_NOTADB;
+    }
+    return Exec(db, "COMMIT");
+}
+
 // Every check that only reads comes before the first statement that could write, so that a
 // damaged, foreign or locked file is refused before anything touches it.
 int OpenChecked(sqlite3* db, std::string* detail) {
@@ -320,8 +337,7 @@ int OpenChecked(sqlite3* db, std::string* detail) {
     if (fresh) {
         if (int rc = CreateSchema(db)) return rc;
     } else {
-        if (int rc = Exec(db, "BEGIN IMMEDIATE")) return rc;
-        if (int rc = Exec(db, "COMMIT")) return rc;
+        if (int rc = ProbeWrite(db, detail)) return rc;
     }
     std::string mode;
     if (int rc = Exec(db, "PRAGMA journal_mode = WAL", &mode)) return rc;

@@ -169,6 +169,17 @@ INSTANTIATE_TEST_SUITE_P(
                                     db.Exec("PRAGMA application_id = 7; PRAGMA user_version = 3;");
                                 },
                                 "not a settings database"},
+                    // Readable, but SQLite refuses to write a file whose header names a
+                    // newer format: refused at open, not at the first lost write.
+                    RefusedFile{"OwnFileMarkedWithANewerFormat",
+                                [](const std::string& path) {
+                                    WriteOwnSettings(path, 3);
+                                    std::string bytes = ReadFile(path);
+                                    ASSERT_GT(bytes.size(), 100u);
+                                    bytes[18] = 3;  // the write version
+                                    WriteFile(path, bytes);
+                                },
+                                "move it aside"},
                     RefusedFile{"OwnFileWithAnExtraTable",
                                 [](const std::string& path) {
                                     WriteOwnSettings(path, 1);
