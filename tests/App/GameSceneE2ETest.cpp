@@ -227,7 +227,7 @@ TEST_F(GameSceneE2ETest, ScreenButtonsDoNotTouchTheSceneBehindThem) {
     EXPECT_TRUE(touch->isActive);
     run.TapAt({540, 1200});  // open scene: no screen element there
     EXPECT_EQ(began, 1);
-    EXPECT_EQ(ended, 2);  // the button's release reaches the scene once the gate reopens
+    EXPECT_EQ(ended, 1);  // the button's release does not reach the scene either
 }
 
 // A broken content file shows its fault on screen and nothing of the game under it.

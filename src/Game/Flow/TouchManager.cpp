@@ -12,7 +12,10 @@ void TouchManager::Update() {
 }
 
 void TouchManager::Step(const std::optional<ff::Touch>& firstTouch) {
-    if (!isActive) return;
+    if (!isActive) {
+        if (firstTouch && firstTouch->phase == ff::TouchPhase::Began) startReported_ = false;
+        return;
+    }
     Sample(firstTouch);
     Dispatch();
 }
@@ -36,10 +39,15 @@ void TouchManager::Sample(const std::optional<ff::Touch>& firstTouch) {
         _touch.Phase = Phase::NotActive;
         return;
     }
+    if (firstTouch->phase != ff::TouchPhase::Began && !startReported_) {
+        _touch.Phase = Phase::NotActive;
+        return;
+    }
     const ff::Vector2 screen = firstTouch->position;
     const ff::Vector2 world = ScreenToWorld(screen);
     switch (firstTouch->phase) {
         case ff::TouchPhase::Began:
+            startReported_ = true;
             _touch.Phase = Phase::Started;
             _touch.FirstScreenPosition = _touch.ScreenPosition = screen;
             _touch.FirstWorldPosition = _touch.WorldPosition = world;
@@ -54,6 +62,7 @@ void TouchManager::Sample(const std::optional<ff::Touch>& firstTouch) {
             break;
         case ff::TouchPhase::Ended:
         case ff::TouchPhase::Canceled:
+            startReported_ = false;
             _touch.Phase = Phase::Ended;
             break;
     }

@@ -34,6 +34,11 @@ class TouchManager : public ff::Component, public SceneSingleton<TouchManager> {
     ff::Vector2 ScreenToWorld(ff::Vector2 screen) const;
     void Sample(const std::optional<ff::Touch>& firstTouch);
     void Dispatch();
+
+    // Whether the current touch's start went out. A touch that began on a gating button is
+    // withheld to its end: reported when the gate reopens, its end would carry the previous
+    // touch's positions and act on whatever lies under them (a figure tapped before).
+    bool startReported_ = false;
 };
 
 // On a screen button: pressing it closes the touch gate, releasing it opens it again. It

@@ -96,10 +96,42 @@ TEST_F(TouchManagerTest, ClosedGateFreezesTheRecordAndHidesTheStart) {
     Frames(2);
     EXPECT_TRUE(seen.empty());
     EXPECT_EQ(touch->_touch.Phase, Phase::NotActive);
-    touch->isActive = true;  // released over the button: the frame after reports the end
+    touch->isActive = true;  // reopened before the finger lifts: the touch stays withheld
     Frames(3);
-    EXPECT_EQ(Lists(), "me");
-    EXPECT_EQ(seen[0].touch.FirstScreenPosition, (ff::Vector2{0, 0}));  // never started
+    EXPECT_EQ(Lists(), "");
+    EXPECT_EQ(touch->_touch.FirstScreenPosition, (ff::Vector2{0, 0}));  // never started
+
+    ff::TouchScript next;
+    next.Tap(0, {50, 60});
+    ff::Input::PlayScript(next);
+    Frames(4);
+    EXPECT_EQ(Lists(), "bte");
+}
+
+// A tap on a figure, then a tap on a gating button elsewhere: the button's touch must not end
+// at the figure's place, or the scene would take it for a second tap on the figure.
+TEST_F(TouchManagerTest, ATouchOnAGatingButtonNeverEndsAtThePreviousTouch) {
+    ff::GameObject* gated = engine().scene().CreateObject("Gated");
+    auto* gatedButton = gated->AddComponent<ff::Button>();
+    gated->AddComponent<TovinTools::UIButtonTouchDisabler>();
+
+    ff::TouchScript figure;
+    figure.Tap(0, {200, 400});
+    ff::Input::PlayScript(figure);
+    Frames(4);
+    ASSERT_EQ(Lists(), "bte");
+    seen.clear();
+
+    // As the event system reports it: the press before the dispatcher's Update, the release
+    // too, so the gate is open again in the frame the platform reports the end.
+    ff::TouchScript button;
+    button.Press(0, {900, 900}).Release(2);
+    ff::Input::PlayScript(button);
+    gatedButton->HandlePointerDown();
+    Frames(2);
+    gatedButton->HandlePointerUp(true);
+    Frames(3);
+    EXPECT_EQ(Lists(), "");
 }
 
 TEST_F(TouchManagerTest, AGatingButtonClosesTheGateWhilePressedEvenWhenHiddenMeanwhile) {
