@@ -249,6 +249,7 @@ GameObject* BuildScreens(Scene& scene, GameObject& canvas, FightGameplayManager&
                          Named& named) {
     GameObject* root =
         Rect(scene, "Phase4Panel", &canvas, {0.5f, 0.5f}, {}, {1080, 1920})->gameObject();
+    root->GetComponent<RectTransform>()->Stretch();
     named["Phase4Panel"] = root;
     Handle<FightGameplayManager> f = &fight;
 

@@ -497,6 +497,7 @@ void BuildTestVideo(Builder& b) {
     GameObject* overlay =
         MakeRect(b.scene, "TestVideoOverlay", b.canvas, {0.5f, 0.5f}, {}, {1080, 1920})
             ->gameObject();
+    CoverBannerStrip(*overlay->GetComponent<RectTransform>());
     overlay->AddComponent<Image>()->SetColor(Color(0.02f, 0.02f, 0.05f, 0.94f));
     MakeLabel(b.scene, "TestVideoTitle", overlay, "Test video", {0.5f, 0.5f}, {0, 240}, {900, 140},
               90);

@@ -126,13 +126,15 @@ void BuildGameScene(Scene& scene, GameContent content) {
     GameObject* canvas = MakeCanvas(scene);
     SceneNames names;
     BuildManagers(scene, canvas, names);
+    // Every screen the player touches sits above the banner strip.
+    GameObject* screensArea = MakeBannerSafeArea(scene, canvas);
     GameStages stages = BuildStages(scene);
 
     PhaseTableObjects tableObjects;
     GameObject* placeholders = nullptr;
     if (!content.HasFaults() && content.phaseTable) {
         tableObjects = BuildAnchorsAndProps(scene, *content.phaseTable, names);
-        placeholders = BuildPlaceholderStages(scene, canvas, stages, names);
+        placeholders = BuildPlaceholderStages(scene, screensArea, stages, names);
     }
 
     GameObject* controller = scene.CreateObject("GamePlayManager");
@@ -145,23 +147,23 @@ void BuildGameScene(Scene& scene, GameContent content) {
     BattleObjects battle;
     if (!content.HasFaults() && content.battle)
         if (auto* fight = dynamic_cast<FightGameplayManager*>(stages.Find("FightGameplayManager")))
-            battle =
-                BuildBattle(scene, *canvas, *fight, *inventory, *content.battle, names, content);
+            battle = BuildBattle(scene, *screensArea, *fight, *inventory, *content.battle, names,
+                                 content);
     InventoryObjects inventoryObjects;
     if (!content.HasFaults() && content.inventory)
         if (auto* shelves =
                 dynamic_cast<InventorySceneManager*>(stages.Find("InventorySceneManager")))
             inventoryObjects = BuildInventoryScene(
-                scene, *canvas, *game, *shelves,
+                scene, *screensArea, *game, *shelves,
                 scene.Find("Managers")->GetComponent<TutorialManager>(), *content.inventory, names);
     GameObject* screens = nullptr;
     if (!content.HasFaults())
         screens = BuildMetaScreens(
-            scene, *canvas,
+            scene, *screensArea,
             dynamic_cast<FightGameplayManager*>(stages.Find("FightGameplayManager")), names);
     CraftingObjects crafting;
     if (!content.HasFaults() && content.crafting)
-        crafting = BuildCraftingContent(scene, canvas, *content.crafting, *content.figureKinds,
+        crafting = BuildCraftingContent(scene, screensArea, *content.crafting, *content.figureKinds,
                                         *game, names, content);
     // Last: its hints sit on the other kinds' panels and props.
     if (!content.HasFaults() && content.tutorial)

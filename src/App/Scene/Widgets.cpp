@@ -1,5 +1,7 @@
 #include "App/Scene/Widgets.h"
 
+#include "Platform/Sdk/TestAdOverlay.h"
+
 namespace ff::app {
 
 GameObject* MakeCanvas(Scene& scene, const std::string& name) {
@@ -7,6 +9,23 @@ GameObject* MakeCanvas(Scene& scene, const std::string& name) {
     canvas->AddComponent<Canvas>();
     canvas->AddComponent<RectTransform>()->Stretch();
     return canvas;
+}
+
+GameObject* MakeBannerSafeArea(Scene& scene, GameObject* canvas) {
+    constexpr float strip = sdk::TestBannerOverlay::Height;
+    GameObject* area = scene.CreateObject("BannerSafeArea", canvas);
+    auto* rect = area->AddComponent<RectTransform>();
+    rect->Stretch();
+    rect->SetSizeDelta({0, -strip});
+    rect->SetAnchoredPosition({0, strip / 2});
+    return area;
+}
+
+void CoverBannerStrip(RectTransform& rect) {
+    constexpr float strip = sdk::TestBannerOverlay::Height;
+    rect.Stretch();
+    rect.SetSizeDelta({0, strip});
+    rect.SetAnchoredPosition({0, -strip / 2});
 }
 
 RectTransform* MakeRect(Scene& scene, const std::string& name, GameObject* parent, Vector2 anchor,

@@ -14,6 +14,12 @@ namespace ff::app {
 // A full-screen canvas at the root of the scene.
 GameObject* MakeCanvas(Scene& scene, const std::string& name = "Canvas");
 
+// The canvas above the bottom banner strip, where the game's screens sit so that the banner
+// never covers a button; full-screen backgrounds may stay on the canvas itself.
+GameObject* MakeBannerSafeArea(Scene& scene, GameObject* canvas);
+// Stretches a full-screen rectangle made inside the safe area down over the banner strip.
+void CoverBannerStrip(RectTransform& rect);
+
 RectTransform* MakeRect(Scene& scene, const std::string& name, GameObject* parent, Vector2 anchor,
                         Vector2 position, Vector2 size);
 

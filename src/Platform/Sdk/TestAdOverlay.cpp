@@ -8,7 +8,7 @@ namespace ff::sdk {
 namespace {
 
 constexpr int kSortingOrder = 29000;  // above the game, below the privacy popup
-constexpr Vector2 kBannerSize{1080, 170};
+constexpr Vector2 kBannerSize{1080, TestBannerOverlay::Height};
 
 Handle<TestAdOverlay>& CurrentOverlay() {
     static Handle<TestAdOverlay> current;

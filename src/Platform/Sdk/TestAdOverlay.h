@@ -60,6 +60,9 @@ class TestAdOverlay final : public Component {
 class TestBannerOverlay final : public Component {
   public:
     static constexpr const char* ObjectName = "Test Banner";
+    // The strip across the bottom of the 1080 x 1920 reference canvas, in canvas units: the
+    // height of a phone's standard banner at that scale.
+    static constexpr float Height = 170;
     static TestBannerOverlay* Current();  // the banner view, shown or not; null before creation
     static TestBannerOverlay* Create(std::string adUnitId, std::function<void()> clicked);
     void SetVisible(bool visible);
