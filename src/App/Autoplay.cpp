@@ -1,10 +1,19 @@
 #include "App/Autoplay.h"
 
+// Sections: waiting and touching / the level / crafting / the fight / repair / the run.
+
+#include <algorithm>
+#include <mutex>
+#include <optional>
 #include <vector>
 
 #include "App/Scene/FightAutoplay.h"
 #include "Game/Battle/FightGameplayManager.h"
 #include "Game/Battle/FigureInventoryManager.h"
+#include "Game/Battle/InventoryFigureHolder.h"
+#include "Game/Battle/InventorySceneManager.h"
+#include "Game/Battle/InventorySceneMovementController.h"
+#include "Game/Crafting/DropPaintingGameplayManager.h"
 #include "Game/Crafting/FigurePackageOpeningGameplayManager.h"
 #include "Game/Crafting/FigurePackageShoppingManager.h"
 #include "Game/Crafting/FigurePartsMergingGameplayManager.h"
@@ -13,44 +22,114 @@
 #include "Game/Flow/GamePlayManager.h"
 #include "Platform/Engine/Engine.h"
 #include "Platform/Input/Input.h"
+#include "Platform/Physics/Physics.h"
 #include "Platform/Render/Camera.h"
+#include "Platform/Sdk/TestAdOverlay.h"
+#include "Platform/Tween/Tween.h"
 #include "Platform/UI/RectTransform.h"
 
 namespace ff::app {
 namespace {
 
-constexpr int kMostFightFrames = 60 * 600;
+constexpr int kPhaseShop = 0, kPhaseOpening = 1, kPhasePainting = 2, kPhasePosing = 3,
+              kPhaseFight = 4, kPhaseInventory = 5;
+constexpr float kMostFightSeconds = 600;  // game time; a fight that lasts longer is stuck
+constexpr float kMostStepSeconds = 30;    // game time for one screen to come up
+// Frames a wait may take beyond its game time: a full-screen ad stops the game clock.
+constexpr int kMostAdFrames = 60 * 60;
+
+const char* PhaseName(int phase) {
+    switch (phase) {
+        case kPhaseShop:
+            return "the shop";
+        case kPhaseOpening:
+            return "opening and merging";
+        case kPhasePainting:
+            return "painting";
+        case kPhasePosing:
+            return "posing";
+        case kPhaseFight:
+            return "the fight";
+        case kPhaseInventory:
+            return "the inventory";
+        default:
+            return "an unknown phase";
+    }
+}
 
 class Bot {
   public:
-    explicit Bot(Engine& engine) : engine_(engine) {}
+    Bot(Engine& engine, const AutoplayRun& run) : engine_(engine), run_(run) {}
+
+    // ---------------------------------------------------------------------------------------
+    // Waiting and touching
+    // ---------------------------------------------------------------------------------------
+
+    // Runs frames, closing full-screen ads the way a player does when they wait for a touch.
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            engine_.RunFrames(1);
+            AnswerAd();
+        }
+    }
+    // Game seconds: they stand still while an ad is up, so a wait outlasts the ad.
+    void Seconds(float seconds) {
+        WaitUntil([] { return false; }, seconds);
+    }
+    // Runs frames until `done` holds or `seconds` of game time went by; false on time-out.
+    template <class Done>
+    bool WaitUntil(Done done, float seconds) {
+        const float until = Time::time() + seconds;
+        const int most = static_cast<int>(seconds * 60) + kMostAdFrames;
+        for (int i = 0; i < most && Time::time() < until; ++i) {
+            if (done()) return true;
+            Frames(1);
+        }
+        return done();
+    }
+    bool AdIsUp() const { return sdk::TestAdOverlay::Current() != nullptr; }
+    // Waits until no full-screen ad covers the game, so that a touch reaches the game.
+    void WaitForNoAd() {
+        for (int i = 0; i < kMostAdFrames && AdIsUp(); ++i) Frames(1);
+    }
+
+    // The screen a player would see, for reports.
+    std::string Where() {
+        if (!Game()) return "no game scene";
+        std::string where = "phase " + std::to_string(Game()->CurrentGamePhaseNo) + " (" +
+                            PhaseName(Game()->CurrentGamePhaseNo) + ")";
+        for (const char* screen : {"SuccessUI", "FailUI", "WorldWideUI"})
+            if (Shows(screen)) where += std::string(", ") + screen + " shown";
+        if (AdIsUp()) where += ", a full-screen ad is up";
+        return where;
+    }
+    std::string Stuck(const std::string& what) { return what + ": the game shows " + Where(); }
+
+    // ---------------------------------------------------------------------------------------
+    // The level
+    // ---------------------------------------------------------------------------------------
 
     // Plays one level; empty on success, else the screen it could not pass.
     std::string PlayLevel(bool& won) {
-        if (!Game()) return "no game scene";
-        if (Game()->CurrentGamePhaseNo == 0) {
-            if (std::string problem = MaybeCraft(); !problem.empty()) return problem;
+        if (std::string problem = WaitForLevelStart(); !problem.empty()) return problem;
+        // Fallen figures wait in the inventory: after a loss the level starts there, after a
+        // win with losses the shop's inventory button leads there.
+        if (Game()->CurrentGamePhaseNo == kPhaseShop && HasDeadFigure()) {
+            if (!TapWhenReady("InventoryButton")) return Stuck("no inventory button");
         }
-        if (Game()->CurrentGamePhaseNo == 0) {
-            if (!Tap("FightButton")) return "no fight button";
-            if (Game()->CurrentGamePhaseNo != 4) return "no living figure to fight with";
+        if (Game()->CurrentGamePhaseNo != kPhaseShop) {
+            auto shelves = [&] {
+                return Game()->CurrentGamePhaseNo == kPhaseInventory &&
+                       !Game()->IsNextGameStageReadyToStart && Shows("FigureWallsPanel");
+            };
+            if (!WaitUntil(shelves, kMostStepSeconds)) return Stuck("the inventory did not open");
+            if (std::string problem = Repair(); !problem.empty()) return problem;
         }
-        if (!PlayFight()) return "the fight did not end";
-        Frames(110);  // the end screen's pause and its decline button's delay
-        if (Shows("SuccessUI")) {
-            won = true;
-            if (!Tap("SuccessNoThanksButton")) return "cannot pass the win screen";
-            Frames(100);  // the rank view settles
-            if (!Tap("WorldWideContinueButton")) return "cannot pass the rank view";
-        } else if (Shows("FailUI")) {
-            won = false;
-            if (!Tap("FailNoThanksButton")) return "cannot pass the loss screen";
-        } else {
-            return "no end screen after the fight";
-        }
-        Frames(4);
-        if (DataManager::LoadInventoryForRepair()) Repair();
-        return {};
+        // A crafted figure goes straight into the fight; else the shop's fight button leads there.
+        if (std::string problem = MaybeCraft(); !problem.empty()) return problem;
+        if (std::string problem = EnterFight(); !problem.empty()) return problem;
+        if (!PlayFight()) return Stuck("the fight did not end");
+        return PassEndScreens(won);
     }
 
     // The first launch asks for consent over the game; the bot answers it as a player would.
@@ -66,8 +145,11 @@ class Bot {
 
   private:
     GamePlayManager* Game() { return GamePlayManager::Instance(); }
-    void Frames(int n) { engine_.RunFrames(n); }
-    void Seconds(float s) { Frames(static_cast<int>(s * 60)); }
+    bool Shows(const std::string& name) {
+        GameObject* o = engine_.scene().Find(name);
+        return o && o->activeInHierarchy();
+    }
+
     void TapAt(Vector2 screen) {
         TouchScript script;
         script.Tap(0, screen);
@@ -78,50 +160,172 @@ class Bot {
         const Vector3 p = Camera::main()->WorldToScreenPoint(world);
         return {p.x, p.y};
     }
-    bool Shows(const std::string& name) {
-        GameObject* o = engine_.scene().Find(name);
-        return o && o->activeInHierarchy();
+    // A screen point where a touch reaches `target` (its own collider, not a neighbour's).
+    std::optional<Vector2> PointOn(GameObject& target) {
+        Camera* camera = Camera::main();
+        for (float up : {0.5f, 0.25f, 0.75f, 1.0f, 0.1f}) {
+            const Vector2 at = ScreenOf(target.transform().position() + Vector3{0, up, 0});
+            RaycastHit hit;
+            if (!Physics::Raycast(camera->ScreenPointToRay(at), hit)) continue;
+            for (Transform* t = &hit.gameObject->transform(); t; t = t->parent())
+                if (t == &target.transform()) return at;
+        }
+        return std::nullopt;
     }
-    bool Tap(const std::string& button) {
-        GameObject* o = engine_.scene().Find(button);
+    bool TapObject(GameObject* o) {
         auto* rect = o && o->activeInHierarchy() ? o->GetComponent<RectTransform>() : nullptr;
         if (!rect) return false;
         TapAt(rect->ScreenRect().center());
         return true;
     }
+    // Taps the named button where it is on the screen, once no ad covers it.
+    bool Tap(const std::string& button) {
+        WaitForNoAd();
+        return TapObject(engine_.scene().Find(button));
+    }
+    // Taps the button once it is shown, grown in (a pop-in starts at zero size) and can be
+    // pressed.
+    bool TapWhenReady(const std::string& button, float seconds = kMostStepSeconds) {
+        auto ready = [&] {
+            GameObject* o = engine_.scene().Find(button);
+            if (!o || !o->activeInHierarchy() || o->transform().localScale().x < 0.9f) return false;
+            auto* b = o->GetComponent<Button>();
+            return !b || b->interactable();
+        };
+        return WaitUntil(ready, seconds) && Tap(button);
+    }
     void Drag(Vector2 from, Vector2 to, int frames, int hold = 3) {
+        WaitForNoAd();
         TouchScript script;
         script.Press(0, from).Drag(0, frames, from, to).Release(frames + hold);
         Input::PlayScript(script);
         Frames(frames + hold + 2);
     }
+    // A full-screen ad that waits for a touch: an interstitial is closed once it may be, a
+    // video once it has played to its end (closing earlier forfeits the reward).
+    void AnswerAd() {
+        if (answering_) return;
+        sdk::TestAdOverlay* ad = sdk::TestAdOverlay::Current();
+        if (!ad || !ad->CanClose() || ad->SecondsLeft() > 0) return;
+        answering_ = true;
+        TapObject(ad->gameObject()->FindDescendant("Close Button"));
+        answering_ = false;
+    }
 
-    // Buys the first package the gold covers; skips buying when none.
+    // A level starts in the shop, or in the inventory after a loss; the screen settles first.
+    std::string WaitForLevelStart() {
+        auto ready = [&] {
+            GamePlayManager* g = Game();
+            if (!g || AdIsUp() || g->IsNextGameStageReadyToStart) return false;
+            if (Tween::IsTweening(Camera::main()->transform())) return false;
+            return (g->CurrentGamePhaseNo == kPhaseShop &&
+                    (Shows("FightButton") || Shows("InventoryButton"))) ||
+                   (g->CurrentGamePhaseNo == kPhaseInventory && Shows("ExitInventoryButton"));
+        };
+        if (!WaitUntil(ready, kMostStepSeconds)) return Stuck("the level did not start");
+        Frames(2);
+        return {};
+    }
+
+    std::string EnterFight() {
+        if (Game()->CurrentGamePhaseNo == kPhaseShop) {
+            if (!HasLivingFigure()) return Stuck("no living figure to fight with");
+            if (!TapWhenReady("FightButton")) return Stuck("no fight button");
+        } else if (Game()->CurrentGamePhaseNo != kPhaseFight) {
+            return Stuck("the way to the fight is lost");
+        }
+        auto fighting = [&] {
+            FightGameplayManager* fight = FightGameplayManager::Instance();
+            return Game()->CurrentGamePhaseNo == kPhaseFight && fight && fight->IsActive;
+        };
+        if (!WaitUntil(fighting, kMostStepSeconds)) return Stuck("the fight did not start");
+        return {};
+    }
+
+    std::string PassEndScreens(bool& won) {
+        auto endScreen = [&] { return Shows("SuccessUI") || Shows("FailUI"); };
+        if (!WaitUntil(endScreen, kMostStepSeconds)) return Stuck("no end screen after the fight");
+        won = Shows("SuccessUI");
+        const uint64_t loads = SceneManager::LoadCount();
+        if (won) {
+            if (!TapWhenReady("SuccessNoThanksButton")) return Stuck("cannot pass the win screen");
+            if (!TapWhenReady("WorldWideContinueButton")) return Stuck("cannot pass the rank view");
+        } else if (!TapWhenReady("FailNoThanksButton")) {
+            return Stuck("cannot pass the loss screen");
+        }
+        // The level ends with an interstitial, then the scene reloads.
+        auto reloaded = [&] { return SceneManager::LoadCount() > loads && Game(); };
+        if (!WaitUntil(reloaded, kMostStepSeconds)) return Stuck("the level did not end");
+        return {};
+    }
+
+    // ---------------------------------------------------------------------------------------
+    // Crafting
+    // ---------------------------------------------------------------------------------------
+
+    static bool HasDeadFigure() {
+        FigureInventoryManager* inventory = FigureInventoryManager::Instance();
+        if (!inventory) return false;
+        for (const std::string& id : inventory->GetSavedFigureIDs())
+            if (inventory->GetFigureIsDeadStatus(id)) return true;
+        return false;
+    }
+    static bool HasLivingFigure() {
+        FigureInventoryManager* inventory = FigureInventoryManager::Instance();
+        if (!inventory) return false;
+        for (const std::string& id : inventory->GetSavedFigureIDs())
+            if (!inventory->GetFigureIsDeadStatus(id)) return true;
+        return false;
+    }
+
+    // Buys the first package the gold covers; with no gold and no living figure left, the
+    // video-only holder or a video buy keeps the player in the game.
     std::string MaybeCraft() {
         auto* shop = Game()->FigurePackageShoppingManager.Get();
         if (!shop) return {};
-        for (const auto& holder : shop->CardHolders) {
-            if (!holder || holder->IsOnlyRewarded() || holder->Price() > DataManager::Currency())
-                continue;
-            TapAt(ScreenOf(holder->transform().position() + Vector3{0, 1, 0}));
-            if (shop->SelectedCardHolder.Get() != holder.Get()) return "cannot select a package";
-            if (!Tap("BuyWithGoldButton")) return "no buy button";
-            Seconds(1.0f);
-            if (!Tap("PickPackageButton")) return "no pick button";
-            Seconds(1.5f);
-            return Craft();
+        CardHolder* chosen = nullptr;
+        bool withVideo = false;
+        for (const auto& holder : shop->CardHolders)
+            if (holder && !holder->IsOnlyRewarded() && holder->Price() <= DataManager::Currency()) {
+                chosen = holder.Get();
+                break;
+            }
+        if (!chosen && !HasLivingFigure() && !shop->CardHolders.empty() && shop->CardHolders[0]) {
+            chosen = shop->CardHolders[0].Get();
+            withVideo = true;
         }
-        return {};
+        if (!chosen) return {};
+        TapAt(ScreenOf(chosen->transform().position() + Vector3{0, 1, 0}));
+        if (shop->SelectedCardHolder.Get() != chosen) return Stuck("cannot select a package");
+        const char* buy =
+            withVideo || chosen->IsOnlyRewarded() ? "BuyWithVideoButton" : "BuyWithGoldButton";
+        if (!TapWhenReady(buy)) return Stuck(std::string("no ") + buy);
+        if (!TapWhenReady("PickPackageButton")) return Stuck("no pick button");
+        return Craft();
     }
+
     std::string Craft() {
-        if (Game()->CurrentGamePhaseNo != 1) return "the package was not bought";
-        if (!OpenPackage()) return "the package did not open";
-        if (!MergeAllParts()) return "the parts did not merge";
+        auto opening = [&] { return Game()->CurrentGamePhaseNo == kPhaseOpening; };
+        if (!WaitUntil(opening, kMostStepSeconds)) return Stuck("the package was not bought");
         Seconds(1.5f);
-        if (Game()->CurrentGamePhaseNo != 2) return "painting did not start";
-        if (!Tap("DoneButton")) return "no done button while painting";
-        Seconds(1.5f);
-        if (!PoseToTheEnd()) return "the figure could not be posed";
+        if (!OpenPackage()) return Stuck("the package did not open");
+        if (!MergeAllParts()) return Stuck("the parts did not merge");
+        auto painting = [&] {
+            auto* p = Game()->DropPaintingGameplayManager.Get();
+            return Game()->CurrentGamePhaseNo == kPhasePainting && p && p->InitializeCount > 0 &&
+                   !Game()->IsNextGameStageReadyToStart;
+        };
+        if (!WaitUntil(painting, kMostStepSeconds)) return Stuck("painting did not start");
+        if (!TapWhenReady("DoneButton")) return Stuck("no done button while painting");
+        auto posing = [&] {
+            auto* p = Game()->FigurePosingGameplayManager.Get();
+            return Game()->CurrentGamePhaseNo == kPhasePosing && p && p->IsActive &&
+                   p->CurrentPose();
+        };
+        if (!WaitUntil(posing, kMostStepSeconds)) return Stuck("painting did not end");
+        if (!PoseToTheEnd()) return Stuck("the figure could not be posed");
+        auto fight = [&] { return Game()->CurrentGamePhaseNo == kPhaseFight; };
+        if (!WaitUntil(fight, kMostStepSeconds)) return Stuck("posing did not end");
         return {};
     }
     bool OpenPackage() {
@@ -159,56 +363,150 @@ class Bot {
                  ScreenOf(pose->GetHoldObjectTargetPos(true)), 40, 30);
             Seconds(1.0f);
         }
-        Seconds(2.0f);
+        WaitUntil([&] { return !posing->IsActive; }, 3.0f);
         return !posing->IsActive;
     }
+
+    // ---------------------------------------------------------------------------------------
+    // The fight
+    // ---------------------------------------------------------------------------------------
+
     bool PlayFight() {
-        for (int frame = 0; frame < kMostFightFrames;) {
+        const float until = Time::time() + kMostFightSeconds;
+        for (int frames = 0; Time::time() < until && frames < kMostFightSeconds * 60 * 2;) {
             FightGameplayManager* fight = FightGameplayManager::Instance();
             if (!fight) return false;
             if (fight->FightEndTime >= 0 && !Game()->GameState) return true;
-            if (auto gesture = NextFightGesture()) {
+            std::optional<TouchScript> gesture;
+            if (!AdIsUp()) gesture = NextFightGesture();
+            if (gesture) {
                 Input::PlayScript(*gesture);
                 Frames(gesture->LastFrame() + 2);
-                frame += gesture->LastFrame() + 2;
+                frames += gesture->LastFrame() + 2;
             } else {
                 Frames(1);
-                ++frame;
+                ++frames;
             }
         }
         return false;
     }
-    // Opens each fallen figure on the shelf and repairs it, free or for gold when shown.
-    void Repair() {
-        if (!Tap("InventoryButton")) return;
-        Frames(60);
-        for (const std::string& id : FigureInventoryManager::Instance()->GetSavedFigureIDs()) {
-            if (!FigureInventoryManager::Instance()->GetFigureIsDeadStatus(id)) continue;
+
+    // ---------------------------------------------------------------------------------------
+    // Repair
+    // ---------------------------------------------------------------------------------------
+
+    // In the inventory: opens each fallen figure on the shelves and repairs it (free, for
+    // gold, or for a video when the gold is short), then goes back to the shop.
+    std::string Repair() {
+        FigureInventoryManager* inventory = FigureInventoryManager::Instance();
+        for (const std::string& id : inventory->GetSavedFigureIDs()) {
+            if (!inventory->GetFigureIsDeadStatus(id)) continue;
             GameObject* holder = engine_.scene().Find("FigureHolder " + id);
             if (!holder || !holder->activeInHierarchy()) continue;
-            TapAt(ScreenOf(holder->transform().position() + Vector3{0, 1, 0}));
-            Frames(40);
-            if (!Tap("RepairForFreeButton")) Tap("InViewRepairPurchaseButton");
-            Tap("ExitFigureViewButton");
-            Frames(40);
+            std::optional<Vector2> at = FindOnWalls(*holder);
+            if (!at) return Stuck("figure " + id + " cannot be touched on its shelf");
+            WaitForNoAd();
+            TapAt(*at);
+            if (!WaitUntil([&] { return Shows("FigureInViewPanel"); }, 3.0f))
+                return Stuck("figure " + id + " did not open for repair");
+            if (!RepairShownFigure(id)) return Stuck("figure " + id + " could not be repaired");
+            if (!TapWhenReady("ExitFigureViewButton")) return Stuck("cannot leave the figure view");
+            if (!WaitUntil([&] { return Shows("ExitInventoryButton"); }, kMostStepSeconds))
+                return Stuck("the shelves did not come back");
+            Seconds(0.5f);
         }
-        Tap("ExitInventoryButton");
-        Frames(4);
+        if (!TapWhenReady("ExitInventoryButton")) return Stuck("cannot leave the inventory");
+        return WaitForLevelStart();
+    }
+    // Looks for `holder` wall by wall with the arrow buttons, as a player browses the shelves:
+    // the wall in view first, then from the first wall on.
+    std::optional<Vector2> FindOnWalls(GameObject& holder) {
+        auto* shelves = Game()->InventorySceneManager.Get();
+        InventorySceneMovementController* mover =
+            shelves ? shelves->InventorySceneMovementController.Get() : nullptr;
+        if (std::optional<Vector2> at = PointOn(holder); at || !mover) return at;
+        const int walls = static_cast<int>(mover->FigureWalls.size());
+        for (int step = 0; step < walls && mover->CurrentWallIndex > 0; ++step)
+            if (!BrowseWall("LeftArrowButton")) return std::nullopt;
+        for (int step = 0; step < walls; ++step) {
+            if (std::optional<Vector2> at = PointOn(holder)) return at;
+            if (mover->CurrentWallIndex >= walls - 1 || !BrowseWall("RightArrowButton")) break;
+        }
+        return std::nullopt;
+    }
+    bool BrowseWall(const char* arrow) {
+        if (!TapWhenReady(arrow, 3.0f)) return false;
+        return WaitUntil([&] { return !Tween::IsTweening(Camera::main()->transform()); }, 3.0f);
+    }
+
+    // Free when offered, else for gold when it covers the price, else for a video.
+    bool RepairShownFigure(const std::string& id) {
+        auto repaired = [&] {
+            return !FigureInventoryManager::Instance()->GetFigureIsDeadStatus(id);
+        };
+        auto offered = [&] {
+            return Shows("RepairForFreeButton") || Shows("InViewRepairRewardedButton");
+        };
+        if (!WaitUntil(offered, 3.0f)) return false;
+        Seconds(0.2f);  // the tutorial shows its free repair as the camera arrives
+        auto* shelves = Game()->InventorySceneManager.Get();
+        const bool affordable =
+            shelves && DataManager::Currency() >= shelves->RepairPriceForInViewFigure;
+        for (const char* button :
+             {"RepairForFreeButton", "InViewRepairPurchaseButton", "InViewRepairRewardedButton"}) {
+            auto* b =
+                Shows(button) ? engine_.scene().Find(button)->GetComponent<Button>() : nullptr;
+            if (!b || !b->interactable()) continue;
+            if (std::string(button) == "InViewRepairPurchaseButton" && !affordable) continue;
+            Tap(button);
+            if (WaitUntil(repaired, kMostStepSeconds)) return true;
+        }
+        return false;
     }
 
     Engine& engine_;
+    const AutoplayRun& run_;
+    bool answering_ = false;
+};
+
+// Error-level log lines of the run; the bot stops at the first one.
+class ErrorWatch {
+  public:
+    ErrorWatch()
+        : connection_(Debug::SubscribeLogMessages(
+              [this](const std::string& message, const std::string&, LogType type) {
+                  if (type == LogType::Warning || type == LogType::Log) return;
+                  std::lock_guard lock(mutex_);
+                  if (first_.empty()) first_ = std::string(LogTypeName(type)) + ": " + message;
+              })) {}
+    std::string First() {
+        std::lock_guard lock(mutex_);
+        return first_;
+    }
+
+  private:
+    std::mutex mutex_;
+    std::string first_;
+    Connection connection_;
 };
 
 }  // namespace
 
+// ---------------------------------------------------------------------------------------------
+// The run
+// ---------------------------------------------------------------------------------------------
+
 std::string RunAutoplay(Engine& engine, const AutoplayRun& run) {
-    Bot bot(engine);
-    engine.RunFrames(2);
+    ErrorWatch errors;
+    Bot bot(engine, run);
+    bot.Frames(2);
     bot.AnswerConsent();
     for (int level = 1; run.levels < 0 || level <= run.levels; ++level) {
         bool won = false;
-        if (std::string problem = bot.PlayLevel(won); !problem.empty())
-            return "level " + std::to_string(level) + ": " + problem;
+        std::string problem = bot.PlayLevel(won);
+        if (problem.empty() && !errors.First().empty())
+            problem = "an error was logged: " + errors.First();
+        if (!problem.empty()) return "level " + std::to_string(level) + ": " + problem;
         if (run.line)
             run.line("autoplay: level " + std::to_string(level) + (won ? " win" : " loss") +
                      " gold " + std::to_string(DataManager::Currency()) + " rank " +

@@ -17,7 +17,8 @@ struct AutoplayRun {
     std::function<void(const std::string&)> line;  // one line per level
 };
 
-// Empty when every level was played; else why the bot could not go on.
+// Empty when every level was played; else why the bot could not go on: the level, the step
+// and the screen the game showed, or the first line logged at error level.
 std::string RunAutoplay(Engine& engine, const AutoplayRun& run);
 
 }  // namespace ff::app

@@ -1,9 +1,12 @@
-// The autoplay bot plays the real game headless from a fresh install through touches alone;
-// two runs with the same seed give the same lines.
+// The autoplay bot plays the real game headless from a fresh install through touches alone,
+// with and without the framework and its test ads; two runs with the same seed give the same
+// lines.
 
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 
 #include "App/Autoplay.h"
@@ -13,6 +16,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
+struct Played {
+    std::vector<std::string> lines;
+    std::string stuck;
+    int fullScreenAdsShown = 0;
+};
+
 class AutoplayTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -21,37 +30,86 @@ class AutoplayTest : public ::testing::Test {
     }
     void TearDown() override { ff::Debug::SetStandardErrorEnabled(true); }
 
-    // A fresh data folder per run, as a first launch.
-    std::vector<std::string> Play(int levels, std::string& stuck) {
+    // A fresh data folder per run, as a first launch; `testSdks` is its test_sdks.json.
+    Played Play(int levels, bool withFramework, const std::string& testSdks = {},
+                std::function<void(const std::string&)> afterLine = {}) {
         const std::string dataDir =
             (fs::temp_directory_path() / ("figforge-autoplay-" + std::to_string(::getpid())))
                 .string();
         fs::remove_all(dataDir);
-        std::vector<std::string> lines;
+        fs::create_directories(dataDir);
+        if (!testSdks.empty()) std::ofstream(dataDir + "/test_sdks.json") << testSdks;
+        Played played;
+        std::atomic<int> shown = 0;
+        ff::Connection ads = ff::Debug::SubscribeLogMessages(
+            [&](const std::string& message, const std::string&, ff::LogType) {
+                if (message.starts_with("ad decision: ") &&
+                    message.find(" shown: ") != std::string::npos &&
+                    message.find("banner") == std::string::npos)
+                    ++shown;
+            });
         {
-            ProgramRun run(dataDir);
-            stuck = ff::app::RunAutoplay(
-                run.engine(),
-                {.levels = levels, .line = [&](const std::string& l) { lines.push_back(l); }});
+            ProgramRun run(dataDir, false, false, withFramework);
+            played.stuck = ff::app::RunAutoplay(
+                run.engine(), {.levels = levels, .line = [&](const std::string& l) {
+                                   played.lines.push_back(l);
+                                   if (afterLine) afterLine(l);
+                               }});
         }
+        played.fullScreenAdsShown = shown;
         fs::remove_all(dataDir);
-        return lines;
+        return played;
     }
 };
 
-TEST_F(AutoplayTest, PlaysLevelsThroughTouchesAndRepeatsWithTheSameSeed) {
-    std::string stuck;
-    const std::vector<std::string> first = Play(3, stuck);
-    ASSERT_EQ(stuck, "");
-    ASSERT_EQ(first.size(), 3u);
+void ExpectLevelLines(const std::vector<std::string>& lines, size_t levels) {
+    ASSERT_EQ(lines.size(), levels);
     const std::regex form(R"(autoplay: level (\d+) (win|loss) gold \d+ rank [1-9]\d*)");
-    for (size_t i = 0; i < first.size(); ++i) {
+    for (size_t i = 0; i < lines.size(); ++i) {
         std::smatch m;
-        ASSERT_TRUE(std::regex_match(first[i], m, form)) << first[i];
+        ASSERT_TRUE(std::regex_match(lines[i], m, form)) << lines[i];
         EXPECT_EQ(m[1], std::to_string(i + 1));
     }
-    EXPECT_EQ(Play(3, stuck), first);
-    EXPECT_EQ(stuck, "");
+}
+
+TEST_F(AutoplayTest, PlaysLevelsThroughTouchesAndRepeatsWithTheSameSeed) {
+    struct Case {
+        const char* name;
+        bool withFramework;
+        int levels;
+    };
+    // With the framework the first interstitial comes after 90 s of play: eight levels reach
+    // it and the repairs after losses bring rewarded videos.
+    for (const Case& c : {Case{"without the framework", false, 4},
+                          Case{"with the framework and its test ads", true, 8}}) {
+        SCOPED_TRACE(c.name);
+        const Played first = Play(c.levels, c.withFramework);
+        ASSERT_EQ(first.stuck, "");
+        ExpectLevelLines(first.lines, c.levels);
+        if (c.withFramework) {
+            EXPECT_GT(first.fullScreenAdsShown, 0);
+        }
+        const Played again = Play(c.levels, c.withFramework);
+        EXPECT_EQ(again.stuck, "");
+        EXPECT_EQ(again.lines, first.lines);
+    }
+}
+
+// In a window nobody answers the test ads for the player: the bot closes an interstitial once
+// it may and a video once it has played, as a player does.
+TEST_F(AutoplayTest, ClosesFullScreenAdsThatWaitForATouch) {
+    const Played played = Play(8, true, R"({"mediation": {"headlessAnswer": "none"}})");
+    EXPECT_EQ(played.stuck, "");
+    ExpectLevelLines(played.lines, 8);
+    EXPECT_GT(played.fullScreenAdsShown, 0);
+}
+
+TEST_F(AutoplayTest, StopsAtTheFirstLineLoggedAtErrorLevel) {
+    const Played played = Play(3, false, {}, [](const std::string& line) {
+        if (line.starts_with("autoplay: level 1 ")) ff::Debug::LogError("a broken save");
+    });
+    EXPECT_EQ(played.lines.size(), 1u);
+    EXPECT_EQ(played.stuck, "level 2: an error was logged: Error: a broken save");
 }
 
 }  // namespace

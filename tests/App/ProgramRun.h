@@ -35,8 +35,9 @@ class ProgramRun {
     // `withAnalytics`: the framework's analytics service, which the game's events go through.
     // `inTutorial`: a fresh data folder starts in the tutorial, as a new player's does;
     // otherwise it plays as a player who has finished the tutorial.
+    // `withFramework`: every framework service and the kit's test SDKs, as the program starts.
     explicit ProgramRun(const std::string& dataDir, bool withAnalytics = false,
-                        bool inTutorial = false) {
+                        bool inTutorial = false, bool withFramework = false) {
         ff::Directories::Configure(dataDir);
         std::string error;
         auto store = ff::OpenSqliteSettings(ff::Settings::SettingsFilePath(), &error);
@@ -45,15 +46,15 @@ class ProgramRun {
         if (!inTutorial) test_support::MarkTutorialDone();
         ff::sdk::GameAnalytics::Install(nullptr);  // a launch starts the SDK afresh
         ff::SceneManager::Reset();
-        // As the program starts, without the framework services, which have end-to-end tests
-        // of their own.
-        if (withAnalytics) {
+        // As the program starts; by default without the framework services, which have
+        // end-to-end tests of their own.
+        if (withAnalytics && !withFramework) {
             Orvane::Core::RegisterService(std::make_shared<Orvane::AndroidAnalyticsService>());
             Orvane::Core::Initialize();
         }
         ff::app::ProgramOptions options;
         options.seed = 11;
-        options.startFramework = false;
+        options.startFramework = withFramework;
         program_ = ff::app::Program::Start(options, error);
         EXPECT_TRUE(program_) << error;
         engine_ = &program_->engine();
