@@ -18,8 +18,10 @@
 #include "Game/Crafting/FigurePackageShoppingManager.h"
 #include "Game/Crafting/FigurePartsMergingGameplayManager.h"
 #include "Game/Crafting/FigurePosingGameplayManager.h"
+#include "Game/Crafting/PaintingFigure.h"
 #include "Game/Flow/DataManager.h"
 #include "Game/Flow/GamePlayManager.h"
+#include "Game/Meta/TutorialManager.h"
 #include "Platform/Engine/Engine.h"
 #include "Platform/Input/Input.h"
 #include "Platform/Physics/Physics.h"
@@ -113,8 +115,10 @@ class Bot {
     std::string PlayLevel(bool& won) {
         if (std::string problem = WaitForLevelStart(); !problem.empty()) return problem;
         // Fallen figures wait in the inventory: after a loss the level starts there, after a
-        // win with losses the shop's inventory button leads there.
-        if (Game()->CurrentGamePhaseNo == kPhaseShop && HasDeadFigure()) {
+        // win with losses the shop's inventory button leads there; the tutorial's power-up
+        // waits there too.
+        const bool powerUpLesson = TutorialManager::IsInTutorialNow() && HasLivingFigure();
+        if (Game()->CurrentGamePhaseNo == kPhaseShop && (HasDeadFigure() || powerUpLesson)) {
             if (!TapWhenReady("InventoryButton")) return Stuck("no inventory button");
         }
         if (Game()->CurrentGamePhaseNo != kPhaseShop) {
@@ -123,6 +127,9 @@ class Bot {
                        !Game()->IsNextGameStageReadyToStart && Shows("FigureWallsPanel");
             };
             if (!WaitUntil(shelves, kMostStepSeconds)) return Stuck("the inventory did not open");
+            if (powerUpLesson) {
+                if (std::string problem = TakeFreePowerUp(); !problem.empty()) return problem;
+            }
             if (std::string problem = Repair(); !problem.empty()) return problem;
         }
         // A crafted figure goes straight into the fight; else the shop's fight button leads there.
@@ -183,12 +190,15 @@ class Bot {
         WaitForNoAd();
         return TapObject(engine_.scene().Find(button));
     }
-    // Taps the button once it is shown, grown in (a pop-in starts at zero size) and can be
-    // pressed.
+    // Taps the button once it is shown, grown in (a pop-in of it or of its panel starts at
+    // zero size) and can be pressed.
     bool TapWhenReady(const std::string& button, float seconds = kMostStepSeconds) {
         auto ready = [&] {
             GameObject* o = engine_.scene().Find(button);
-            if (!o || !o->activeInHierarchy() || o->transform().localScale().x < 0.9f) return false;
+            if (!o || !o->activeInHierarchy()) return false;
+            float scale = 1;
+            for (Transform* t = &o->transform(); t; t = t->parent()) scale *= t->localScale().x;
+            if (scale < 0.9f) return false;
             auto* b = o->GetComponent<Button>();
             return !b || b->interactable();
         };
@@ -248,7 +258,15 @@ class Bot {
         won = Shows("SuccessUI");
         const uint64_t loads = SceneManager::LoadCount();
         if (won) {
-            if (!TapWhenReady("SuccessNoThanksButton")) return Stuck("cannot pass the win screen");
+            // In the tutorial the win offers only the free multiplier, and counts it up.
+            const char* pass = TutorialManager::IsInTutorialNow()
+                                   ? "FreeGetCurrencyMultiplierButton"
+                                   : "SuccessNoThanksButton";
+            if (!TapWhenReady(pass)) return Stuck("cannot pass the win screen");
+            // The rank view hides its continue button while the player's row moves.
+            if (!WaitUntil([&] { return Shows("WorldWideUI"); }, kMostStepSeconds))
+                return Stuck("no rank view after the win");
+            Seconds(2.0f);
             if (!TapWhenReady("WorldWideContinueButton")) return Stuck("cannot pass the rank view");
         } else if (!TapWhenReady("FailNoThanksButton")) {
             return Stuck("cannot pass the loss screen");
@@ -300,7 +318,12 @@ class Bot {
         const char* buy =
             withVideo || chosen->IsOnlyRewarded() ? "BuyWithVideoButton" : "BuyWithGoldButton";
         if (!TapWhenReady(buy)) return Stuck(std::string("no ") + buy);
-        if (!TapWhenReady("PickPackageButton")) return Stuck("no pick button");
+        // The tutorial shows the take button only after a swipe through the packages.
+        if (!TapWhenReady("PickPackageButton", 1.5f)) {
+            Drag({300, 1000}, {800, 1000}, 5, 1);
+            Seconds(0.8f);  // the front package slides away
+            if (!TapWhenReady("PickPackageButton")) return Stuck("no pick button");
+        }
         return Craft();
     }
 
@@ -316,7 +339,11 @@ class Bot {
                    !Game()->IsNextGameStageReadyToStart;
         };
         if (!WaitUntil(painting, kMostStepSeconds)) return Stuck("painting did not start");
-        if (!TapWhenReady("DoneButton")) return Stuck("no done button while painting");
+        // The tutorial shows the done button once a few parts have colour.
+        if (!TapWhenReady("DoneButton", 1.0f)) {
+            PaintUntilDoneShows();
+            if (!TapWhenReady("DoneButton")) return Stuck("no done button while painting");
+        }
         auto posing = [&] {
             auto* p = Game()->FigurePosingGameplayManager.Get();
             return Game()->CurrentGamePhaseNo == kPhasePosing && p && p->IsActive &&
@@ -327,6 +354,24 @@ class Bot {
         auto fight = [&] { return Game()->CurrentGamePhaseNo == kPhaseFight; };
         if (!WaitUntil(fight, kMostStepSeconds)) return Stuck("posing did not end");
         return {};
+    }
+    // Carries drops from the pots onto the parts, one pot after the other, aimed so that each
+    // lands on its part.
+    void PaintUntilDoneShows() {
+        auto* painting = Game()->DropPaintingGameplayManager.Get();
+        PaintingFigure* figure = painting ? painting->CurrentFigure.Get() : nullptr;
+        if (!figure || painting->ColorDropPalettes.empty()) return;
+        const size_t pots = painting->ColorDropPalettes.size();
+        for (size_t i = 0; i < figure->PaintableParts.size() && !Shows("DoneButton"); ++i) {
+            const auto& part = figure->PaintableParts[i];
+            const auto& pot = painting->ColorDropPalettes[i % pots];
+            if (!part || !pot) continue;
+            const Vector2 from = ScreenOf(pot->transform().position());
+            const Vector2 to = ScreenOf(part->transform().position());
+            const Vector2 aim = painting->AimPoint(to);
+            Drag(from, {to.x, to.y - (aim.y - to.y)}, 20);
+            Seconds(1.0f);
+        }
     }
     bool OpenPackage() {
         auto* opening = Game()->FigurePackageOpeningGameplayManager.Get();
@@ -437,6 +482,25 @@ class Bot {
     bool BrowseWall(const char* arrow) {
         if (!TapWhenReady(arrow, 3.0f)) return false;
         return WaitUntil([&] { return !Tween::IsTweening(Camera::main()->transform()); }, 3.0f);
+    }
+
+    // The tutorial's lesson: the first living figure gets a free power-up.
+    std::string TakeFreePowerUp() {
+        FigureInventoryManager* inventory = FigureInventoryManager::Instance();
+        for (const std::string& id : inventory->GetSavedFigureIDs()) {
+            if (inventory->GetFigureIsDeadStatus(id)) continue;
+            GameObject* holder = engine_.scene().Find("FigureHolder " + id);
+            std::optional<Vector2> at = holder ? FindOnWalls(*holder) : std::nullopt;
+            if (!at) return Stuck("figure " + id + " cannot be touched on its shelf");
+            TapAt(*at);
+            if (!TapWhenReady("FreePowerUpButton")) return Stuck("no free power-up");
+            if (!TapWhenReady("ExitFigureViewButton")) return Stuck("cannot leave the figure view");
+            if (!WaitUntil([&] { return Shows("ExitInventoryButton"); }, kMostStepSeconds))
+                return Stuck("the shelves did not come back");
+            Seconds(0.5f);
+            return {};
+        }
+        return Stuck("no living figure for the power-up");
     }
 
     // Free when offered, else for gold when it covers the price, else for a video.

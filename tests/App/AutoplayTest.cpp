@@ -1,6 +1,6 @@
 // The autoplay bot plays the real game headless from a fresh install through touches alone,
-// with and without the framework and its test ads; two runs with the same seed give the same
-// lines.
+// the tutorial's levels first, with and without the framework and its test ads; two runs with
+// the same seed give the same lines.
 
 #include <unistd.h>
 
@@ -49,7 +49,7 @@ class AutoplayTest : public ::testing::Test {
                     ++shown;
             });
         {
-            ProgramRun run(dataDir, false, false, withFramework);
+            ProgramRun run(dataDir, false, true, withFramework);  // a new player's, tutorial first
             played.stuck = ff::app::RunAutoplay(
                 run.engine(), {.levels = levels, .line = [&](const std::string& l) {
                                    played.lines.push_back(l);
