@@ -1,5 +1,6 @@
 #include "Platform/Storage/MemorySettings.h"
 
+#include <algorithm>
 #include <iterator>
 #include <utility>
 
@@ -50,6 +51,14 @@ void MemorySettings::SetString(std::string_view key, std::string_view value) {
 
 bool MemorySettings::HasKey(std::string_view key) {
     return values_.find(key) != values_.end();
+}
+
+std::vector<std::string> MemorySettings::Keys() {
+    std::vector<std::string> keys;
+    keys.reserve(values_.size());
+    for (const auto& [key, value] : values_) keys.push_back(key);
+    std::sort(keys.begin(), keys.end());
+    return keys;
 }
 
 void MemorySettings::DeleteKey(std::string_view key) {

@@ -22,6 +22,7 @@ class MemorySettings final : public ISettingsBackend {
     std::string GetString(std::string_view key, std::string_view defaultValue) override;
     void SetString(std::string_view key, std::string_view value) override;
     bool HasKey(std::string_view key) override;
+    std::vector<std::string> Keys() override;
     void DeleteKey(std::string_view key) override;
     void DeleteAll() override;
     void BeginScope() override;

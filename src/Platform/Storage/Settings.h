@@ -26,6 +26,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Platform/Storage/Directories.h"
 
@@ -43,6 +44,8 @@ class ISettingsBackend {
     virtual std::string GetString(std::string_view key, std::string_view defaultValue) = 0;
     virtual void SetString(std::string_view key, std::string_view value) = 0;
     virtual bool HasKey(std::string_view key) = 0;
+    // Every key held, sorted; for tools that look over a whole store.
+    virtual std::vector<std::string> Keys() = 0;
     virtual void DeleteKey(std::string_view key) = 0;
     virtual void DeleteAll() = 0;
 

@@ -384,6 +384,7 @@ class SqliteSettings final : public ISettingsBackend {
         return cache_.GetString(key, defaultValue);
     }
     bool HasKey(std::string_view key) override { return cache_.HasKey(key); }
+    std::vector<std::string> Keys() override { return cache_.Keys(); }
 
     void SetInt(std::string_view key, int value) override {
         Write(upsert_, key, [value](sqlite3_stmt* s) { sqlite3_bind_int(s, 2, value); });

@@ -159,9 +159,11 @@ TEST_P(BackendTest, DeleteKeyRemovesOnlyThatKeyAndDeleteAllRemovesEverything) {
     EXPECT_FALSE(store().HasKey("A_1?Power"));
     EXPECT_EQ(store().GetInt("A_1?Power", 0), 0);
     EXPECT_EQ(store().GetString("A_1_PaintingJsonSave", ""), "{}");
+    EXPECT_EQ(store().Keys(), (std::vector<std::string>{"A_1_PaintingJsonSave", "volume"}));
 
     store().DeleteAll();
     Reopen();
+    EXPECT_TRUE(store().Keys().empty());
     EXPECT_FALSE(store().HasKey("A_1_PaintingJsonSave"));
     EXPECT_FALSE(store().HasKey("volume"));
     store().SetInt("after", 1);  // the store still works after being emptied
