@@ -101,6 +101,24 @@ TEST_F(FigureBuilderTest, EveryShippedKindsModelsAgreePartForPart) {
         }
         EXPECT_TRUE(ff::app::CheckModelsAgree(*kind).empty());
 
+        // A figure bought but not yet painted: its record names the same parts, without
+        // colours, and every model shows its template colours without a warning.
+        const PaintingFigureColorSave unpainted =
+            FigurePaint::UnpaintedRecord(*kind->PaintingFigure->Prototype(), id);
+        std::vector<std::string> unpaintedIds;
+        for (const PaintingPartColorSave& entry : unpainted.PaintingPartColorSaves) {
+            unpaintedIds.push_back(entry.ID);
+            EXPECT_FALSE(entry.Color);
+        }
+        EXPECT_EQ(unpaintedIds, reference.ids);
+        ff::Settings::SetString(FigurePaint::RecordKey(id), unpainted.ToJson());
+        const std::optional<ff::Color> before = fighter->PaintableParts[0]->ColorToSave();
+        const size_t linesBefore = lines.size();
+        FigurePaint::LoadColors(id, fighter->PaintableParts);
+        EXPECT_EQ(lines.size(), linesBefore) << lines.back();
+        EXPECT_EQ(fighter->PaintableParts[0]->ColorToSave(), before);
+        ff::Settings::DeleteKey(FigurePaint::RecordKey(id));
+
         // Ranged kinds shoot from a spawn point; enemies are the same kind on the other side.
         if (auto* ranger = dynamic_cast<RangerFigure*>(fighter)) {
             ++ranged;

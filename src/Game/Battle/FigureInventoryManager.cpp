@@ -2,6 +2,7 @@
 
 #include "Game/Battle/Figure.h"
 #include "Game/Crafting/FigureIdentity.h"
+#include "Game/Crafting/PaintingFigureColorSave.h"
 #include "Game/Flow/DataManager.h"
 #include "Game/Flow/PlayerPrefKeys.h"
 #include "Platform/Storage/Settings.h"
@@ -76,6 +77,10 @@ std::string FigureInventoryManager::CreateFigureRecord(const FigureSO& kind) {
     const int power = ff::Random::Range(base, base + 2);  // B or B + 1
     SaveFigureToInventoryInfo(id);
     SaveFigurePower(id, power);
+    if (const ff::GameObject* model =
+            kind.PaintingFigure ? kind.PaintingFigure->Prototype() : nullptr)
+        ff::Settings::SetString(FigurePaint::RecordKey(id),
+                                FigurePaint::UnpaintedRecord(*model, id).ToJson());
     record.Commit();
     return id;
 }

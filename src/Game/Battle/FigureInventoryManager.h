@@ -36,7 +36,8 @@ class FigureInventoryManager : public ff::Component, public SceneSingleton<Figur
     ff::PrefabRef FindFigureTemplate(const std::string& kindOrInstanceId) const;
 
     // A new figure of `kind`: raises the serial counter, stores the instance ID in the
-    // collection and a power from the kind's base power B to B + 1, all written together.
+    // collection, a power from the kind's base power B to B + 1 and, for a kind with a
+    // painting model, its unpainted colour record, all written together.
     // Returns the instance ID; empty (logged) for a kind without a fighter template.
     std::string CreateFigureRecord(const FigureSO& kind);
 

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Game/Crafting/FigureIdentity.h"
+#include "Game/Crafting/PaintingFigure.h"
 #include "Game/Flow/PlayerPrefKeys.h"
 #include "Platform/Data/Json.h"
 #include "Platform/Storage/Settings.h"
@@ -15,6 +16,15 @@ constexpr const char* kEntries = "PaintingPartColorSaves";
 
 json ColorToJson(const ff::Color& c) {
     return json{{"r", c.r}, {"g", c.g}, {"b", c.b}, {"a", c.a}};
+}
+
+// The parts a live copy of a prototype holds: a prototype is built inactive, so the walk goes
+// by each object's own flag below it rather than by activeInHierarchy.
+void CountActiveParts(const ff::GameObject& object, size_t& count) {
+    for (const auto& component : object.components())
+        if (dynamic_cast<const PaintableFigurePart*>(component.get())) ++count;
+    for (const ff::GameObject* child : object.children())
+        if (child->activeSelf()) CountActiveParts(*child, count);
 }
 
 size_t LivingCount(const PaintablePartList& parts) {
@@ -96,6 +106,21 @@ PaintingFigureColorSave CollectColors(const PaintablePartList& parts) {
 
 void SaveColors(const std::string& instanceId, const PaintablePartList& parts) {
     ff::Settings::SetString(RecordKey(instanceId), CollectColors(parts).ToJson());
+}
+
+PaintingFigureColorSave UnpaintedRecord(const ff::GameObject& modelPrototype,
+                                        const std::string& instanceId) {
+    size_t count = 0;
+    const auto* root = modelPrototype.GetComponent<PaintingFigure>();
+    if (root && !root->PaintableParts.empty())
+        count = root->PaintableParts.size();  // the template names its parts itself
+    else
+        CountActiveParts(modelPrototype, count);
+    PaintingFigureColorSave record;
+    for (size_t k = 0; k < count; ++k)
+        record.PaintingPartColorSaves.push_back(
+            {FigureIdentity::MakePartID(instanceId, k), std::nullopt});
+    return record;
 }
 
 }  // namespace FigurePaint

@@ -51,4 +51,11 @@ PaintingFigureColorSave CollectColors(const PaintablePartList& parts);
 // Writes the record, replacing any earlier one; other figures' records are not touched.
 void SaveColors(const std::string& instanceId, const PaintablePartList& parts);
 
+// The record of a figure that is not painted yet: an entry without colour for each part that
+// a copy of the painting model `modelPrototype` will list, so every model shows its template
+// colours until painting replaces it. Written with the purchase, so that a bought figure has
+// its colour record even when the game ends before painting is done.
+PaintingFigureColorSave UnpaintedRecord(const ff::GameObject& modelPrototype,
+                                        const std::string& instanceId);
+
 }  // namespace FigurePaint

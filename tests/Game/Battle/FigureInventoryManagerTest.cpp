@@ -8,6 +8,8 @@
 
 #include "Game/Battle/Figure.h"
 #include "Game/Battle/FigureInventoryManager.h"
+#include "Game/Crafting/PaintableFigurePart.h"
+#include "Game/Crafting/PaintingFigure.h"
 #include "Game/Flow/DataManager.h"
 #include "Platform/Engine/Engine.h"
 #include "Platform/Storage/Settings.h"
@@ -58,6 +60,34 @@ TEST_F(FigureInventoryTest, NewFiguresGetFreshSerialsAndAPowerFromTheBase) {
     EXPECT_EQ(powers.size(), 2u) << "both B and B + 1 occur";
     EXPECT_EQ(inventory->GetSavedFigureIDs().size(), 40u);
     EXPECT_EQ(inventory->GetSavedFigureIDs().back(), "Knight_40");  // the newest is last
+}
+
+TEST_F(FigureInventoryTest, ANewFigureHasItsUnpaintedColourRecordFromTheStart) {
+    // A painting model with two active parts and one switched off.
+    knight->PaintingFigure = std::make_shared<ff::Prefab>("Paint", [](ff::GameObject& root) {
+        root.AddComponent<PaintingFigure>();
+        for (const char* name : {"Body", "Head", "Spare"}) {
+            ff::GameObject* part = root.scene().CreateObject(name, &root);
+            part->AddComponent<PaintableFigurePart>();
+            part->SetActive(std::string(name) != "Spare");
+        }
+    });
+    const std::string id = inventory->CreateFigureRecord(*knight);
+    std::string error;
+    const auto record = PaintingFigureColorSave::FromJson(
+        ff::Settings::GetString(FigurePaint::RecordKey(id)), error);
+    ASSERT_TRUE(record) << error;
+    ASSERT_EQ(record->PaintingPartColorSaves.size(), 2u);
+    EXPECT_EQ(record->PaintingPartColorSaves[1].ID, id + "_1");
+    EXPECT_FALSE(record->PaintingPartColorSaves[1].Color);
+
+    // It is part of the purchase: undone with the rest.
+    {
+        DataManager::Transaction purchase;
+        const std::string second = inventory->CreateFigureRecord(*knight);
+        purchase.Rollback();
+        EXPECT_FALSE(ff::Settings::HasKey(FigurePaint::RecordKey(second)));
+    }
 }
 
 TEST_F(FigureInventoryTest, TheCollectionListAndItsRemoval) {
