@@ -206,7 +206,9 @@ TEST(StoreCheckTest, MissingOrUnreadableStore) {
     EXPECT_NE(damaged.faults[0].find("the store cannot be opened"), std::string::npos);
     EXPECT_EQ(FilesOf(dir.path()), filesBefore);
 
-    EXPECT_EQ(CheckDataFolder(dir / "absent", std::nullopt).faults.size(), 1u);
+    // Killed before even the folder was made; a file where the folder should be.
+    EXPECT_TRUE(CheckDataFolder(dir / "absent", std::nullopt).faults.empty());
+    EXPECT_EQ(CheckDataFolder(dir / "persistent/settings.db", std::nullopt).faults.size(), 1u);
 }
 
 TEST(StoreCheckTest, FiguresRoundTripAndBadFilesAreRefused) {

@@ -207,12 +207,12 @@ StoreReport CheckStore(ISettingsBackend& store, const std::optional<StoreFigures
 StoreReport CheckDataFolder(const std::string& dataDir,
                             const std::optional<StoreFigures>& previous) {
     std::error_code error;
-    if (!fs::is_directory(dataDir, error))
-        return {{"data folder " + dataDir + " does not exist or is not a folder"}, {}};
+    if (fs::exists(dataDir, error) && !fs::is_directory(dataDir, error))
+        return {{"data folder " + dataDir + " is not a folder"}, {}};
     StoreCopy copy(dataDir);
     if (!copy.error().empty()) return {{copy.error()}, {}};
     if (!copy.found()) {
-        // Killed before the store was made: the next start begins afresh, as from nothing.
+        // Killed before the store (or the folder) was made: the next start begins afresh.
         auto empty = MakeMemorySettings();
         return CheckStore(*empty, previous);
     }

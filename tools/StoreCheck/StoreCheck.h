@@ -39,8 +39,9 @@ struct StoreReport {
 // Checks an open store. `previous` is the figures of the last consistent check, if any.
 StoreReport CheckStore(ISettingsBackend& store, const std::optional<StoreFigures>& previous);
 
-// Checks the store of the data folder `dataDir` (a folder the game never ran in holds an empty
-// store). A store that cannot be read is one fault that says why.
+// Checks the store of the data folder `dataDir` (a folder the game never made its store in, or
+// that does not exist yet, holds an empty store). A store that cannot be read is one fault that
+// says why.
 StoreReport CheckDataFolder(const std::string& dataDir,
                             const std::optional<StoreFigures>& previous);
 
