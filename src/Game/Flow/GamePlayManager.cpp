@@ -198,18 +198,26 @@ void GamePlayManager::LoadMainMenu(bool isWin) {
     if (levelEnded_) return;
     levelEnded_ = true;
 
-    DataManager::SetPlayerPlayCount(DataManager::PlayerPlayCount() + 1);
     const int level = DataManager::CurrentLevel();
+    {
+        // The play and its result are one change: a kill between them would count the play
+        // and lose the won level (or the way to the repair after a loss).
+        DataManager::Transaction save;
+        DataManager::SetPlayerPlayCount(DataManager::PlayerPlayCount() + 1);
+        if (isWin)
+            DataManager::SetCurrentLevel(level + 1);
+        else
+            DataManager::SetLoadInventoryForRepair(true);
+        save.Commit();
+    }
     if (isWin) {
         Fenmoor::EventManager::LevelCompleteEvent(level);
-        DataManager::SetCurrentLevel(level + 1);
         if (IsUsedCurrencyMultiplierAfterFight || IsInTutorial())
             ReloadScene();
         else
             RequestFightEndInterstitial();
         return;
     }
-    DataManager::SetLoadInventoryForRepair(true);
     if (IsInTutorial())
         ReloadScene();
     else

@@ -6,6 +6,7 @@
 #include "Game/Flow/DataManager.h"
 #include "Game/GameTestFixture.h"
 #include "Game/RecordingAnalytics.h"
+#include "Game/ScopeRecordingSettings.h"
 
 namespace game_test {
 namespace {
@@ -256,6 +257,22 @@ TEST_F(GamePlayManagerTest, LevelEndCountsOnceAndReloads) {
         Frames(1);
         EXPECT_EQ(events.back().name, "level_start");
         EXPECT_EQ(events.back().Int("level_id"), c.levelAfter);
+    }
+}
+
+TEST_F(GamePlayManagerTest, ALevelEndSavesThePlayAndItsResultTogether) {
+    for (const bool win : {true, false}) {
+        SCOPED_TRACE(win ? "win" : "loss");
+        auto recording = std::make_unique<ScopeRecordingSettings>();
+        ScopeRecordingSettings& store = *recording;
+        ff::Settings::UseBackend(std::move(recording));
+        LoadScene();
+        Frames(1);
+        store.Forget();
+        game()->LoadMainMenu(win);
+        const int play = store.TransactionOf("PlayerPlayCount");
+        EXPECT_GT(play, ScopeRecordingSettings::kNoTransaction);
+        EXPECT_EQ(store.TransactionOf(win ? "PlayerLevel" : "LoadInventoryForRepair"), play);
     }
 }
 
