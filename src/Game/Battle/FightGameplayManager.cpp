@@ -55,8 +55,14 @@ void FightGameplayManager::Initialize() {
     IsActive = true;
     ++InitializeCount;
     FightStartTime = ff::Time::time();
-    DataManager::SetBattleScoreOfLastFight(0);
-    DataManager::SetIsSomePlayerSideFiguresDiedInLastFight(false);
+    {
+        // Both belong to the fight that starts: a kill between them would pair a cleared score
+        // with the last fight's losses.
+        DataManager::Transaction save;
+        DataManager::SetBattleScoreOfLastFight(0);
+        DataManager::SetIsSomePlayerSideFiguresDiedInLastFight(false);
+        save.Commit();
+    }
     ::EnemySideFightManager* enemies = EnemySideFightManager.Get();
     if (!enemies || Maps.empty()) {
         ff::Debug::LogError(
@@ -276,6 +282,9 @@ void FightGameplayManager::ContinueGameWithRewarded() {
     if (TourStatus != TourStatuses::Wait || !PlayerSideInGameFigures.empty() ||
         PlayerSideDiedFigures.empty())
         return;
+    // The cleared loss and the revived figures are saved as one: a kill in between would leave
+    // dead figures that nothing leads the player to repair.
+    DataManager::Transaction save;
     DataManager::SetIsSomePlayerSideFiguresDiedInLastFight(false);
     DataManager::SetLoadInventoryForRepair(false);
     FigureInventoryManager* inventory = FigureInventoryManager::Instance();
@@ -296,6 +305,7 @@ void FightGameplayManager::ContinueGameWithRewarded() {
         figure->PlacementedToAMapSlot(*slot);
         inventory->SaveFigureIsDeadStatus(dead->ID, false);
     }
+    save.Commit();
     SetActive(EnemyTourInfoTextObject, false);
     TourStatus = TourStatuses::Player;
     FightEndTime = -1.0f;

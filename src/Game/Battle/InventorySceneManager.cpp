@@ -365,6 +365,9 @@ void InventorySceneManager::Repair() {
 }
 
 void InventorySceneManager::RepairForFree() {
+    // The tutorial's end and the repair it gives are one change: a kill between them would
+    // use up the free repair without repairing.
+    DataManager::Transaction save;
     if (!DataManager::IsRepairTutorialCompleted()) {
         SetShown(InViewRepairPurchaseButton ? InViewRepairPurchaseButton->gameObject() : nullptr,
                  true);
@@ -380,6 +383,7 @@ void InventorySceneManager::RepairForFree() {
         DataManager::SetIsRepairTutorialCompleted(true);
     }
     Repair();
+    save.Commit();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 
 #include "Game/Battle/BattleFixture.h"
 #include "Game/Meta/CurrencyManager.h"
+#include "Game/ScopeRecordingSettings.h"
 
 namespace game_test {
 namespace {
@@ -180,6 +181,33 @@ TEST_F(FightRulesTest, APlayersFallMarksTheFigureDeadAndALostFightCanBeRevivedOn
     EXPECT_EQ(enemy->Power, 7);
     fight->ContinueGameWithRewarded();  // a second press changes nothing
     EXPECT_EQ(fight->PlayerSideInGameFigures.size(), 1u);
+}
+
+TEST_F(FightRulesTest, AFightStartAndARevivalSaveTheirFlagsTogether) {
+    auto recording = std::make_unique<ScopeRecordingSettings>();
+    ScopeRecordingSettings& store = *recording;
+    ff::Settings::UseBackend(std::move(recording));
+    EnemySideFightPatternSO empty;
+    enemies->EnemySideFightPatterns = {empty};
+    fight->Initialize();
+    const int start = store.TransactionOf("BattleScoreOfLastFight");
+    EXPECT_GT(start, ScopeRecordingSettings::kNoTransaction);
+    EXPECT_EQ(store.TransactionOf("IsSomePlayerSideFiguresDiedInLastFight"), start);
+
+    fight->CurrentMap = map;
+    fight->TourStatus = Tour::Wait;
+    inventory->SaveFigurePower("Bear_7", 12);
+    Figure* player = Stand(bear, true, 2, 7, "Bear_7");
+    Stand(bear, false, 9, 0)->Attack(*player);
+    fight->PassTourTo(Tour::Player, false);
+    Seconds(2.2f);
+    ASSERT_TRUE(inventory->GetFigureIsDeadStatus("Bear_7"));
+    fight->ContinueGameWithRewarded();
+    ASSERT_FALSE(inventory->GetFigureIsDeadStatus("Bear_7"));
+    const int revival = store.TransactionOf("Bear_7?IsDead");
+    EXPECT_GT(revival, start);
+    EXPECT_EQ(store.TransactionOf("IsSomePlayerSideFiguresDiedInLastFight"), revival);
+    EXPECT_EQ(store.TransactionOf("LoadInventoryForRepair"), revival);
 }
 
 TEST_F(FightRulesTest, TheFiveNewestLivingFiguresOfKnownKindsAreLoaded) {

@@ -8,6 +8,7 @@
 #include "Game/Battle/InventorySceneMovementController.h"
 #include "Game/Flow/DataManager.h"
 #include "Game/GameTestFixture.h"
+#include "Game/ScopeRecordingSettings.h"
 #include "Platform/Render/MeshRenderer.h"
 
 namespace game_test {
@@ -155,6 +156,20 @@ TEST_F(InventorySceneTest, RepairForGoldCostsAQuarterPackageAndRevivesThePainted
     EXPECT_EQ(h->Figure->ID, "Archer_1");
     inv->RepairSelectedFigure(false);  // living now: nothing more is charged
     EXPECT_EQ(DataManager::Currency(), 38);
+}
+
+TEST_F(InventorySceneTest, TheFreeRepairIsSavedWithTheEndOfItsTutorial) {
+    auto recording = std::make_unique<ScopeRecordingSettings>();
+    ScopeRecordingSettings& store = *recording;
+    ff::Settings::UseBackend(std::move(recording));
+    Open({{"Archer_1", 4, true}}, 0, true);
+    Select("Archer_1");
+    inv->RepairForFree();
+    EXPECT_TRUE(DataManager::IsRepairTutorialCompleted());
+    EXPECT_FALSE(FigureInventoryManager::Instance()->GetFigureIsDeadStatus("Archer_1"));
+    const int repair = store.TransactionOf("Archer_1?IsDead");
+    EXPECT_GT(repair, ScopeRecordingSettings::kNoTransaction);
+    EXPECT_EQ(store.TransactionOf("IsRepairTutorialCompleted"), repair);
 }
 
 TEST_F(InventorySceneTest, WatchedVideosRepairAndPowerUpWithoutGold) {
