@@ -15,7 +15,7 @@
 #   fresh     a new data folder, killed within its first 40 ms (folders, store creation)
 #   start-up  killed within the first 150 ms of a start on the existing folder
 #   level     killed 0 to 30 ms after a level ended (its saves, the reload, the next start)
-#   anywhere  killed at any moment of a run, up to a little past how long runs last alone
+#   anywhere  killed at any moment of a run as long as runs last alone, now and then later
 # The same seed makes the same choices; where a kill lands in the game still depends on the
 # machine's speed.
 set -uo pipefail
@@ -57,7 +57,7 @@ pick() { echo $(((RANDOM * 32768 + RANDOM) % $1)); }
 
 kills=0 checks=0 faults=0 stops=0 fresh=0 game_failures=0 rounds=0
 highest_level=0 last_summary=
-natural_ms=3000  # how long a run lasts when nobody kills it; learnt from runs that stop alone
+natural_ms=3000  # how long a run lasts when nobody kills it, averaged over runs that stop alone
 declare -A mode_kills=([fresh]=0 [start-up]=0 [level]=0 [anywhere]=0)
 started=$(now_ms)
 
@@ -74,11 +74,18 @@ kill_in() {
   case $mode in
     fresh) delay_ms=$(pick 40) ;;
     start-up) delay_ms=$(pick 150) ;;
-    anywhere) delay_ms=$(pick $((natural_ms * 6 / 5 + 1))) ;;
+    anywhere)
+      # Now and then a long run, so that the bot gets on between kills.
+      if [ "$(pick 10)" -eq 0 ]; then
+        delay_ms=$(pick $((natural_ms * 3 + 1)))
+      else
+        delay_ms=$(pick $((natural_ms + 1)))
+      fi
+      ;;
     level)
       local before deadline
       before=$(level_ends)
-      deadline=$(($(now_ms) + natural_ms * 2))
+      deadline=$(($(now_ms) + natural_ms))
       while kill -0 "$pid" 2>/dev/null && [ "$(level_ends)" -le "$before" ]; do
         [ "$(now_ms)" -gt "$deadline" ] && break
         sleep 0.002
@@ -151,7 +158,7 @@ while [ "$kills" -lt "$kills_wanted" ]; do
   fi
   # It ended by itself: the bot stopped on a problem it reported (or played every level).
   elapsed=$(($(now_ms) - run_started))
-  [ "$elapsed" -gt "$natural_ms" ] && natural_ms=$elapsed
+  natural_ms=$(((natural_ms * 3 + elapsed) / 4))
   if [ "$status" -eq 0 ] || { [ "$status" -eq 1 ] && grep -q '^autoplay: stopped at' "$work/stderr"; }; then
     stops=$((stops + 1))
     check "the bot stopped: $(grep -m1 '^autoplay: stopped at' "$work/stderr" | cut -c20-)"
