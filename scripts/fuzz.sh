@@ -26,7 +26,7 @@ done
 all_targets=(input_recording touch_script json remote_config animation_json color_record
              phase_table figure_kind battle_content framework_config asset_record asset_bundle
              property_list promo_answer shop_content inventory_shelves settings_store image
-             house_ad desktop_files)
+             house_ad desktop_files tutorial_content)
 targets=("${all_targets[@]}")
 [ $# -eq 0 ] || targets=("$@")
 
