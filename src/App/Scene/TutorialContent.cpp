@@ -30,7 +30,7 @@ namespace {
 constexpr size_t kPlacementSlot = 21;
 constexpr float kBobSeconds = 0.9f;         // one swing out and back
 constexpr float kScreenBob = 28.0f;         // canvas units
-constexpr float kWorldBob = 0.18f;          // scene units at scale 1
+constexpr float kWorldBob = 0.12f;          // scene units at scale 1
 constexpr float kScreenGlyphSize = 150.0f;  // canvas units per line at scale 1
 constexpr float kWorldGlyphSize = 0.8f;     // scene units per line at scale 1
 constexpr float kWorldOutline = 0.025f;     // share of the glyph size
