@@ -314,6 +314,22 @@ TEST_F(TutorialE2ETest, TheFirstFightWithLossesLeadsToAFreeRepair) {
     EXPECT_FALSE(tutorial().IsInTutorial);
 }
 
+TEST_F(TutorialE2ETest, AFightBeforeThePowerUpLeavesItWaiting) {
+    ProgramRun run(dataDir, false, true);
+    PlayFirstLevel(run);
+    if (HasFailure()) return;
+    // The fight's requests count in the first level only: a second-level fight, entered past
+    // the covered button, must not use up the power-up's steps.
+    run.game().GoToFightScene(4);
+    run.Frames(4);
+    ASSERT_EQ(run.phase(), 4);
+    run.PlayFight();
+    EXPECT_EQ(step(), kFirstLevelSteps);
+    EXPECT_FALSE(run.Shows("TutorialPlacementHand"));
+    EXPECT_FALSE(run.Shows("TutorialAttackHand"));
+    EXPECT_EQ(tutorial().ShownSteps, std::vector<int>{kFirstLevelSteps});
+}
+
 TEST_F(TutorialE2ETest, ABrokenTutorialFileIsASetUpFaultOnScreen) {
     std::ifstream shipped(std::string(FF_TEST_CONTENT_DIR) + "/game/tutorial.json");
     std::stringstream text;
