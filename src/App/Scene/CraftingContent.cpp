@@ -17,6 +17,7 @@
 #include "Game/Fenmoor/InGameAdsManager.h"
 #include "Game/Flow/GamePlayManager.h"
 #include "Game/Flow/TouchManager.h"
+#include "Game/Meta/TutorialManager.h"
 #include "Platform/Animation/Animation.h"
 #include "Platform/Physics/Physics.h"
 #include "Platform/Render/Render.h"
@@ -259,8 +260,30 @@ void BuildShop(Builder& b, const CraftingDescription& crafting, const FigureKind
     shop.Cam = b.MainCamera();
     shop.PackageSelectingCamPos = b.Anchor("PackageSelectingCamera");
 
-    // Phase0Panel (the placeholder's fight and inventory buttons) is below; these three
-    // panels take turns above it.
+    // The shop's way on, along the bottom: into the fight, and to the collection. The phase
+    // table shows it as Phase0Panel; the three panels below take turns above it.
+    GameObject* bar = b.Panel("Phase0Panel", {0.5f, 0.0f}, {0, 260}, {1040, 420},
+                              Color(0.1f, 0.12f, 0.18f, 0.0f));
+    ButtonDef fightLook = At({0.5f, 0.5f}, {-170, -50}, {320, 150}, Color::FromHex(0xE4572E));
+    fightLook.labelColor = Color::White();
+    fightLook.fontSize = 64;
+    GameObject* fight = b.GatedButton("FightButton", bar, "Fight!", fightLook, [] {
+                             if (GamePlayManager* g = GamePlayManager::Instance())
+                                 g->GoToFightScene(4);
+                         })->gameObject();
+    GameObject* collection =
+        b.GatedButton("InventoryButton", bar, "Inventory",
+                      At({0.5f, 0.5f}, {170, -50}, {320, 150}, Color::FromHex(0x7ec8e3)),
+                      [] {
+                          if (GamePlayManager* g = GamePlayManager::Instance())
+                              g->GoToInventoryScene(5);
+                      })
+            ->gameObject();
+    shop.FightButton = fight;
+    shop.InventoryButton = collection;
+    if (GameObject* managers = b.scene.Find("Managers"))
+        if (auto* tutorial = managers->GetComponent<TutorialManager>())
+            tutorial->FightButtonObject = fight;  // the repair tutorial hides it
     GameObject* choose = b.Panel("CardHolderSelectingPanel", {0.5f, 1.0f}, {0, -330}, {900, 130});
     b.Hint("CardHolderSelectingHint", choose, "Tap a card holder");
     GameObject* chosen = b.Panel("CardHolderSelectedPanel", {0.5f, 0.0f}, {0, 560}, {1000, 230});

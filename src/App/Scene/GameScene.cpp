@@ -9,7 +9,6 @@
 #include "App/Scene/InventoryScene.h"
 #include "App/Scene/MetaScreens.h"
 #include "App/Scene/PhaseTableContent.h"
-#include "App/Scene/PlaceholderStages.h"
 #include "App/Scene/TutorialContent.h"
 #include "App/Scene/Widgets.h"
 #include "Game/Battle/FightGameplayManager.h"
@@ -131,11 +130,8 @@ void BuildGameScene(Scene& scene, GameContent content) {
     GameStages stages = BuildStages(scene);
 
     PhaseTableObjects tableObjects;
-    GameObject* placeholders = nullptr;
-    if (!content.HasFaults() && content.phaseTable) {
+    if (!content.HasFaults() && content.phaseTable)
         tableObjects = BuildAnchorsAndProps(scene, *content.phaseTable, names);
-        placeholders = BuildPlaceholderStages(scene, screensArea, stages, names);
-    }
 
     GameObject* controller = scene.CreateObject("GamePlayManager");
     auto* game = controller->AddComponent<GamePlayManager>();
@@ -154,7 +150,7 @@ void BuildGameScene(Scene& scene, GameContent content) {
         if (auto* shelves =
                 dynamic_cast<InventorySceneManager*>(stages.Find("InventorySceneManager")))
             inventoryObjects = BuildInventoryScene(
-                scene, *screensArea, *game, *shelves,
+                scene, *screensArea, *shelves,
                 scene.Find("Managers")->GetComponent<TutorialManager>(), *content.inventory, names);
     GameObject* screens = nullptr;
     if (!content.HasFaults())
@@ -175,8 +171,8 @@ void BuildGameScene(Scene& scene, GameContent content) {
         ArrangeStartingPhase(*game, *camera);
         return;
     }
-    RemoveBuilt({tableObjects.anchors, tableObjects.props, placeholders, battle.world,
-                 battle.screens, screens, crafting.world, crafting.panels, inventoryObjects.world,
+    RemoveBuilt({tableObjects.anchors, tableObjects.props, battle.world, battle.screens, screens,
+                 crafting.world, crafting.panels, inventoryObjects.world,
                  inventoryObjects.screens});
     ShowSetUpFault(scene, canvas, content.faults);
 }

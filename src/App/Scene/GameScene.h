@@ -2,9 +2,8 @@
 // The game scene: built from the designer data in content/game/ each time "GameScene" is
 // loaded. The recipe (GameScene.cpp) calls one builder per concept: the stages (GameStages.h,
 // where a stage is added), one builder per content kind (GameContent.h, where a content kind
-// is added), the screen widgets (Widgets.h) and the placeholder panels of the stages not built
-// yet (PlaceholderStages.h). Systems (input, UI, tweens, rendering) are the program's to
-// install.
+// is added) and the screen widgets (Widgets.h). Systems (input, UI, tweens, rendering) are
+// the program's to install.
 
 #include "App/Scene/GameContent.h"
 #include "Platform/Engine/Scene.h"

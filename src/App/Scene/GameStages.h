@@ -4,7 +4,7 @@
 //
 // Adding a stage: declare its class in the game layer (derived from StageGameplayManagerBase,
 // with a reference field on GamePlayManager), add one line to kStages in GameStages.cpp, name
-// it in a phase of content/game/phases.json, and empty its placeholder in PlaceholderStages.cpp.
+// it in a phase of content/game/phases.json, and build its screens with its content.
 // The game scene, the end-to-end tests and the game test fixture all build from this list.
 
 #include <map>

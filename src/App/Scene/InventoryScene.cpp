@@ -302,7 +302,7 @@ std::optional<InventoryShelvesDescription> LoadInventoryShelves(GameContent& con
     return shelves;
 }
 
-InventoryObjects BuildInventoryScene(Scene& scene, GameObject& canvas, GamePlayManager& game,
+InventoryObjects BuildInventoryScene(Scene& scene, GameObject& canvas,
                                      InventorySceneManager& inventory, TutorialManager* tutorial,
                                      const InventoryShelvesDescription& shelves,
                                      SceneNames& names) {
@@ -312,8 +312,6 @@ InventoryObjects BuildInventoryScene(Scene& scene, GameObject& canvas, GamePlayM
     auto* mover = inventory.gameObject()->AddComponent<InventorySceneMovementController>();
     inventory.InventorySceneMovementController = mover;
     objects.screens = BuildScreens(scene, canvas, inventory, *mover, tutorial, names);
-    if (FigurePackageShoppingManager* shop = game.FigurePackageShoppingManager.Get())
-        if (tutorial) tutorial->FightButtonObject = shop->FightButton;
     // Asked at the time of the repair: the shop's holders are built and priced by then.
     inventory.PackagePriceOf = [](const std::string& kind) -> std::optional<int> {
         GamePlayManager* g = GamePlayManager::Instance();

@@ -27,7 +27,7 @@ struct InventoryObjects {
 
 // Gives the shop's package prices to the repair price and the inventory's exit buttons to the
 // repair tutorial.
-InventoryObjects BuildInventoryScene(Scene& scene, GameObject& canvas, GamePlayManager& game,
+InventoryObjects BuildInventoryScene(Scene& scene, GameObject& canvas,
                                      InventorySceneManager& inventory, TutorialManager* tutorial,
                                      const InventoryShelvesDescription& shelves, SceneNames& names);
 
