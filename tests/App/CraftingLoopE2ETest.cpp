@@ -144,11 +144,14 @@ TEST_F(CraftingLoopE2ETest, AVideoPaysForAVideoOnlyHolderAndLeavesTheGoldAlone) 
     for (size_t i = 0; i < shop->CardHolders.size(); ++i)
         if (shop->CardHolders[i]->IsOnlyRewarded()) videoOnly = i;
     ASSERT_LT(videoOnly, shop->CardHolders.size());
+    // Its labels say that a video pays, never a price of 0.
+    EXPECT_EQ(shop->CardHolders[videoOnly]->PriceText->text(), CardHolder::kVideoPriceText);
 
     run.TapAt(
         run.ScreenOf(shop->CardHolders[videoOnly]->transform().position() + ff::Vector3{0, 1, 0}));
     EXPECT_FALSE(run.Shows("BuyWithGoldButton")) << "a video-only holder shows only the video";
     EXPECT_TRUE(run.Shows("BuyWithVideoButton"));
+    EXPECT_EQ(shop->SelectedCardHolderPriceText->text(), CardHolder::kVideoPriceText);
     run.Tap("BuyWithVideoButton");
     EXPECT_TRUE(run.Shows("TestVideoOverlay"));
     run.Seconds(4.5f);

@@ -95,7 +95,11 @@ void CardHolder::Initialize() {
         if (FigurePackages[i]) FigurePackages[i]->ShowKind(kind);
         previous = kind;
     }
-    if (ff::TextMesh* price = PriceText.Get()) price->SetText(Utility::ToPriceText(Price()));
+    if (ff::TextMesh* price = PriceText.Get()) price->SetText(PriceLabel());
+}
+
+std::string CardHolder::PriceLabel() const {
+    return IsOnlyRewarded() ? kVideoPriceText : Utility::ToPriceText(Price());
 }
 
 void CardHolder::Selected() {
@@ -164,8 +168,7 @@ void FigurePackageShoppingManager::SelectHolder(CardHolder& holder) {
     if (CardHolder* previous = SelectedCardHolder.Get()) previous->UnSelected();
     SelectedCardHolder = &holder;
     holder.Selected();
-    if (ff::Text* price = SelectedCardHolderPriceText.Get())
-        price->SetText(Utility::ToPriceText(holder.Price()));
+    if (ff::Text* price = SelectedCardHolderPriceText.Get()) price->SetText(holder.PriceLabel());
     if (ff::Button* currency = BuyCardWithCurrencyButton.Get())
         currency->gameObject()->SetActive(!holder.IsOnlyRewarded());
     RestoreBuyButtons();

@@ -23,6 +23,8 @@ class FigurePackageOpeningGameplayManager;
 class CardHolder : public ff::Component {
   public:
     static constexpr float kReorderSeconds = 0.6f;
+    // The price label of a video-only holder: a video pays, no gold.
+    static constexpr const char* kVideoPriceText = "Video";
 
     ff::PrefabRef FigurePackageTemplate;  // its FigurePackage gives price and video-only
     ff::Vector3 OffsetBetweenPackages{0, 0, 0.25f};
@@ -45,6 +47,7 @@ class CardHolder : public ff::Component {
 
     int Price() const;
     bool IsOnlyRewarded() const;
+    std::string PriceLabel() const;  // the price as shown, or kVideoPriceText
     ff::Vector3 LocalSlot(size_t index) const;
 
   protected:
