@@ -67,10 +67,14 @@ class Event {
 
     void Invoke(Args... args) const {
         // Walk a snapshot of ids so that listeners may change the list while we call them.
+        // Ids only grow: a slot above the last id at the start was added inside this walk
+        // (a listener that swaps itself for a new one), and waits for the next Invoke.
         auto state = state_;
+        const uint64_t lastId = state->nextId;
         size_t count = state->slots.size();
         for (size_t i = 0; i < count && i < state->slots.size(); ++i) {
             uint64_t id = state->slots[i].id;
+            if (id > lastId) break;
             auto listener = state->slots[i].listener;  // kept alive: the slot may go away inside
             if (*listener) (*listener)(args...);
             // Re-find position if listeners were removed before us.
