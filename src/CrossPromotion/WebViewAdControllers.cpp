@@ -301,33 +301,6 @@ void BannerController::HandleAdEvent(const std::string& adId, const std::string&
 
 // ---- embedded square ----
 
-void EmbeddedSquare::Show() {
-    throw std::logic_error(
-        "Show() is not supported for the embedded square: cast the ad to EmbeddedSquare and draw "
-        "its creative into a render target of a host object.");
-}
-
-void EmbeddedSquare::Click() {
-    if (isDestroyed_)
-        return Log::ErrorFormat("[CP] Exception during click.\n{0}", kDisposedMessage);
-    if (auto service = Core::GetService<CrossPromoService>())
-        (void)service->ExecuteClickAsync(AdUnit::EmbeddedSquare, info_);
-    Clicked();
-}
-
-void EmbeddedSquare::Hide() {
-    if (isDestroyed_) throw std::logic_error(kDisposedMessage);
-    isDestroyed_ = true;
-    Hidden();
-    Hidden.RemoveAllListeners();
-}
-
-void EmbeddedSquare::Impress() {
-    if (isDestroyed_) throw std::logic_error(kDisposedMessage);
-    if (auto service = Core::GetService<CrossPromoService>())
-        service->ExecuteImpression(AdUnit::EmbeddedSquare, info_);
-}
-
 std::shared_ptr<IAd> EmbeddedSquareController::GetAdForPlacement(const std::string& placement) {
     if (!IsAvailable()) return nullptr;
     auto queue = FindQueue(placement);

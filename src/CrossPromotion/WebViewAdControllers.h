@@ -11,6 +11,7 @@
 #include <string>
 
 #include "CrossPromotion/AdUnitController.h"
+#include "CrossPromotion/EmbeddedSquare.h"
 #include "CrossPromotion/WebViewAds.h"
 #include "Platform/Android/JavaValue.h"
 
@@ -98,28 +99,6 @@ class BannerController final : public WebViewAdController<Banner> {
     [[nodiscard]] static BannerController* Live();
     // 320 x 50 on this platform.
     [[nodiscard]] static BannerSize GetSupportedBannerSize();
-};
-
-// The embedded square is drawn by the game; nothing in this program shows one, so its ads are
-// handed out with the creative only and the video playback stays with the caller.
-class EmbeddedSquare final : public IAd {
-  public:
-    EmbeddedSquare(std::string assetUrl, DisplayedAdInfo info)
-        : assetUrl_(std::move(assetUrl)), info_(std::move(info)) {}
-    // Not supported here: cast to EmbeddedSquare and draw its creative into a render target.
-    void Show() override;
-    void Click() override;
-    void Hide() override;
-    void Destroy() override { Hide(); }
-    void Impress() override;
-
-    [[nodiscard]] const std::string& AssetUrl() const { return assetUrl_; }
-    [[nodiscard]] const DisplayedAdInfo& CurrentlyDisplayedAdInfo() const { return info_; }
-
-  private:
-    std::string assetUrl_;
-    DisplayedAdInfo info_;
-    bool isDestroyed_ = false;
 };
 
 class EmbeddedSquareController final : public AdUnitControllerBase {
