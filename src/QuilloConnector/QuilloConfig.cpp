@@ -61,6 +61,17 @@ void ScheduleRetry(double seconds, std::function<void()> job) {
         ff::android::EngineTimer::After(seconds, std::move(job));
 }
 
+bool IsPlaceholderHost(const std::string& host) {
+    for (const std::string name : {"example", "invalid"}) {
+        if (host == name) return true;
+        const std::string suffix = "." + name;
+        if (host.size() > suffix.size() &&
+            host.compare(host.size() - suffix.size(), suffix.size(), suffix) == 0)
+            return true;
+    }
+    return false;
+}
+
 std::string MaskedBody(nlohmann::json payload) {
     for (const char* key : {"idfa", "idfv"})
         if (payload.contains(key) && payload[key].is_string()) payload[key] = "***";

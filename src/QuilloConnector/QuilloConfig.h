@@ -36,6 +36,10 @@ using RetryScheduler = std::function<void(double seconds, std::function<void()> 
 void SetRetryScheduler(RetryScheduler scheduler);  // null restores the engine's clock
 void ScheduleRetry(double seconds, std::function<void()> job);
 
+// Hosts under the reserved names that are guaranteed never to resolve ("example", "invalid"),
+// such as the shipped placeholder address.
+[[nodiscard]] bool IsPlaceholderHost(const std::string& host);
+
 // A request body for the log, with the device identifiers replaced by "***".
 [[nodiscard]] std::string MaskedBody(nlohmann::json payload);
 

@@ -26,6 +26,9 @@ struct QuilloWaterfallSource::State {
     ControllerLookup getController;
     QuilloConfigNode config;
     std::string appId;
+    // The queue request in flight: a stopped source cancels it rather than leave a socket to
+    // a silent server open until its time-out.
+    ff::net::HttpHandle request;
 };
 
 QuilloWaterfallSource::~QuilloWaterfallSource() {
@@ -84,6 +87,7 @@ void QuilloWaterfallSource::Deinitialize() {
     if (state_) {
         state_->active = false;
         state_->getController = nullptr;
+        state_->request.Cancel();
     }
 }
 
@@ -133,6 +137,15 @@ void QuilloWaterfallSource::QueryServiceForAds(const std::string& idfa) {
             "[quillo] App Id is not set in Quillo Config Node. Won't query service for ads.");
         return;
     }
+    if (IsPlaceholderHost(CrossPromotion::HostOf(config.serviceUrl))) {
+        // The shipped address stands for the publisher's server: asking it would only fail,
+        // three times, at whatever moment the resolver answers.
+        Log::InfoFormat(
+            "[quillo] The service address {0} is a placeholder (a reserved domain that never "
+            "resolves); no house ads are asked for.",
+            config.serviceUrl);
+        return;
+    }
     QueuePayload payload;
     payload.idfa = idfa;
     payload.appId = state_->appId;
@@ -169,7 +182,12 @@ void QuilloWaterfallSource::Send(std::string body, std::string maskedBody, int a
     request.headersTimeout = state->config.requestTimeoutSeconds;
     request.stallTimeout = state->config.requestTimeoutSeconds;
     std::weak_ptr<State> weak = state;
-    ff::net::HttpClient::Shared().Send(request).Then(
+    ff::TaskSource<ff::net::HttpResponse> answer;
+    state->request = ff::net::HttpClient::Shared().Start(
+        std::move(request), {.progress = {}, .completed = [answer](const ff::net::HttpResponse& r) {
+                                 answer.SetResult(r);
+                             }});
+    answer.GetTask().Then(
         [this, weak, body, maskedBody, attempt](const ff::net::HttpResponse& response) {
             auto state = weak.lock();
             if (!state || !state->active) return;

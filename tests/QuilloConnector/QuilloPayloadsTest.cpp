@@ -15,6 +15,23 @@ TEST(QuilloConfigTest, EndpointsHaveExactlyOneSlash) {
     }
 }
 
+TEST(QuilloConfigTest, OnlyReservedNamesThatNeverResolveArePlaceholders) {
+    struct Case {
+        const char* host;
+        bool placeholder;
+    };
+    for (const Case& c : {Case{"crosspromo.figureforge.example", true},
+                          {"example", true},
+                          {"a.invalid", true},
+                          {"127.0.0.1", false},
+                          {"localhost", false},
+                          {"example.com", false},
+                          {"myexample", false},
+                          {"promo.test", false},
+                          {"", false}})
+        EXPECT_EQ(IsPlaceholderHost(c.host), c.placeholder) << c.host;
+}
+
 TEST(QuilloConfigTest, LoggedBodiesHideTheDeviceIdentifiers) {
     QueuePayload payload{"6f1c2d1e-aaaa-bbbb-cccc-0123456789ab", "app", "DE", "de", {"banner"}};
     std::string logged = MaskedBody(payload.ToJson());
