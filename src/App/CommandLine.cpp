@@ -21,7 +21,7 @@ std::string UsageText() {
            "  --seed S            seed of the random source (repeatable runs)\n"
            "  --data-dir DIR      keep settings, logs and saved files under DIR\n"
            "  --scene NAME        start in another scene (showcase, gallery, promo, empty)\n"
-           "  --promo-server URL  the house-ad server of --scene promo (default: one in-process)\n"
+           "  --promo-server URL  the house-ad server (promo scene: default one in-process)\n"
            "  --record FILE       write this run's touch input to FILE\n"
            "  --replay FILE       play the touch input of FILE back\n"
            "  --screenshot FILE   write a PNG of the last frame (with --frames)\n"

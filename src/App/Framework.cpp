@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "App/HouseAds.h"
 #include "ApplicationMetadata/SystemLocaleProvider.h"
 #include "Assets/AssetsService.h"
 #include "CloudBridges/CloudBridges.h"
@@ -32,6 +33,9 @@ std::unique_ptr<Framework> Framework::Start(Engine& engine) {
         Orvane::Core::RegisterService(std::make_shared<Fenmoor::CrashReportManager>());
     if (!Orvane::Core::GetService<Orvane::Assets::IAssetsService>())
         Orvane::Core::RegisterService(std::make_shared<Orvane::Assets::AssetsService>());
+    // After consent, metadata and assets, which it reads: the house ads that the kit's
+    // mechanisms consult before (or instead of) mediated ones.
+    RegisterHouseAds();
     Orvane::NativeProxyUtility::InstallRouter();
     // The outside SDKs of the kit: their test builds, knobs from test_sdks.json.
     sdk::Sdks::InstallTestSdks(sdk::TestSdkConfig::LoadDefault());

@@ -1,8 +1,8 @@
 #pragma once
 // Loads the framework configuration (content/framework_config.json) and starts the framework
 // services the program runs on (localization, application metadata, consent, advertising
-// identifier, remote configuration, analytics, crash reports, named receivers); stops them
-// again at exit.
+// identifier, remote configuration, analytics, crash reports, remote assets, house ads,
+// named receivers); stops them again at exit.
 
 #include <memory>
 

@@ -1,18 +1,13 @@
 #include "App/PromoScene.h"
 
 #include <memory>
-#include <nlohmann/json.hpp>
 
 #include "Core/Core.h"
-#include "Core/FrameworkConfig.h"
 #include "CrossPromotion/CrossPromoService.h"
-#include "CrossPromotion/Transport.h"
 #include "Platform/Android/WebViewAdStandIn.h"
 #include "Platform/Engine/Engine.h"
 #include "Platform/Storage/Directories.h"
 #include "Platform/UI/UI.h"
-#include "QuilloConnector/QuilloConfig.h"
-#include "QuilloConnector/QuilloWaterfallSource.h"
 #include "promo_server/PromoServer.h"
 
 namespace ff::app {
@@ -20,21 +15,10 @@ namespace {
 
 namespace CP = Orvane::CrossPromotion;
 
-std::string& ServerUrl() {
-    static std::string url;
-    return url;
-}
-
-std::shared_ptr<const ff::data::Document> Node(const nlohmann::json& json) {
-    ff::data::Error error;
-    auto document = ff::data::Parse(json.dump(), "promo scene", error);
-    return document ? std::make_shared<const ff::data::Document>(std::move(*document)) : nullptr;
-}
-
 class PromoShowcase final : public Component {
   public:
     void Start() override {
-        std::string url = ServerUrl();
+        std::string url = PromoServerUrl();
         if (url.empty()) {
             server_ = std::make_unique<ff::tools::PromoServer>();
             ff::tools::PromoServerDef def;
@@ -46,24 +30,16 @@ class PromoShowcase final : public Component {
             url = server_->Url("/");
         }
         Debug::Log("promo: server " + url);
-        // Plain http is for a server on this machine only; the policy refuses anything else.
-        bool loopback = CP::IsLoopbackHost(CP::HostOf(url));
-        Orvane::FrameworkConfig::SetNode(
-            CP::CrossPromoConfigNode::ConfigKey,
-            Node({{"waterfallsSource", "Orvane.QuilloConnector.QuilloWaterfallSource"},
-                  {"allowPlainHttpForLocalTesting", loopback}}));
-        std::string base = url.back() == '/' ? url : url + "/";
-        Orvane::FrameworkConfig::SetNode(
-            Orvane::QuilloConnector::QuilloConfigNode::ConfigKey,
-            Node({{"serviceUrl", base}, {"bannerHtmlContainer", base + "creatives/host.html"}}));
-        static bool registered = [] {
-            CP::RegisterCrossPromotionTypes();
-            Orvane::QuilloConnector::QuilloWaterfallSource::Register();
-            return true;
-        }();
-        (void)registered;
-        if (!Orvane::Core::GetService<CP::CrossPromoService>())
-            Orvane::Core::RegisterService(std::make_shared<CP::CrossPromoService>());
+        auto service = Orvane::Core::GetService<CP::CrossPromoService>();
+        if (!server_ && service) return;  // the program pointed it at the named server
+        PointHouseAdsAt(url);
+        RegisterHouseAds();
+        // Already running on the shipped configuration: a restart reads the new nodes and
+        // asks the scene's server for the queue.
+        if (service && service->IsInitialized()) {
+            service->Deinitialize();
+            service->Initialize();
+        }
     }
 
     void Update() override {
@@ -77,7 +53,7 @@ class PromoShowcase final : public Component {
         auto* overlay =
             ff::android::WebViewAdOverlay::Current(ff::android::WebViewAdFormat::Interstitial);
         if (!overlay) return;
-                if (++framesShown_ == kInterstitialFrames) {
+        if (++framesShown_ == kInterstitialFrames) {
             overlay->PressClose();
             Debug::Log("promo: interstitial closed");
         }
@@ -127,10 +103,6 @@ void BuildPromoScene(Scene& scene) {
 }
 
 }  // namespace
-
-void SetPromoServerUrl(std::string url) {
-    ServerUrl() = std::move(url);
-}
 
 void RegisterPromoScene() {
     SceneManager::RegisterScene(kPromoSceneName, BuildPromoScene);

@@ -8,14 +8,14 @@
 //   promo: banner <promoted app> shown
 //   promo: interstitial closed          (after four seconds, leaving the banner)
 
-#include <string>
+#include "App/HouseAds.h"
 
 namespace ff::app {
 
 inline constexpr const char* kPromoSceneName = "Promo";
 
-// Empty: the scene starts its own server. Set before the scene loads.
-void SetPromoServerUrl(std::string url);
+// Without a promo server URL (HouseAds.h) the scene starts its own server and points the
+// running house-ad service at it.
 void RegisterPromoScene();
 
 }  // namespace ff::app

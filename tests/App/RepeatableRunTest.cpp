@@ -190,9 +190,11 @@ TEST_F(RepeatableRunTest, ABrokenFrameworkConfigurationIsOneErrorNamingTheFileAn
     TempFolder data("broken-config");
     RunRecord run = Launch(data.path(), 10);
 
-    // Besides the file's own error, only the consent service says that it cannot ask anyone.
+    // Besides the file's own error, only the consent service says that it cannot ask anyone,
+    // and the house-ad service that it has no waterfall source.
     EXPECT_EQ(CountContaining(run.logLines, "[Error]") -
-                  CountContaining(run.logLines, "'ConsentConfigNode' is not set up"),
+                  CountContaining(run.logLines, "'ConsentConfigNode' is not set up") -
+                  CountContaining(run.logLines, "The waterfall source is not set!"),
               1);
     EXPECT_EQ(CountContaining(run.logLines, content.path() + "/framework_config.json:3:9"), 1);
     EXPECT_FALSE(Orvane::FrameworkConfig::HasNode("consent"));  // built-in defaults, no half file
