@@ -41,6 +41,7 @@ void FillConsistent(ISettingsBackend& store) {
     store.SetInt("PlayerLevel", 3);
     store.SetInt("PlayerPlayCount", 5);
     store.SetInt("CurrentFigureIDNo", 2);
+    store.SetInt("TutorialStepNo", 19);
     AddFigure(store, "Knight_1", 10);
     AddFigure(store, "Robot_2", 12);
     store.SetInt("Robot_2?IsDead", 1);
@@ -56,7 +57,7 @@ std::string Joined(const std::vector<std::string>& faults) {
 TEST(StoreCheckTest, ConsistentStorePassesAndReportsItsFigures) {
     auto store = MakeMemorySettings();
     FillConsistent(*store);
-    const StoreReport report = CheckStore(*store, StoreFigures{3, 5, 90, "Knight_1#"});
+    const StoreReport report = CheckStore(*store, StoreFigures{3, 5, 90, 19, "Knight_1#"});
     EXPECT_TRUE(report.faults.empty()) << Joined(report.faults);
     EXPECT_EQ(report.figures.level, 3);
     EXPECT_EQ(report.figures.playCount, 5);
@@ -77,7 +78,7 @@ struct FaultCase {
 };
 
 TEST(StoreCheckTest, EachKindOfFaultIsNamed) {
-    const StoreFigures before{3, 5, 40, "Knight_1#Robot_2#"};
+    const StoreFigures before{3, 5, 40, 19, "Knight_1#Robot_2#"};
     const std::vector<FaultCase> cases = {
         {"figure without power",
          [](auto& s) { s.DeleteKey("Robot_2?Power"); },
@@ -154,6 +155,20 @@ TEST(StoreCheckTest, EachKindOfFaultIsNamed) {
     }
 }
 
+TEST(StoreCheckTest, AStartInTheTutorialsFirstLevelMayDropItsFiguresButNoProgress) {
+    // Stopped before the tutorial saved its first step: the next start resets the player data.
+    auto reset = MakeMemorySettings();
+    reset->SetInt("Currency", 150);
+    EXPECT_TRUE(CheckStore(*reset, StoreFigures{0, 0, 60, 0, "Wizard_1#"}).faults.empty());
+    // A won level before the step was saved must not be reset away, nor its figures.
+    EXPECT_EQ(Joined(CheckStore(*reset, StoreFigures{1, 1, 60, 0, "Wizard_1#"}).faults),
+              "the level went back from 1 to 0\nthe play count went back from 1 to 0\n"
+              "figure Wizard_1 of the last check is lost from the inventory\n");
+    // Past that step the tutorial no longer resets anything.
+    EXPECT_EQ(Joined(CheckStore(*reset, StoreFigures{0, 0, 60, 16, "Wizard_1#"}).faults),
+              "figure Wizard_1 of the last check is lost from the inventory\n");
+}
+
 // Every file of a folder with its bytes, to see that checking changed nothing.
 std::map<std::string, std::string> FilesOf(const std::string& dir) {
     std::map<std::string, std::string> files;
@@ -194,7 +209,7 @@ TEST(StoreCheckTest, MissingOrUnreadableStore) {
     // Killed before the store was made: an empty store, fine on a first start ...
     EXPECT_TRUE(CheckDataFolder(dir.path(), std::nullopt).faults.empty());
     // ... but everything lost after a check that saw progress.
-    const StoreReport lost = CheckDataFolder(dir.path(), StoreFigures{2, 2, 0, ""});
+    const StoreReport lost = CheckDataFolder(dir.path(), StoreFigures{2, 2, 0, 19, ""});
     EXPECT_EQ(Joined(lost.faults),
               "the level went back from 2 to 0\nthe play count went back from 2 to 0\n");
 
@@ -212,20 +227,21 @@ TEST(StoreCheckTest, MissingOrUnreadableStore) {
 }
 
 TEST(StoreCheckTest, FiguresRoundTripAndBadFilesAreRefused) {
-    const StoreFigures figures{4, 9, 120, "Knight_1#Robot_2#"};
+    const StoreFigures figures{4, 9, 120, 16, "Knight_1#Robot_2#"};
     std::string error;
     const auto back = ParseFigures(FormatFigures(figures), error);
     ASSERT_TRUE(back) << error;
     EXPECT_EQ(back->level, 4);
     EXPECT_EQ(back->playCount, 9);
     EXPECT_EQ(back->currency, 120);
+    EXPECT_EQ(back->tutorialStep, 16);
     EXPECT_EQ(back->inventory, figures.inventory);
-    EXPECT_TRUE(ParseFigures("level 1\nplays 1\ncurrency 1\ninventory \n", error));
+    EXPECT_TRUE(ParseFigures("level 1\nplays 1\ncurrency 1\ntutorial 0\ninventory \n", error));
 
-    for (const char* bad :
-         {"", "level 1\nplays 1\ncurrency 1\n", "level x\nplays 1\ncurrency 1\ninventory \n",
-          "level 1\nlevel 2\nplays 1\ncurrency 1\ninventory \n",
-          "level 1\nplays 1\ncurrency 1\ninventory \ncolour red\n"}) {
+    for (const char* bad : {"", "level 1\nplays 1\ncurrency 1\ninventory \n",
+                            "level x\nplays 1\ncurrency 1\ntutorial 0\ninventory \n",
+                            "level 1\nlevel 2\nplays 1\ncurrency 1\ntutorial 0\ninventory \n",
+                            "level 1\nplays 1\ncurrency 1\ntutorial 0\ninventory \ncolour red\n"}) {
         SCOPED_TRACE(bad);
         EXPECT_FALSE(ParseFigures(bad, error));
     }

@@ -125,6 +125,8 @@ void CompareWithPrevious(const StoreFigures& now, const StoreFigures& before,
     if (now.playCount < before.playCount)
         faults.push_back("the play count went back from " + std::to_string(before.playCount) +
                          " to " + std::to_string(now.playCount));
+    // The tutorial resets the player data at every start until its first step is saved.
+    if (before.tutorialStep == 0 && before.level == 0) return;
     const std::vector<std::string> old = DataManager::SplitInventory(before.inventory);
     for (size_t i = 0; i < old.size(); ++i)
         if (i >= ids.size() || ids[i] != old[i]) {
@@ -185,6 +187,7 @@ StoreReport CheckStore(ISettingsBackend& store, const std::optional<StoreFigures
         ReadInt(store, PlayerPrefKeys::Currency, DataManager::DefaultCurrencyAmount, faults);
     now.level = ReadInt(store, PlayerPrefKeys::PlayerLevel, 0, faults);
     now.playCount = ReadInt(store, PlayerPrefKeys::PlayerPlayCount, 0, faults);
+    now.tutorialStep = ReadInt(store, PlayerPrefKeys::TutorialStepNo, 0, faults);
     now.inventory = store.GetString(PlayerPrefKeys::PlayerFigureInventory, "");
     if (store.HasKey(PlayerPrefKeys::PlayerFigureInventory) &&
         !HoldsText(store, PlayerPrefKeys::PlayerFigureInventory))
@@ -225,7 +228,8 @@ StoreReport CheckDataFolder(const std::string& dataDir,
 std::string FormatFigures(const StoreFigures& figures) {
     return "level " + std::to_string(figures.level) + "\nplays " +
            std::to_string(figures.playCount) + "\ncurrency " + std::to_string(figures.currency) +
-           "\ninventory " + figures.inventory + "\n";
+           "\ntutorial " + std::to_string(figures.tutorialStep) + "\ninventory " +
+           figures.inventory + "\n";
 }
 
 std::optional<StoreFigures> ParseFigures(const std::string& text, std::string& error) {
@@ -250,20 +254,22 @@ std::optional<StoreFigures> ParseFigures(const std::string& text, std::string& e
             ok = number(figures.playCount);
         else if (name == "currency")
             ok = number(figures.currency);
+        else if (name == "tutorial")
+            ok = number(figures.tutorialStep);
         else if (name == "inventory")
             figures.inventory = value;
         else
             ok = false;
         if (!ok || !names.insert(name).second) {
             error = "line " + std::to_string(lineNo) +
-                    " is not \"level N\", \"plays N\", "
-                    "\"currency N\" or \"inventory TEXT\" (each once): " +
+                    " is not \"level N\", \"plays N\", \"currency N\", \"tutorial N\" or "
+                    "\"inventory TEXT\" (each once): " +
                     line;
             return std::nullopt;
         }
     }
-    if (names.size() != 4) {
-        error = "it lacks one of the lines level, plays, currency and inventory";
+    if (names.size() != 5) {
+        error = "it lacks one of the lines level, plays, currency, tutorial and inventory";
         return std::nullopt;
     }
     return figures;

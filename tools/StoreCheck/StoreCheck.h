@@ -7,7 +7,9 @@
 //  - no per-figure key (power, dead mark, colour record) lies without its figure;
 //  - the currency is never negative;
 //  - compared with an earlier check of the same folder: level and play count never went back
-//    and no figure of the inventory was lost.
+//    and no figure of the inventory was lost. A game stopped in the tutorial's first level,
+//    before its first saved step, starts the tutorial and the player data afresh: figures
+//    bought in it may go then (a won level or a counted play still may not).
 //
 // Checking never changes the folder: the store is read from a copy of its files, opened by
 // the game's own store code, so that what is checked is exactly what the next start reads
@@ -27,6 +29,7 @@ struct StoreFigures {
     int level = 0;
     int playCount = 0;
     int currency = 0;
+    int tutorialStep = 0;   // the saved tutorial step; 0 while the first level's is not done
     std::string inventory;  // the inventory text, "A_1#B_2#"
 };
 
