@@ -94,6 +94,30 @@ void AdUnitControllerBase::OnDownloadFailed() {
     for (auto& queue : queues) QueueNextAdForDownload(*queue);
 }
 
+void AdUnitControllerBase::OnShowFailed(const std::shared_ptr<AdData>& ad) {
+    if (!ad) return;
+    std::vector<std::shared_ptr<AdQueue>> queues;
+    {
+        std::lock_guard lock(mutex_);
+        for (auto& [placement, queue] : queues_) queues.push_back(queue);
+    }
+    for (auto& queue : queues) {
+        bool mine = false;
+        {
+            std::lock_guard lock(queue->queueLock);
+            for (auto& queued : queue->queue) mine = mine || queued == ad;
+            if (mine && !ad->showFailed) {
+                ad->showFailed = true;
+                Log::WarningFormat(
+                    "[CP] The {0} creative of {1} could not be shown; it is passed over from now "
+                    "on.",
+                    AdUnitName(unit_), ad->internalIdentifier);
+            }
+        }
+        if (mine) QueueNextAdForDownload(*queue);
+    }
+}
+
 std::vector<AdData> AdUnitControllerBase::QueueSnapshot(const std::string& placement) {
     std::vector<AdData> out;
     if (auto queue = FindQueue(placement)) {
@@ -138,7 +162,7 @@ void AdUnitControllerBase::QueueNextAdForDownload(AdQueue& queue) {
     {
         std::lock_guard lock(queue.queueLock);
         for (auto& ad : queue.queue) {
-            if (ad->ContentAssetReady() && ad->HostAssetReady()) continue;
+            if (ad->showFailed || (ad->ContentAssetReady() && ad->HostAssetReady())) continue;
             if (!Passes(*ad)) continue;
             // Files already asked for are joined (an ad sharing a creative gets its path) but do
             // not end the walk: only a file never requested does, so a failed or slow creative
@@ -178,7 +202,7 @@ bool AdUnitControllerBase::IsAdReadyAtIndex(AdQueue& queue, int index, bool addT
     const AdData& ad = *queue.queue[static_cast<size_t>(index)];
     if (requireHost && ad.remoteHostAssetUrl.empty()) return false;
     if (requireContent && ad.remoteContentAssetUrl.empty()) return false;
-    if (!Passes(ad)) return false;
+    if (ad.showFailed || !Passes(ad)) return false;
     if (ad.ContentAssetReady() && ad.HostAssetReady()) return true;
     if (addToNotReady && !Recorded(queue, index)) queue.notReadyElements.push_back(index);
     return false;

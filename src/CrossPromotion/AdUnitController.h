@@ -67,6 +67,9 @@ class AdUnitControllerBase : public IAdUnitController {
 
     // A creative failed: every placement fetches the next eligible ad's files instead.
     void OnDownloadFailed();
+    // The platform could not show `ad`: it is never handed out again, and the placement
+    // fetches the next eligible ad's files.
+    void OnShowFailed(const std::shared_ptr<AdData>& ad);
 
     // The placement's queue in its current order (copies), for tests and tools.
     [[nodiscard]] std::vector<AdData> QueueSnapshot(const std::string& placement);

@@ -71,6 +71,9 @@ struct AdData {
     std::string mediaType;
     std::string appStoreProductPageId;
     std::string alternativeClickUrl;
+    // The platform could not show its creative: passed over for the rest of the run, so that one
+    // broken file neither fails every show nor floods the log.
+    bool showFailed = false;
 
     [[nodiscard]] bool HostAssetReady() const;
     [[nodiscard]] bool ContentAssetReady() const;

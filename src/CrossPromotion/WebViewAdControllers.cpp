@@ -112,6 +112,7 @@ std::shared_ptr<IAd> WebViewAdController<Ad>::GetAdForPlacement(const std::strin
                                    next->localContentAssetUrl, InfoFor(*next, placement));
     std::lock_guard lock(adsMutex_);
     ads_[ad->Identifier()] = ad;
+    sources_[ad->Identifier()] = next;
     return ad;
 }
 
@@ -144,6 +145,7 @@ void InterstitialController::OnShown(const std::string& id, bool success) {
         ad->Impress();
         ad->Shown();
     } else {
+        ShowFailed(id);
         ad->ShowFailed();
     }
 }
@@ -203,6 +205,7 @@ void RewardedController::OnShown(const std::string& id, bool success) {
         ad->Impress();
         ad->Shown();
     } else {
+        ShowFailed(id);
         ad->ShowFailed();
     }
 }
@@ -264,6 +267,7 @@ void BannerController::OnShown(const std::string& id, bool success) {
         ad->Impress();
         ad->Shown();
     } else {
+        ShowFailed(id);
         ad->ShowFailed();
     }
 }

@@ -38,11 +38,23 @@ class WebViewAdController : public AdUnitControllerBase {
     void Forget(const std::string& identifier) {
         std::lock_guard lock(adsMutex_);
         ads_.erase(identifier);
+        sources_.erase(identifier);
+    }
+    // The platform could not show the ad: its queued ad is passed over from now on.
+    void ShowFailed(const std::string& identifier) {
+        std::shared_ptr<AdData> source;
+        {
+            std::lock_guard lock(adsMutex_);
+            auto found = sources_.find(identifier);
+            if (found != sources_.end()) source = found->second.lock();
+        }
+        OnShowFailed(source);
     }
 
   private:
     mutable std::mutex adsMutex_;
     std::map<std::string, std::shared_ptr<Ad>> ads_;
+    std::map<std::string, std::weak_ptr<AdData>> sources_;  // the queued ad each was made from
 };
 
 class InterstitialController final : public WebViewAdController<Interstitial> {
