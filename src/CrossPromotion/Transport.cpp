@@ -64,6 +64,9 @@ ff::net::HttpRequestDef TransportPolicy::Request(std::string url, int maxRedirec
     def.maxRedirects = maxRedirects;
     def.headersTimeout = 30.0f;
     def.stallTimeout = 30.0f;
+    // Queue answers and tracking replies are a few kilobytes; a server that streams without end
+    // is cut off here instead of filling memory.
+    def.maxBodyBytes = kMaxAnswerBytes;
     return def;
 }
 

@@ -3,6 +3,7 @@
 // https with verified certificates (through the configured CA file when one is set), plain
 // http only when local testing allows it and only to a loopback host.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -10,6 +11,9 @@
 #include "Platform/Net/Http.h"
 
 namespace Orvane::CrossPromotion {
+
+// The largest server answer read into memory (queue answers, tracking replies).
+inline constexpr int64_t kMaxAnswerBytes = 1 << 20;
 
 struct TransportPolicy {
     bool allowPlainHttpForLocalTesting = false;
@@ -24,7 +28,8 @@ struct TransportPolicy {
     [[nodiscard]] std::string Refusal(std::string_view url) const;
     [[nodiscard]] bool Allows(std::string_view url) const { return Refusal(url).empty(); }
 
-    // A memory request to `url` with the trusted certificates and redirects as given.
+    // A memory request to `url` with the trusted certificates and redirects as given, its
+    // answer capped at kMaxAnswerBytes.
     [[nodiscard]] ff::net::HttpRequestDef Request(std::string url, int maxRedirects = 5) const;
 };
 
