@@ -48,9 +48,12 @@ struct PromoServer::Impl {
 
     nlohmann::json Element(const PromoAd& ad, const std::string& base, bool banner) const {
         nlohmann::json assets;
-        std::string creative = base + "/creatives/" + ad.creative;
+        // An absolute address stands as it is, for creatives that another server serves.
+        const bool elsewhere =
+            ad.creative.rfind("http://", 0) == 0 || ad.creative.rfind("https://", 0) == 0;
+        std::string creative = elsewhere ? ad.creative : base + "/creatives/" + ad.creative;
         if (banner) {
-            std::string strip = base + "/creatives/" + BannerName(ad);
+            std::string strip = elsewhere ? ad.creative : base + "/creatives/" + BannerName(ad);
             assets = {{"standardBannerUrl", strip}, {"ipadBannerUrl", strip}};
         } else {
             assets = {{"htmlUrl", base + "/creatives/host.html"}, {"videoUrl", creative}};
@@ -228,6 +231,7 @@ bool PromoServer::WriteCreatives(const std::string& root, const std::vector<Prom
         {0xc0392b, 0xf39c12}, {0x2471a3, 0x48c9b0}, {0x7d3c98, 0xf1948a}};
     size_t i = 0;
     for (const PromoAd& ad : ads) {
+        if (ad.creative.find("://") != std::string::npos) continue;  // served elsewhere
         fs::path creative = fs::path(root) / ad.creative;
         const uint32_t* c = colours[i++ % 3];
         if (!WritePoster(fs::path(root) / BannerName(ad), 640, 100, c[0], c[1])) return false;

@@ -23,7 +23,8 @@ namespace ff::tools {
 struct PromoAd {
     std::string appId;  // promoted package
     std::string appName;
-    std::string creative;  // file under the served folder ("red.png", "blue.html")
+    std::string creative;  // file under the served folder ("red.png", "blue.html"), or an
+                           // absolute address served elsewhere (the banner strip too)
     std::string alternativeClickUrl;
     bool withImpressionUrl = true;
 };
