@@ -63,6 +63,11 @@ class Bot {
   public:
     Bot(Engine& engine, const AutoplayRun& run) : engine_(engine), run_(run) {}
 
+    int level = 0;  // the level being played, from 1
+    void Moment(const char* moment) {
+        if (run_.moment) run_.moment(level, moment);
+    }
+
     // ---------------------------------------------------------------------------------------
     // Waiting and touching
     // ---------------------------------------------------------------------------------------
@@ -114,6 +119,7 @@ class Bot {
     // Plays one level; empty on success, else the screen it could not pass.
     std::string PlayLevel(bool& won) {
         if (std::string problem = WaitForLevelStart(); !problem.empty()) return problem;
+        Moment(Game()->CurrentGamePhaseNo == kPhaseShop ? "start" : "inventory");
         // Fallen figures wait in the inventory: after a loss the level starts there, after a
         // win with losses the shop's inventory button leads there; the tutorial's power-up
         // waits there too.
@@ -127,6 +133,7 @@ class Bot {
                        !Game()->IsNextGameStageReadyToStart && Shows("FigureWallsPanel");
             };
             if (!WaitUntil(shelves, kMostStepSeconds)) return Stuck("the inventory did not open");
+            if (Game()->CurrentGamePhaseNo == kPhaseInventory) Moment("inventory");
             if (powerUpLesson) {
                 if (std::string problem = TakeFreePowerUp(); !problem.empty()) return problem;
             }
@@ -249,6 +256,8 @@ class Bot {
             return Game()->CurrentGamePhaseNo == kPhaseFight && fight && fight->IsActive;
         };
         if (!WaitUntil(fighting, kMostStepSeconds)) return Stuck("the fight did not start");
+        Seconds(0.5f);
+        Moment("fight");
         return {};
     }
 
@@ -256,6 +265,8 @@ class Bot {
         auto endScreen = [&] { return Shows("SuccessUI") || Shows("FailUI"); };
         if (!WaitUntil(endScreen, kMostStepSeconds)) return Stuck("no end screen after the fight");
         won = Shows("SuccessUI");
+        Seconds(1.2f);  // the panel pops in, its buttons follow
+        Moment(won ? "win" : "loss");
         const uint64_t loads = SceneManager::LoadCount();
         if (won) {
             // In the tutorial the win offers only the free multiplier, and counts it up.
@@ -267,6 +278,7 @@ class Bot {
             if (!WaitUntil([&] { return Shows("WorldWideUI"); }, kMostStepSeconds))
                 return Stuck("no rank view after the win");
             Seconds(2.0f);
+            Moment("rank");
             if (!TapWhenReady("WorldWideContinueButton")) return Stuck("cannot pass the rank view");
         } else if (!TapWhenReady("FailNoThanksButton")) {
             return Stuck("cannot pass the loss screen");
@@ -331,7 +343,9 @@ class Bot {
         auto opening = [&] { return Game()->CurrentGamePhaseNo == kPhaseOpening; };
         if (!WaitUntil(opening, kMostStepSeconds)) return Stuck("the package was not bought");
         Seconds(1.5f);
+        Moment("opening");
         if (!OpenPackage()) return Stuck("the package did not open");
+        Moment("merging");
         if (!MergeAllParts()) return Stuck("the parts did not merge");
         auto painting = [&] {
             auto* p = Game()->DropPaintingGameplayManager.Get();
@@ -339,6 +353,8 @@ class Bot {
                    !Game()->IsNextGameStageReadyToStart;
         };
         if (!WaitUntil(painting, kMostStepSeconds)) return Stuck("painting did not start");
+        Seconds(0.5f);
+        Moment("painting");
         // The tutorial shows the done button once a few parts have colour.
         if (!TapWhenReady("DoneButton", 1.0f)) {
             PaintUntilDoneShows();
@@ -350,6 +366,7 @@ class Bot {
                    p->CurrentPose();
         };
         if (!WaitUntil(posing, kMostStepSeconds)) return Stuck("painting did not end");
+        Moment("posing");
         if (!PoseToTheEnd()) return Stuck("the figure could not be posed");
         auto fight = [&] { return Game()->CurrentGamePhaseNo == kPhaseFight; };
         if (!WaitUntil(fight, kMostStepSeconds)) return Stuck("posing did not end");
@@ -417,11 +434,16 @@ class Bot {
     // ---------------------------------------------------------------------------------------
 
     bool PlayFight() {
+        bool battleShown = false;
         const float until = Time::time() + kMostFightSeconds;
         for (int frames = 0; Time::time() < until && frames < kMostFightSeconds * 60 * 2;) {
             FightGameplayManager* fight = FightGameplayManager::Instance();
             if (!fight) return false;
             if (fight->FightEndTime >= 0 && !Game()->GameState) return true;
+            if (!battleShown && fight->TourStatus == FightGameplayManager::TourStatuses::Player) {
+                battleShown = true;
+                Moment("battle");
+            }
             std::optional<TouchScript> gesture;
             if (!AdIsUp()) gesture = NextFightGesture();
             if (gesture) {
@@ -566,6 +588,7 @@ std::string RunAutoplay(Engine& engine, const AutoplayRun& run) {
     bot.Frames(2);
     bot.AnswerConsent();
     for (int level = 1; run.levels < 0 || level <= run.levels; ++level) {
+        bot.level = level;
         bool won = false;
         std::string problem = bot.PlayLevel(won);
         if (problem.empty() && !errors.First().empty())

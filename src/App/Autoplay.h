@@ -15,6 +15,9 @@ namespace ff::app {
 struct AutoplayRun {
     int levels = -1;                               // -1: until the bot gets stuck
     std::function<void(const std::string&)> line;  // one line per level
+    // Called as each screen worth a picture is up (level from 1): "start", "opening",
+    // "merging", "painting", "posing", "fight", "battle", "win", "loss", "rank", "inventory".
+    std::function<void(int level, const std::string& moment)> moment = nullptr;
 };
 
 // Empty when every level was played; else why the bot could not go on: the level, the step

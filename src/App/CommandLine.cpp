@@ -24,7 +24,8 @@ std::string UsageText() {
            "  --promo-server URL  the house-ad server (promo scene: default one in-process)\n"
            "  --record FILE       write this run's touch input to FILE\n"
            "  --replay FILE       play the touch input of FILE back\n"
-           "  --screenshot FILE   write a PNG of the last frame (with --frames)\n"
+           "  --screenshot FILE   write a PNG of the last frame (with --frames); with --autoplay\n"
+           "                      in a window: a strip of the first level and FILE-<screen>.png\n"
            "  --locale CODE       play as a device set to this language (ru, de-DE, pt_BR)\n"
            "  --simulate-fights N play N fights per level over levels 1-30 headless, then exit\n"
            "  --out FILE          the simulation's CSV (a plot FILE.svg is written beside it)\n"
@@ -91,7 +92,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             return {{}, "unknown option '" + flag + "'"};
         }
     }
-    if (!o.screenshotPath.empty() && o.frames < 1)
+    if (!o.screenshotPath.empty() && o.frames < 1 && !o.autoplay)
         return {{}, "--screenshot needs --frames N (N of 1 or more): the frame to capture"};
     if (o.simulateFights > 0 && o.outPath.empty())
         return {{}, "--simulate-fights needs --out FILE.csv"};

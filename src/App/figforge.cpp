@@ -13,6 +13,7 @@
 
 #include "AnalyticsReport/AnalyticsReport.h"
 #include "App/Autoplay.h"
+#include "App/AutoplayPictures.h"
 #include "App/CommandLine.h"
 #include "App/FightSimulator.h"
 #include "App/Program.h"
@@ -170,7 +171,7 @@ int main(int argc, char** argv) {
 
     bool screenshotWritten = false;
     ff::Connection screenshotDone;
-    if (!options.screenshotPath.empty()) {
+    if (!options.screenshotPath.empty() && !options.autoplay) {
         screenshotDone = runtime->renderer().ScreenshotTaken().Subscribe(
             [&](const std::string&, bool ok) { screenshotWritten = ok; });
         runtime->renderer().RequestScreenshot(options.screenshotPath,
@@ -184,13 +185,30 @@ int main(int argc, char** argv) {
     if (frames < 0 && ff::Application::IsHeadless()) frames = 600;
 
     if (options.autoplay) {
-        const std::string stuck = ff::app::RunAutoplay(
-            engine, {.levels = options.levels,
-                     .line = [](const std::string& line) { std::printf("%s\n", line.c_str()); }});
+        std::unique_ptr<ff::app::AutoplayPictures> pictures;
+        if (!options.screenshotPath.empty()) {
+            if (!runtime->IsWindowed()) {
+                std::fprintf(stderr, "figforge: --autoplay --screenshot needs a window\n");
+                return 2;
+            }
+            pictures = std::make_unique<ff::app::AutoplayPictures>(engine, runtime->renderer(),
+                                                                   options.screenshotPath);
+        }
+        ff::app::AutoplayRun run{
+            .levels = options.levels,
+            .line = [](const std::string& line) { std::printf("%s\n", line.c_str()); },
+            .moment = {}};
+        if (pictures)
+            run.moment = [&](int level, const std::string& moment) {
+                pictures->Take(level, moment);
+            };
+        const std::string stuck = ff::app::RunAutoplay(engine, run);
+        std::string pictureError;
+        const bool picturesMade = !pictures || pictures->Finish(pictureError);
         ff::Settings::UseBackend(nullptr);
-        if (stuck.empty()) return 0;
-        std::fprintf(stderr, "autoplay: stopped at %s\n", stuck.c_str());
-        return 1;
+        if (!picturesMade) std::fprintf(stderr, "autoplay: %s\n", pictureError.c_str());
+        if (!stuck.empty()) std::fprintf(stderr, "autoplay: stopped at %s\n", stuck.c_str());
+        return stuck.empty() && picturesMade ? 0 : 1;
     }
 
     FrameStats stats;
