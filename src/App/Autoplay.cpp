@@ -74,7 +74,7 @@ class Bot {
 
     // Runs frames, closing full-screen ads the way a player does when they wait for a touch.
     void Frames(int n) {
-        for (int i = 0; i < n; ++i) {
+        for (int i = 0; i < n && !Quitting(); ++i) {
             engine_.RunFrames(1);
             AnswerAd();
         }
@@ -88,12 +88,14 @@ class Bot {
     bool WaitUntil(Done done, float seconds) {
         const float until = Time::time() + seconds;
         const int most = static_cast<int>(seconds * 60) + kMostAdFrames;
-        for (int i = 0; i < most && Time::time() < until; ++i) {
+        for (int i = 0; i < most && Time::time() < until && !Quitting(); ++i) {
             if (done()) return true;
             Frames(1);
         }
         return done();
     }
+    // The window was closed (or the program asked to end): the bot stops where it is.
+    static bool Quitting() { return Application::IsQuitRequested(); }
     bool AdIsUp() const { return sdk::TestAdOverlay::Current() != nullptr; }
     // Waits until no full-screen ad covers the game, so that a touch reaches the game.
     void WaitForNoAd() {
@@ -591,6 +593,7 @@ std::string RunAutoplay(Engine& engine, const AutoplayRun& run) {
         bot.level = level;
         bool won = false;
         std::string problem = bot.PlayLevel(won);
+        if (Application::IsQuitRequested()) return {};  // the player closed the window
         if (problem.empty() && !errors.First().empty())
             problem = "an error was logged: " + errors.First();
         if (!problem.empty()) return "level " + std::to_string(level) + ": " + problem;
