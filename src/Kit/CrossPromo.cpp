@@ -27,6 +27,7 @@ class ServiceAd final : public ICrossPromoAd {
         } catch (const std::logic_error& e) {
             // A retired ad: reported like any show that failed.
             Orvane::Log::Warning(std::string("Velkit :: house ad not shown: ") + e.what());
+            retired_ = true;
             ShowFailed.Invoke();
         }
     }
@@ -39,10 +40,12 @@ class ServiceAd final : public ICrossPromoAd {
         auto rewarded = std::dynamic_pointer_cast<cp::Rewarded>(ad_);
         return rewarded && rewarded->GrantReward();
     }
+    bool IsRetired() const override { return retired_; }
 
   private:
     std::shared_ptr<cp::IAd> ad_;
     std::vector<ff::Connection> connections_;
+    bool retired_ = false;
 };
 
 cp::AdUnit ServiceUnit(AdUnit unit) {

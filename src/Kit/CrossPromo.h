@@ -21,6 +21,8 @@ class ICrossPromoAd {
     virtual void Hide() {}
     virtual void Destroy() = 0;
     virtual bool GrantReward() const { return false; }  // rewarded ads: earned
+    // Retired by the service (a newer queue replaced it): it can never show again.
+    virtual bool IsRetired() const { return false; }
 };
 
 class CrossPromoAds {

@@ -377,14 +377,7 @@ void BannerMechanism::ShowBanner() {
 
     if (interval_ >= 1 && count_ % interval_ == 0) {
         quilloOnScreen_ = true;
-        if (!currentlyDisplayedCrossPromoBanner_)
-            currentlyDisplayedCrossPromoBanner_ = CrossPromoAds::GetAd(AdUnit::Banner);
-        if (auto& ad = currentlyDisplayedCrossPromoBanner_) {
-            ff::Handle<BannerMechanism> self = this;
-            crossPromoShown_ = ad->Shown.Subscribe([self] {
-                if (auto* b = self.Get()) b->BannerShown.Invoke();
-            });
-            ad->Show();
+        if (ShowHouseBanner()) {
             LogAdDecision(AdType::Banner, "", AdOutcome::Shown,
                           "house banner (interval " + std::to_string(interval_) + ", show " +
                               std::to_string(count_ + 1) + ")");
@@ -420,6 +413,28 @@ void BannerMechanism::ShowBanner() {
             b->ShowBanner();
         }
     }(this));
+}
+
+// Shows the held house banner, or a fresh one when none is held. A held banner that the service
+// retired is dropped and replaced at once: kept, it would fail on every later turn.
+bool BannerMechanism::ShowHouseBanner() {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        auto& ad = currentlyDisplayedCrossPromoBanner_;
+        if (ad && ad->IsRetired()) {
+            crossPromoShown_.Disconnect();
+            ad = nullptr;
+            quilloBannerTime_ = 0;
+        }
+        if (!ad) ad = CrossPromoAds::GetAd(AdUnit::Banner);
+        if (!ad) return false;
+        ff::Handle<BannerMechanism> self = this;
+        crossPromoShown_ = ad->Shown.Subscribe([self] {
+            if (auto* b = self.Get()) b->BannerShown.Invoke();
+        });
+        ad->Show();
+        if (!ad->IsRetired()) return true;
+    }
+    return false;
 }
 
 void BannerMechanism::HideBanner(bool userAction) {

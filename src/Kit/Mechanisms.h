@@ -119,6 +119,7 @@ class BannerMechanism final : public ff::Component {
 
   private:
     void AfterFullscreenAd();
+    bool ShowHouseBanner();
     void ReadRefreshTime();
     void ReadInterval();
 

@@ -156,6 +156,46 @@ TEST_F(AdsFlowTest, EveryThirdInterstitialIsAHouseAdWhileBothAreThere) {
     CrossPromoAds::SetSource(nullptr);
 }
 
+// A house banner that the service retires (a newer queue replaced it) while the mechanism holds
+// it for its next turn.
+struct RetirableHouseBanner final : ICrossPromoAd {
+    void Show() override {
+        ++showCalls;
+        if (!retired) Shown.Invoke();
+    }
+    void Destroy() override {}
+    bool IsRetired() const override { return retired; }
+    bool retired = false;
+    int showCalls = 0;
+};
+
+TEST_F(AdsFlowTest, ARetiredHouseBannerIsReplacedOnItsNextTurn) {
+    std::vector<std::shared_ptr<RetirableHouseBanner>> handedOut;
+    CrossPromoAds::SetSource([&handedOut](AdUnit unit) -> std::shared_ptr<ICrossPromoAd> {
+        if (unit != AdUnit::Banner) return nullptr;
+        return handedOut.emplace_back(std::make_shared<RetirableHouseBanner>());
+    });
+    table["QuilloBannerInterval"] = "1";
+    StartAds({});
+    int shown = 0;
+    ff::Connection counted = BannerMechanism::Instance()->BannerShown.Subscribe([&] { ++shown; });
+    Velkit::ShowBanner();
+    ASSERT_EQ(handedOut.size(), 1u);
+    EXPECT_EQ(shown, 1);
+
+    handedOut[0]->retired = true;
+    for (int turn = 0; turn < 3; ++turn) {
+        Velkit::HideBanner();
+        Velkit::ShowBanner();
+    }
+    ASSERT_EQ(handedOut.size(), 2u) << "one fresh banner, then held across turns";
+    EXPECT_EQ(handedOut[0]->showCalls, 1) << "the retired banner is never asked to show again";
+    EXPECT_EQ(handedOut[1]->showCalls, 3);
+    EXPECT_EQ(shown, 4);
+    Velkit::HideBanner();
+    CrossPromoAds::SetSource(nullptr);
+}
+
 // The game asks for the banner as soon as ads start, before the mediation SDK is up.
 TEST_F(AdsFlowTest, ABannerAskedForBeforeTheSdkIsUpComesUpWithIt) {
     ff::Settings::SetInt(Velkit::FirstSessionKey, 0);
