@@ -1,7 +1,9 @@
 // A child process writes settings as fast as it can and is killed with SIGKILL at a random
 // moment, again and again on the same file. After each kill every write the child had
 // acknowledged must be in the file, the write in flight may or may not be, and the file must
-// pass SQLite's full integrity check.
+// pass SQLite's full integrity check. The files live in memory where the system allows: a
+// kill leaves the page cache to the kernel either way, so on a disk the fsyncs would only add
+// waiting, and most kills would land in those waits.
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -114,7 +116,7 @@ std::string IntegrityCheck(const std::string& path) {
 }
 
 TEST(SettingsKillTest, EveryAcknowledgedWriteSurvivesSigkill) {
-    TempDir dir;
+    TempDir dir(test::MemoryBackedTempBase());
     const std::string path = dir / "settings.db";
     std::mt19937 random(std::random_device{}());
     std::uniform_int_distribution<int> delayUs(0, 40000);
@@ -239,7 +241,7 @@ std::string ReadWholeScope(ISettingsBackend& store, int64_t* scope) {
 }
 
 TEST(SettingsKillTest, KilledScopesAreWholeOrAbsent) {
-    TempDir dir;
+    TempDir dir(test::MemoryBackedTempBase());
     const std::string path = dir / "settings.db";
     std::mt19937 random(std::random_device{}());
     std::uniform_int_distribution<int> delayUs(0, 20000);
@@ -320,7 +322,7 @@ bool KillCreatorAfter(const std::string& path, std::optional<std::chrono::micros
 // Kills spread over the whole creation of a fresh store, each in a fresh folder: every time,
 // the next open must work and take writes, and a reported value must be there.
 TEST(SettingsKillTest, InterruptedCreationLeavesAStoreThatOpensAndWrites) {
-    TempDir dir;
+    TempDir dir(test::MemoryBackedTempBase());
     // How long a creator takes from fork to its report; kills spread over that span.
     std::vector<int64_t> spans;
     for (int i = 0; i < 5; ++i) {

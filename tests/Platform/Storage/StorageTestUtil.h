@@ -24,9 +24,8 @@ namespace ff::test {
 
 class TempDir {
   public:
-    TempDir() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "ff-storage-XXXXXX").string();
+    explicit TempDir(const std::filesystem::path& base = std::filesystem::temp_directory_path()) {
+        std::string pattern = (base / "ff-storage-XXXXXX").string();
         if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
         path_ = pattern;
     }
@@ -45,6 +44,18 @@ class TempDir {
   private:
     std::string path_;
 };
+
+// A folder whose files live in memory (tmpfs) when the system has one, else the temporary
+// folder. For tests that kill writers: a SIGKILL leaves the page cache to the kernel on any
+// file system, so what such a test proves holds here too, while every fsync returns at once
+// instead of waiting for a loaded disk.
+inline std::filesystem::path MemoryBackedTempBase() {
+    const std::filesystem::path shm = "/dev/shm";
+    std::error_code error;
+    if (std::filesystem::is_directory(shm, error) && access(shm.c_str(), W_OK | X_OK) == 0)
+        return shm;
+    return std::filesystem::temp_directory_path();
+}
 
 inline std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
