@@ -2,8 +2,14 @@
 // HTTP client, temporary file and rename included) against the curl command-line tool, both
 // fetching from the same local server in the same run.
 //
-//   Large: one 200 MB file, written to disk.
-//   Small: 1,000 files of 4 KB, eight in flight (curl --parallel --parallel-max 8).
+//   Large: one 200 MB file, written to disk as a new file.
+//   Small: 1,000 files of 4 KB, eight in flight (curl --parallel --parallel-max 8), as new files.
+//   SmallReplace: the same 1,000 files again over the ones already there, as an update does.
+//
+// Every timed run writes into a folder of its own (or, for the replacing pair, over files an
+// untimed run left), so neither side pays for the other's files. Replacing costs more than
+// creating on ext4: a rename over an existing file, which is how a download replaces one
+// without ever leaving it half written, makes the kernel start writing the new file out at once.
 //
 // The summary after the table gives the ratios (ours to curl's; above 1 means faster).
 
@@ -70,6 +76,17 @@ struct Fixture {
     std::string SmallUrl(int i) const {
         return server.Url("/files/small/" + std::to_string(i) + ".bin");
     }
+    // An empty folder for one timed run of `side`; the folder of its previous run goes first,
+    // before the clock starts.
+    std::string FreshFolder(const std::string& side) {
+        int& run = runs[side];
+        std::error_code ec;
+        fs::remove_all(out + "/" + side + "-" + std::to_string(run), ec);
+        std::string folder = out + "/" + side + "-" + std::to_string(++run);
+        fs::create_directories(folder);
+        return folder;
+    }
+    std::map<std::string, int> runs;
 };
 
 Fixture& Shared() {
@@ -119,13 +136,20 @@ bool DownloadAll(const std::vector<std::pair<std::string, std::string>>& jobs) {
     return failed.load() == 0;
 }
 
+// Times `run(fixture, folder)` with a fresh folder for each run; `folder` gives a fixed one
+// instead (the replacing pair), and `untimedFirst` fills it before the first timed run.
 template <class F>
-void Timed(benchmark::State& state, const char* name, int64_t bytes, F run) {
+void Timed(benchmark::State& state, const char* name, int64_t bytes, F run,
+           const std::string& folder = {}, bool untimedFirst = false) {
     Fixture& f = Shared();
     if (!f.ok) return state.SkipWithError("no server");
+    if (!folder.empty()) fs::create_directories(f.out + "/" + folder);
+    if (untimedFirst && !run(f, f.out + "/" + folder))
+        return state.SkipWithError("a download failed");
     for (auto _ : state) {
+        std::string into = folder.empty() ? f.FreshFolder(name) : f.out + "/" + folder;
         auto start = std::chrono::steady_clock::now();
-        if (!run(f)) return state.SkipWithError("a download failed");
+        if (!run(f, into)) return state.SkipWithError("a download failed");
         double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.SetIterationTime(s);
         Record(name, s);
@@ -134,59 +158,73 @@ void Timed(benchmark::State& state, const char* name, int64_t bytes, F run) {
 }
 
 void BM_LargeFramework(benchmark::State& state) {
-    Timed(state, "LargeFramework", kLargeBytes, [](Fixture& f) {
-        return DownloadAll({{f.server.Url("/files/large.bin"), f.out + "/large-ours.bin"}});
+    Timed(state, "LargeFramework", kLargeBytes, [](Fixture& f, const std::string& into) {
+        return DownloadAll({{f.server.Url("/files/large.bin"), into + "/large.bin"}});
     });
 }
 
 void BM_LargeCurlTool(benchmark::State& state) {
-    Timed(state, "LargeCurlTool", kLargeBytes, [](Fixture& f) {
-        return RunCurl({"-sf", "-o", f.out + "/large-curl.bin", f.server.Url("/files/large.bin")});
+    Timed(state, "LargeCurlTool", kLargeBytes, [](Fixture& f, const std::string& into) {
+        return RunCurl({"-sf", "-o", into + "/large.bin", f.server.Url("/files/large.bin")});
     });
 }
 
+bool SmallFramework(Fixture& f, const std::string& into) {
+    std::vector<std::pair<std::string, std::string>> jobs;
+    for (int i = 0; i < kSmallCount; ++i)
+        jobs.emplace_back(f.SmallUrl(i), into + "/" + std::to_string(i));
+    return DownloadAll(jobs);
+}
+
+// One --parallel curl run over a config file that names every URL and its output.
+bool SmallCurl(Fixture& f, const std::string& into) {
+    std::string config = into + ".config";
+    std::ofstream list(config);
+    for (int i = 0; i < kSmallCount; ++i)
+        list << "url = \"" << f.SmallUrl(i) << "\"\noutput = \"" << into << "/" << i << "\"\n";
+    list.close();
+    return RunCurl(
+        {"-sSf", "--no-progress-meter", "--parallel", "--parallel-max", "8", "-K", config});
+}
+
 void BM_SmallFramework(benchmark::State& state) {
-    Timed(state, "SmallFramework", kSmallCount * kSmallBytes, [](Fixture& f) {
-        std::vector<std::pair<std::string, std::string>> jobs;
-        for (int i = 0; i < kSmallCount; ++i)
-            jobs.emplace_back(f.SmallUrl(i), f.out + "/ours-" + std::to_string(i));
-        return DownloadAll(jobs);
-    });
+    Timed(state, "SmallFramework", kSmallCount * kSmallBytes, SmallFramework);
 }
 
 // The HTTP client alone, without the request object around it.
 void BM_SmallHttpClient(benchmark::State& state) {
-    Timed(state, "SmallHttpClient", kSmallCount * kSmallBytes, [](Fixture& f) {
-        auto& client = Orvane::FileDownloadRequest::SharedClient();
-        std::atomic<int> done{0}, failed{0};
-        for (int i = 0; i < kSmallCount; ++i) {
-            ff::net::HttpRequestDef def;
-            def.url = f.SmallUrl(i);
-            def.destinationFile = f.out + "/raw-" + std::to_string(i);
-            ff::net::TransferCallbacks callbacks;
-            callbacks.completed = [&](const ff::net::HttpResponse& r) {
-                failed += !r.Succeeded();
-                ++done;
-            };
-            client.Start(def, callbacks);
-        }
-        while (done.load() < kSmallCount)
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        return failed.load() == 0;
-    });
+    Timed(state, "SmallHttpClient", kSmallCount * kSmallBytes,
+          [](Fixture& f, const std::string& into) {
+              auto& client = Orvane::FileDownloadRequest::SharedClient();
+              std::atomic<int> done{0}, failed{0};
+              for (int i = 0; i < kSmallCount; ++i) {
+                  ff::net::HttpRequestDef def;
+                  def.url = f.SmallUrl(i);
+                  def.destinationFile = into + "/" + std::to_string(i);
+                  ff::net::TransferCallbacks callbacks;
+                  callbacks.completed = [&](const ff::net::HttpResponse& r) {
+                      failed += !r.Succeeded();
+                      ++done;
+                  };
+                  client.Start(def, callbacks);
+              }
+              while (done.load() < kSmallCount)
+                  std::this_thread::sleep_for(std::chrono::microseconds(200));
+              return failed.load() == 0;
+          });
 }
 
 void BM_SmallCurlParallel(benchmark::State& state) {
-    Timed(state, "SmallCurlParallel", kSmallCount * kSmallBytes, [](Fixture& f) {
-        std::string config = f.out + "/curl.config";
-        std::ofstream list(config);
-        for (int i = 0; i < kSmallCount; ++i)
-            list << "url = \"" << f.SmallUrl(i) << "\"\noutput = \"" << f.out << "/curl-" << i
-                 << "\"\n";
-        list.close();
-        return RunCurl(
-            {"-sSf", "--no-progress-meter", "--parallel", "--parallel-max", "8", "-K", config});
-    });
+    Timed(state, "SmallCurlParallel", kSmallCount * kSmallBytes, SmallCurl);
+}
+
+void BM_SmallReplaceFramework(benchmark::State& state) {
+    Timed(state, "SmallReplaceFramework", kSmallCount * kSmallBytes, SmallFramework, "replace-ours",
+          true);
+}
+
+void BM_SmallReplaceCurl(benchmark::State& state) {
+    Timed(state, "SmallReplaceCurl", kSmallCount * kSmallBytes, SmallCurl, "replace-curl", true);
 }
 
 // curl first in each pair, so that neither side always runs on a warmer cache; the small
@@ -194,6 +232,8 @@ void BM_SmallCurlParallel(benchmark::State& state) {
 BENCHMARK(BM_SmallCurlParallel)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SmallFramework)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SmallHttpClient)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SmallReplaceCurl)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SmallReplaceFramework)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LargeCurlTool)->UseManualTime()->Iterations(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LargeFramework)->UseManualTime()->Iterations(4)->Unit(benchmark::kMillisecond);
 
@@ -203,13 +243,16 @@ void PrintSummary() {
         return s.count(curl) && s.count(ours) && s[ours] > 0 ? s[curl] / s[ours] : 0.0;
     };
     std::printf(
-        "\nBest times: 200 MB framework %.0f ms, curl %.0f ms; 1,000 small framework "
-        "%.0f ms, curl --parallel %.0f ms\n",
+        "\nBest times: 200 MB framework %.0f ms, curl %.0f ms; 1,000 small framework %.0f ms, "
+        "curl --parallel %.0f ms; replacing them framework %.0f ms, curl %.0f ms\n",
         s["LargeFramework"] * 1e3, s["LargeCurlTool"] * 1e3, s["SmallFramework"] * 1e3,
-        s["SmallCurlParallel"] * 1e3);
-    std::printf("Framework / curl speed: 200 MB %.2fx, 1,000 small with 8 in flight %.2fx\n",
-                ratio("LargeCurlTool", "LargeFramework"),
-                ratio("SmallCurlParallel", "SmallFramework"));
+        s["SmallCurlParallel"] * 1e3, s["SmallReplaceFramework"] * 1e3,
+        s["SmallReplaceCurl"] * 1e3);
+    std::printf(
+        "Framework / curl speed: 200 MB %.2fx, 1,000 small with 8 in flight %.2fx, replacing "
+        "them %.2fx\n",
+        ratio("LargeCurlTool", "LargeFramework"), ratio("SmallCurlParallel", "SmallFramework"),
+        ratio("SmallReplaceCurl", "SmallReplaceFramework"));
 }
 
 }  // namespace
