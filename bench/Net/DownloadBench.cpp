@@ -19,6 +19,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -94,14 +95,24 @@ Fixture& Shared() {
     return fixture;
 }
 
-std::map<std::string, double>& Seconds() {
-    static std::map<std::string, double> seconds;  // best time per iteration
-    return seconds;
+// Every timed run's seconds, per benchmark. The summary takes medians: on a shared machine a
+// single lucky or unlucky run moves a best time far more than it moves a median.
+std::map<std::string, std::vector<double>>& Runs() {
+    static std::map<std::string, std::vector<double>> runs;
+    return runs;
 }
 
 void Record(const std::string& name, double seconds) {
-    auto& best = Seconds()[name];
-    if (best == 0 || seconds < best) best = seconds;
+    Runs()[name].push_back(seconds);
+}
+
+double Median(const std::string& name) {
+    auto it = Runs().find(name);
+    if (it == Runs().end() || it->second.empty()) return 0;
+    std::vector<double> runs = it->second;
+    std::sort(runs.begin(), runs.end());
+    size_t mid = runs.size() / 2;
+    return runs.size() % 2 ? runs[mid] : (runs[mid - 1] + runs[mid]) / 2;
 }
 
 // Runs curl with `args`; false when it could not run or failed.
@@ -238,16 +249,15 @@ BENCHMARK(BM_LargeCurlTool)->UseManualTime()->Iterations(4)->Unit(benchmark::kMi
 BENCHMARK(BM_LargeFramework)->UseManualTime()->Iterations(4)->Unit(benchmark::kMillisecond);
 
 void PrintSummary() {
-    auto& s = Seconds();
-    auto ratio = [&](const char* curl, const char* ours) {
-        return s.count(curl) && s.count(ours) && s[ours] > 0 ? s[curl] / s[ours] : 0.0;
+    auto ms = [](const char* name) { return Median(name) * 1e3; };
+    auto ratio = [](const char* curl, const char* ours) {
+        return Median(ours) > 0 ? Median(curl) / Median(ours) : 0.0;
     };
     std::printf(
-        "\nBest times: 200 MB framework %.0f ms, curl %.0f ms; 1,000 small framework %.0f ms, "
+        "\nMedian times: 200 MB framework %.0f ms, curl %.0f ms; 1,000 small framework %.0f ms, "
         "curl --parallel %.0f ms; replacing them framework %.0f ms, curl %.0f ms\n",
-        s["LargeFramework"] * 1e3, s["LargeCurlTool"] * 1e3, s["SmallFramework"] * 1e3,
-        s["SmallCurlParallel"] * 1e3, s["SmallReplaceFramework"] * 1e3,
-        s["SmallReplaceCurl"] * 1e3);
+        ms("LargeFramework"), ms("LargeCurlTool"), ms("SmallFramework"), ms("SmallCurlParallel"),
+        ms("SmallReplaceFramework"), ms("SmallReplaceCurl"));
     std::printf(
         "Framework / curl speed: 200 MB %.2fx, 1,000 small with 8 in flight %.2fx, replacing "
         "them %.2fx\n",
