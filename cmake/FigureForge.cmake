@@ -46,6 +46,11 @@ function(ff_add_subfolders)
   endforeach()
 endfunction()
 
+# Test programs are mostly headers (GoogleTest, fixtures, the code under test): compiled as
+# one unit per eight files they parse those once, which cuts their compile by more than half.
+# Helpers at file scope in two files of one program must then have different names.
+option(FF_UNITY_TESTS "Compile each test program's sources in batches of eight" ON)
+
 # ff_test(name SOURCES ... DEPS ... [PROPERTIES prop value ...]): PROPERTIES go to every case.
 function(ff_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PROPERTIES" ${ARGN})
@@ -58,6 +63,9 @@ function(ff_test name)
   target_include_directories(${name} PRIVATE ${FF_SOURCE_ROOT} ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE FF_TEST_CONTENT_DIR="${FF_CONTENT_ROOT}")
+  if(FF_UNITY_TESTS)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  endif()
   include(GoogleTest)
   # Parameterised cases are named by their generators; the raw parameter bytes add nothing.
   gtest_discover_tests(${name} NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60

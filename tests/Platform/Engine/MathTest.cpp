@@ -18,7 +18,7 @@ TEST(MathTest, EulerRotatesLeftHandedAboutEachAxis) {
     for (const Case& c :
          {Case{{0, 90, 0}, {0, 0, 1}, {1, 0, 0}}, Case{{90, 0, 0}, {0, 0, 1}, {0, -1, 0}},
           Case{{0, 0, 90}, {1, 0, 0}, {0, 1, 0}}}) {
-        SCOPED_TRACE(testing::Message() << c.euler.x << "," << c.euler.y << "," << c.euler.z);
+        SCOPED_TRACE(::testing::Message() << c.euler.x << "," << c.euler.y << "," << c.euler.z);
         ExpectNear(Quaternion::Euler(c.euler) * c.in, c.out);
     }
 }

@@ -14,7 +14,7 @@
 namespace ff {
 namespace {
 
-struct Image {
+struct Screenshot {
     int width = 0, height = 0;
     std::vector<uint8_t> rgba;
     // Pixel from the bottom-left, like screen points.
@@ -24,8 +24,8 @@ struct Image {
     }
 };
 
-Image Load(const std::string& path) {
-    Image image;
+Screenshot Load(const std::string& path) {
+    Screenshot image;
     int channels = 0;
     uint8_t* data = stbi_load(path.c_str(), &image.width, &image.height, &channels, 4);
     if (data) {
@@ -76,7 +76,7 @@ TEST(GLRenderTest, DrawsLitFacesTheFrontLayerAndTheOverlayIntoTheScreenshot) {
     engine.Step();
     ASSERT_TRUE(written);
 
-    Image image = Load(path);
+    Screenshot image = Load(path);
     ASSERT_EQ(image.width, 200);
     ASSERT_EQ(image.height, 300);
     auto at = [&](Vector3 world) {
