@@ -10,6 +10,7 @@
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <optional>
 #include <random>
@@ -281,61 +283,82 @@ TEST(SettingsKillTest, KilledScopesAreWholeOrAbsent) {
 // ---------------------------------------------------------------------------------------------
 // Creation
 
-// Child: creates the store in a fresh folder, saves one value and reports it, then waits.
-[[noreturn]] void CreateUntilKilled(const std::string& path, int ackFd) {
+// Child: creates the store in a fresh folder, saves one value and reports how long that took,
+// then waits. With `killAfter` a timer of its own sends it SIGKILL that long after it began:
+// counted in the child, a kill lands at the same point of the creation however late a loaded
+// machine schedules the parent.
+[[noreturn]] void CreateUntilKilled(const std::string& path, int ackFd,
+                                    std::optional<std::chrono::microseconds> killAfter) {
+    const auto start = std::chrono::steady_clock::now();
+    if (killAfter) {
+        sigevent event{};
+        event.sigev_notify = SIGEV_SIGNAL;
+        event.sigev_signo = SIGKILL;
+        timer_t timer;
+        if (timer_create(CLOCK_MONOTONIC, &event, &timer) != 0) _exit(4);
+        const int64_t ns = std::max<int64_t>(1, killAfter->count() * 1000);  // 0 would disarm
+        itimerspec when{};
+        when.it_value.tv_sec = static_cast<time_t>(ns / 1000000000);
+        when.it_value.tv_nsec = static_cast<long>(ns % 1000000000);
+        if (timer_settime(timer, 0, &when, nullptr) != 0) _exit(4);
+    }
     auto store = OpenSqliteSettings(path, nullptr);
     if (!store) _exit(2);
     store->SetInt("Currency", 90);
-    char ack = 1;
-    if (write(ackFd, &ack, 1) != 1) _exit(3);
+    const int64_t spanUs = std::chrono::duration_cast<std::chrono::microseconds>(
+                               std::chrono::steady_clock::now() - start)
+                               .count();
+    if (write(ackFd, &spanUs, sizeof spanUs) != sizeof spanUs) _exit(3);
     pause();
     _exit(0);
 }
 
-// Forks a creator and kills it after `delay` (none: waits for its report first). Returns
-// whether it reported before it died.
-bool KillCreatorAfter(const std::string& path, std::optional<std::chrono::microseconds> delay) {
+struct CreatorEnd {
+    bool acked = false;  // it reported its value before it died
+    int64_t spanUs = 0;  // how long the creation took, as the child measured it
+};
+
+// Forks a creator that is killed `delay` after it began (none: killed once it reported).
+CreatorEnd KillCreatorAfter(const std::string& path,
+                            std::optional<std::chrono::microseconds> delay) {
+    CreatorEnd end;
     int fds[2];
-    if (pipe(fds) != 0) return false;
+    if (pipe(fds) != 0) return end;
     pid_t child = fork();
     if (child == 0) {
         close(fds[0]);
-        CreateUntilKilled(path, fds[1]);
+        CreateUntilKilled(path, fds[1], delay);
     }
     close(fds[1]);
-    if (delay) {
-        auto deadline = std::chrono::steady_clock::now() + *delay;
-        while (std::chrono::steady_clock::now() < deadline) {
-        }
-    } else {
+    if (!delay) {
         pollfd pfd{fds[0], POLLIN, 0};
         poll(&pfd, 1, 10000);
+        kill(child, SIGKILL);
     }
-    kill(child, SIGKILL);
-    char ack = 0;
-    bool acked = read(fds[0], &ack, 1) == 1;
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "child status " << status;
+    end.acked = read(fds[0], &end.spanUs, sizeof end.spanUs) == sizeof end.spanUs;
     close(fds[0]);
-    waitpid(child, nullptr, 0);
-    return acked;
+    return end;
 }
 
 // Kills spread over the whole creation of a fresh store, each in a fresh folder: every time,
 // the next open must work and take writes, and a reported value must be there.
 TEST(SettingsKillTest, InterruptedCreationLeavesAStoreThatOpensAndWrites) {
     TempDir dir(test::MemoryBackedTempBase());
-    // How long a creator takes from fork to its report; kills spread over that span.
-    std::vector<int64_t> spans;
-    for (int i = 0; i < 5; ++i) {
+    // How long a creation takes. Load only ever lengthens it, so the fastest of several is the
+    // creation itself; kills spread over it and a quarter more, so that some come after the
+    // report too.
+    int64_t fastestUs = std::numeric_limits<int64_t>::max();
+    for (int i = 0; i < 9; ++i) {
         const std::string path = dir / ("calibrate" + std::to_string(i)) + ".db";
-        auto start = std::chrono::steady_clock::now();
-        ASSERT_TRUE(KillCreatorAfter(path, std::nullopt));
-        spans.push_back(std::chrono::duration_cast<std::chrono::microseconds>(
-                            std::chrono::steady_clock::now() - start)
-                            .count());
+        CreatorEnd end = KillCreatorAfter(path, std::nullopt);
+        ASSERT_TRUE(end.acked);
+        fastestUs = std::min(fastestUs, end.spanUs);
     }
-    std::sort(spans.begin(), spans.end());
     std::mt19937 random(std::random_device{}());
-    std::uniform_int_distribution<int64_t> delayUs(0, spans[2]);
+    std::uniform_int_distribution<int64_t> delayUs(0, fastestUs * 5 / 4);
 
     constexpr int kKills = 200;
     int killedMidway = 0;  // rounds that left a file without a report
@@ -344,7 +367,7 @@ TEST(SettingsKillTest, InterruptedCreationLeavesAStoreThatOpensAndWrites) {
         const std::string folder = dir / std::to_string(round);
         ASSERT_TRUE(std::filesystem::create_directory(folder));
         const std::string path = folder + "/settings.db";
-        const bool acked = KillCreatorAfter(path, std::chrono::microseconds(delayUs(random)));
+        const bool acked = KillCreatorAfter(path, std::chrono::microseconds(delayUs(random))).acked;
         if (!acked && std::filesystem::exists(path)) ++killedMidway;
 
         std::string error;
@@ -359,8 +382,8 @@ TEST(SettingsKillTest, InterruptedCreationLeavesAStoreThatOpensAndWrites) {
         ASSERT_TRUE(store) << error;
         EXPECT_EQ(store->GetInt("after", -1), round);
     }
-    // The kills must really have landed inside creations.
-    EXPECT_GE(killedMidway, kKills / 20);
+    // The kills must really have landed inside creations (about two in three do).
+    EXPECT_GE(killedMidway, kKills / 4);
 }
 
 }  // namespace
