@@ -6,18 +6,14 @@
 #include <cstdint>
 #include <fstream>
 
+#include "Platform/Render/PictureCheck.h"
+
 namespace Orvane::Assets {
 
 namespace {
 
-bool IsPng(const uint8_t* d, size_t n) {
-    return n >= 8 && d[0] == 0x89 && d[1] == 'P' && d[2] == 'N' && d[3] == 'G';
-}
 uint32_t BigEndian32(const uint8_t* p) {
     return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
-}
-bool IsJpeg(const uint8_t* d, size_t n) {
-    return n >= 3 && d[0] == 0xFF && d[1] == 0xD8 && d[2] == 0xFF;
 }
 
 }  // namespace
@@ -32,12 +28,12 @@ TextureLoadResult TextureLoader::LoadFile(const std::string& path, TextureLimits
 
 TextureLoadResult TextureLoader::LoadMemory(const uint8_t* data, size_t size,
                                             const std::string& source, TextureLimits limits) {
-    if (!IsPng(data, size) && !IsJpeg(data, size))
+    if (!ff::picture::IsPng(data, size) && !ff::picture::IsJpeg(data, size))
         return {nullptr, source + " is neither a PNG nor a JPEG image"};
     if (size > static_cast<size_t>(INT32_MAX)) return {nullptr, source + " is too large"};
     int width = 0, height = 0, channels = 0;
     // The header alone: an image too large to hold is refused before any pixel is decoded.
-    if (IsPng(data, size) && size >= 24) {
+    if (ff::picture::IsPng(data, size) && size >= 24) {
         width = static_cast<int>(std::min<uint32_t>(BigEndian32(data + 16), INT32_MAX));
         height = static_cast<int>(std::min<uint32_t>(BigEndian32(data + 20), INT32_MAX));
     } else if (!stbi_info_from_memory(data, static_cast<int>(size), &width, &height, &channels)) {
@@ -50,6 +46,8 @@ TextureLoadResult TextureLoader::LoadMemory(const uint8_t* data, size_t size,
                              " pixels a side and " + std::to_string(limits.maxPixels) +
                              " pixels in all are loaded"};
     }
+    if (std::string problem = ff::picture::CheckBeforeDecoding(data, size); !problem.empty())
+        return {nullptr, source + " is " + problem};
     stbi_set_flip_vertically_on_load_thread(1);  // textures keep row 0 at the bottom
     uint8_t* pixels =
         stbi_load_from_memory(data, static_cast<int>(size), &width, &height, &channels, 4);

@@ -43,7 +43,16 @@ TEST(TextureLoaderTest, RefusesWhatIsNotAWholeImageOfASaneSize) {
     const Case cases[] = {
         {"empty", "", "neither a PNG nor a JPEG"},
         {"gif", "GIF89a......", "neither a PNG nor a JPEG"},
-        {"cut png", png.substr(0, png.size() / 2), "cannot be decoded"},
+        {"cut png", png.substr(0, png.size() / 2), "cut short"},
+        // Found by fuzzing: the decoder read its damaged pixel data on past the file's end and
+        // asked for 2 GB before it gave up.
+        {"zero tail png",
+         std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x06\0\0\0\x04\x08\x06\0\0\0\xad"
+                     "\x04NC\0\0\0\x1aIDATx^cd\xf8\xcfp\x82\xeb'3\0\x04\x08\x06\0\0\0\xad\x04NC"
+                     "\0\0\0\x1aIDATx^cdIDATf\xb1\xb9&\xc4@\x1d\t\0006\x0f\x19\xb9\xda\xc2N\x07\0"
+                     "\0\0\0IEND\xae\x42\x60\x82",
+                     108),
+         "cut short"},
         {"wide", testing::OversizedPngBytes(9000, 1), "9000 x 1"},
         {"many pixels", testing::OversizedPngBytes(8000, 8000), "8000 x 8000"},
         {"no pixels", testing::OversizedPngBytes(0, 4), "0 x 4"},

@@ -33,6 +33,9 @@ TEST(WebViewStandInTest, PicturesOfCreatives) {
     EXPECT_FALSE(LoadCreativePicture(dir / "none.html"));
     ff::testing::WriteBytes(dir / "broken.png", "not a png");
     EXPECT_FALSE(LoadCreativePicture(dir / "broken.png"));
+    // Found by fuzzing: the decoder also reads PNM, and crashed on this 16-bit one.
+    ff::testing::WriteBytes(dir / "pnm.png", "P6060\n496\n4965");
+    EXPECT_FALSE(LoadCreativePicture(dir / "pnm.png"));
 }
 
 }  // namespace

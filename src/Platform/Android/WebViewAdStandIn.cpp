@@ -9,6 +9,7 @@
 #include "Platform/Android/ReceiverMessages.h"
 #include "Platform/Android/WebViewAdNames.h"
 #include "Platform/Data/Json.h"
+#include "Platform/Render/PictureCheck.h"
 #include "Platform/UI/UI.h"
 
 namespace ff::android {
@@ -61,9 +62,15 @@ std::shared_ptr<Texture> DecodePicture(const std::string& bytes, const std::stri
     int w = 0, h = 0, channels = 0;
     const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
     int length = static_cast<int>(bytes.size());
-    if (!stbi_info_from_memory(data, length, &w, &h, &channels) || w > kMaxPictureSide ||
+    // The decoder reads more formats than PNG and JPEG, and crashes on some of them (PNM).
+    if ((!picture::IsPng(data, bytes.size()) && !picture::IsJpeg(data, bytes.size())) ||
+        !stbi_info_from_memory(data, length, &w, &h, &channels) || w > kMaxPictureSide ||
         h > kMaxPictureSide) {
         Debug::LogWarning("house ad: " + name + " is not a picture that can be shown");
+        return nullptr;
+    }
+    if (std::string problem = picture::CheckBeforeDecoding(data, bytes.size()); !problem.empty()) {
+        Debug::LogWarning("house ad: " + name + " is " + problem);
         return nullptr;
     }
     stbi_uc* pixels = stbi_load_from_memory(data, length, &w, &h, &channels, 4);

@@ -3,13 +3,13 @@
 #include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <system_error>
 
 #include "Platform/Engine/Debug.h"
+#include "Platform/Render/PictureCheck.h"
 #include "Platform/Render/Texture.h"
 #include "Platform/Storage/Directories.h"
 
@@ -31,13 +31,6 @@ void AppendBytes(void* context, void* data, int size) {
     auto* out = static_cast<std::vector<uint8_t>*>(context);
     const auto* bytes = static_cast<const uint8_t*>(data);
     out->insert(out->end(), bytes, bytes + size);
-}
-
-// The decoder also reads other formats (even a 0 x 0 PNM "image"); saved paint is only ever PNG.
-bool IsPng(const std::vector<uint8_t>& bytes) {
-    static constexpr uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    return bytes.size() >= sizeof kSignature &&
-           std::equal(std::begin(kSignature), std::end(kSignature), bytes.begin());
 }
 
 bool ReadFile(const std::string& path, std::string_view name, std::vector<uint8_t>& out) {
@@ -131,7 +124,7 @@ std::optional<PaintImage> PaintStorage::Load(std::string_view name, int expected
     if (path.empty()) return std::nullopt;
     std::vector<uint8_t> bytes;
     if (!ReadFile(path, name, bytes)) return std::nullopt;
-    if (!IsPng(bytes)) {
+    if (!picture::IsPng(bytes.data(), bytes.size())) {
         LogPaintError(name, path + " is not a PNG image");
         return std::nullopt;
     }
@@ -148,6 +141,11 @@ std::optional<PaintImage> PaintStorage::Load(std::string_view name, int expected
                                 (expectedWidth > 0 ? ", expected " + std::to_string(expectedWidth) +
                                                          "x" + std::to_string(expectedHeight)
                                                    : std::string(", too large")));
+        return std::nullopt;
+    }
+    if (std::string problem = picture::CheckBeforeDecoding(bytes.data(), bytes.size());
+        !problem.empty()) {
+        LogPaintError(name, path + " is " + problem);
         return std::nullopt;
     }
     stbi_uc* pixels = stbi_load_from_memory(bytes.data(), length, &w, &h, &channels, 4);

@@ -1,5 +1,8 @@
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "PaintFixture.h"
 #include "Platform/Paint/PaintStorage.h"
@@ -67,14 +70,23 @@ TEST_F(PaintSaveLoadTest, BadOrMissingFilesAreLoggedAndLeaveTheSurfaceAsItWas) {
     }
 }
 
-TEST_F(PaintSaveLoadTest, PicturesInOtherFormatsAreRefusedAsDamagedPaint) {
-    // The decoder reads these too; the first even "decodes" to an image of 0 x 0 pixels.
+TEST_F(PaintSaveLoadTest, PicturesTheDecoderShouldNotSeeAreRefusedAsDamagedPaint) {
+    PaintImage image{2, 1, std::vector<uint8_t>(8, 200)};
+    ASSERT_TRUE(PaintStorage::Save("whole", image));
+    const std::string png = [&] {
+        std::ifstream in(dataDir() / "persistent" / "paint" / "whole.png", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }();
     const struct {
         const char* name;
         std::string bytes;
+        const char* why;
     } cases[] = {
-        {"empty-pnm", std::string("P6\n\xff\0", 5)},
-        {"one-pixel-pnm", std::string("P6\n1 1\n255\n\x01\x02\x03", 14)},
+        // The decoder reads these too; the first even "decodes" to an image of 0 x 0 pixels.
+        {"empty-pnm", std::string("P6\n\xff\0", 5), "not a PNG"},
+        {"one-pixel-pnm", std::string("P6\n1 1\n255\n\x01\x02\x03", 14), "not a PNG"},
+        // Cut short: the decoder would read on past the end of the file.
+        {"cut-png", png.substr(0, png.size() - 16), "cut short"},
     };
     for (const auto& c : cases) {
         WriteFile(dataDir() / "persistent" / "paint" / (std::string(c.name) + ".png"), c.bytes);
@@ -82,7 +94,7 @@ TEST_F(PaintSaveLoadTest, PicturesInOtherFormatsAreRefusedAsDamagedPaint) {
         EXPECT_FALSE(PaintStorage::Load(c.name).has_value()) << c.name;
         EXPECT_EQ(PaintStorage::LoadTexture(c.name), nullptr) << c.name;
         ASSERT_EQ(errors.size(), 2u) << c.name;
-        EXPECT_NE(errors[0].find("not a PNG"), std::string::npos) << errors[0];
+        EXPECT_NE(errors[0].find(c.why), std::string::npos) << errors[0];
     }
 }
 

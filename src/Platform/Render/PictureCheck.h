@@ -1,0 +1,21 @@
+#pragma once
+// Checks a picture from outside (a download, a file in the data folder) before the image decoder
+// sees it. The decoder trusts its input further than it should: only PNG and JPEG reach it, and a
+// PNG only when its compressed pixel data ends within the file and holds no more than its size
+// needs. A PNG whose data is cut short makes the decoder read zeros past the end of the file and
+// grow its output towards gigabytes before it gives up.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace ff::picture {
+
+bool IsPng(const uint8_t* data, size_t size);
+bool IsJpeg(const uint8_t* data, size_t size);
+
+// Empty when the bytes may go to the decoder, else what is wrong with them. Decompresses a PNG's
+// pixel data once without keeping it, so call it after the size from the header was checked.
+std::string CheckBeforeDecoding(const uint8_t* data, size_t size);
+
+}  // namespace ff::picture
