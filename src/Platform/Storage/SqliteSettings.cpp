@@ -319,7 +319,10 @@ int OpenChecked(sqlite3* db, std::string* detail) {
     if (int rc = Exec(db, "PRAGMA locking_mode = EXCLUSIVE")) return rc;
 
     std::string check;
-    if (int rc = Exec(db, "PRAGMA quick_check", &check)) return rc;
+    // The full check, not quick_check: that one misses rows out of key order, and in such a
+    // table a write lands beside the row that reads find, so the value set never reads back.
+    // A store of a few hundred keys checks in well under a millisecond.
+    if (int rc = Exec(db, "PRAGMA integrity_check", &check)) return rc;
     if (check != "ok") {
         *detail = "integrity check: " + check;
         return SQLITE_CORRUPT;

@@ -180,6 +180,17 @@ INSTANTIATE_TEST_SUITE_P(
                                     WriteFile(path, bytes);
                                 },
                                 "move it aside"},
+                    // Passes a quick check; a value written to it would not read back.
+                    RefusedFile{"RowsOutOfKeyOrder",
+                                [](const std::string& path) {
+                                    WriteOwnSettings(path, 3);
+                                    std::string bytes = ReadFile(path);
+                                    const size_t key = bytes.find("key0");
+                                    ASSERT_NE(key, std::string::npos);
+                                    bytes[key + 2] = 'z';  // "kez0" sorts after "key2"
+                                    WriteFile(path, bytes);
+                                },
+                                "move it aside"},
                     RefusedFile{"OwnFileWithAnExtraTable",
                                 [](const std::string& path) {
                                     WriteOwnSettings(path, 1);
