@@ -44,8 +44,7 @@ TEST(TextureLoaderTest, RefusesWhatIsNotAWholeImageOfASaneSize) {
         {"empty", "", "neither a PNG nor a JPEG"},
         {"gif", "GIF89a......", "neither a PNG nor a JPEG"},
         {"cut png", png.substr(0, png.size() / 2), "cut short"},
-        // Found by fuzzing: the decoder read its damaged pixel data on past the file's end and
-        // asked for 2 GB before it gave up.
+        // Found by fuzzing: on its damaged pixel data the decoder asked for 2 GB.
         {"zero tail png",
          std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x06\0\0\0\x04\x08\x06\0\0\0\xad"
                      "\x04NC\0\0\0\x1aIDATx^cd\xf8\xcfp\x82\xeb'3\0\x04\x08\x06\0\0\0\xad\x04NC"

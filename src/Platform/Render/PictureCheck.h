@@ -1,9 +1,10 @@
 #pragma once
 // Checks a picture from outside (a download, a file in the data folder) before the image decoder
-// sees it. The decoder trusts its input further than it should: only PNG and JPEG reach it, and a
-// PNG only when its compressed pixel data ends within the file and holds no more than its size
-// needs. A PNG whose data is cut short makes the decoder read zeros past the end of the file and
-// grow its output towards gigabytes before it gives up.
+// sees it. The decoder trusts its input further than it should: it reads PNM and other formats
+// too (and crashed on a 16-bit PNM), and on a PNG with damaged pixel data it asked for 2 GB,
+// depending on memory it had not written. Only PNG and JPEG reach it, and a PNG only when its
+// compressed pixel data is one whole stream within the file that holds no more than its size
+// needs.
 
 #include <cstddef>
 #include <cstdint>

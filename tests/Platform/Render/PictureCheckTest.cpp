@@ -82,7 +82,7 @@ TEST(PictureCheckTest, RefusesWhatTheDecoderShouldNeverSee) {
     } cases[] = {
         {"a PNM", "P6\n2 2\n4965\n0123456789abcdef", "neither a PNG nor a JPEG"},
         {"nothing", "", "neither a PNG nor a JPEG"},
-        // The decoder reads past the end of such data as if zeros followed, for ever.
+        // Without the rest of the stream the decoder would go on with memory it never wrote.
         {"pixel data cut short", Png(5, 3, false, whole.substr(0, whole.size() / 2)), "cut short"},
         {"no pixel data", Png(5, 3, false, ""), "cut short"},
         {"more pixel data than the size", Png(5, 3, false, Deflate(Rows(5, 4))), "more pixel data"},
