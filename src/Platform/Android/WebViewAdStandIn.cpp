@@ -69,10 +69,8 @@ std::shared_ptr<Texture> DecodePicture(const std::string& bytes, const std::stri
         Debug::LogWarning("house ad: " + name + " is not a picture that can be shown");
         return nullptr;
     }
-    if (std::string problem = picture::CheckBeforeDecoding(data, bytes.size()); !problem.empty()) {
-        Debug::LogWarning("house ad: " + name + " is " + problem);
-        return nullptr;
-    }
+    // Refused like a picture that fails to decode: the caller reports the failed show.
+    if (!picture::CheckBeforeDecoding(data, bytes.size()).empty()) return nullptr;
     stbi_uc* pixels = stbi_load_from_memory(data, length, &w, &h, &channels, 4);
     if (!pixels) return nullptr;
     auto texture = std::make_shared<Texture>(w, h);
