@@ -56,10 +56,12 @@ class HouseAdsE2ETest : public ::testing::Test {
     }
 
     // Starts the program on the house-ad server at `url` and runs until the kit's ads are up.
-    void Launch(const std::string& url, const std::string& interval) {
+    void Launch(const std::string& url, const std::string& interval,
+                const std::string& bannerInterval = "0") {
         std::ofstream(data_ / "remote_config.json") << nlohmann::json{
             {"QuilloInterstitialInterval", interval},
-            {"QuilloRewardedInterval", interval}}.dump();
+            {"QuilloRewardedInterval", interval},
+            {"QuilloBannerInterval", bannerInterval}}.dump();
         std::ofstream(data_ / "test_sdks.json") << nlohmann::json{
             {"mediation",
              {{"interstitialSeconds", 1},
@@ -186,6 +188,35 @@ TEST_F(HouseAdsE2ETest, HouseAdsFromTheServerTakeEverySecondTurn) {
     RunUntil([&] { return impressions() >= 2; }, 5);
     program_->engine().RunFrames(30);
     EXPECT_EQ(impressions(), 2u) << "one impression per house ad shown";
+}
+
+// The mechanism holds its house banner across turns; shown again after a hide it must come back,
+// not replace itself and so retire the banner it holds.
+TEST_F(HouseAdsE2ETest, AHeldHouseBannerComesBackOnEachOfItsTurns) {
+    ff::tools::PromoServerDef def;
+    def.root = (data_ / "served").string();
+    ASSERT_TRUE(server.Start(def));
+    Launch(server.Url("/"), "0", "1");
+    ASSERT_TRUE(RunUntil(
+        [] {
+            auto service = Orvane::Core::GetService<CP::CrossPromoService>();
+            return service && service->IsAdAvailable(CP::AdUnit::Banner);
+        },
+        20));
+    std::vector<std::string> shown;
+    for (int turn = 0; turn < 4; ++turn) {
+        kit::Velkit::ShowBanner();
+        auto showing = [] {
+            auto* banner = WebViewAdOverlay::Current(WebViewAdFormat::Banner);
+            return banner && banner->gameObject()->activeSelf() ? banner : nullptr;
+        };
+        RunUntil([&] { return showing() != nullptr; }, 5);
+        shown.push_back(showing() ? showing()->Id() : "none");
+        kit::Velkit::HideBanner();
+        program_->engine().RunFrames(2);
+    }
+    ASSERT_NE(shown[0], "none");
+    EXPECT_EQ(shown, std::vector<std::string>(4, shown[0]));
 }
 
 }  // namespace

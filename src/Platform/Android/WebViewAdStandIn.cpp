@@ -130,6 +130,11 @@ std::shared_ptr<Texture> LoadCreativePicture(const std::string& creativePath) {
     return DecodePicture(ReadFile(creativePath), creativePath);
 }
 
+void WebViewAdOverlay::ShowAgain() {
+    gameObject()->SetActive(true);
+    Report("OnBannerShown", "", "");
+}
+
 WebViewAdOverlay* WebViewAdOverlay::Current(WebViewAdFormat format) {
     WebViewAdOverlay* overlay = CurrentHandle(format).Get();
     return overlay && !overlay->closed_ ? overlay : nullptr;
@@ -274,6 +279,11 @@ std::optional<JavaValue> WebViewAdStandIn::CallStatic(std::string_view method,
         if (WebViewAdOverlay* shown = WebViewAdOverlay::Current(format)) {
             if (format != WebViewAdFormat::Banner) {
                 Debug::LogWarning("house ad: one is already showing; the second is not shown");
+                return;
+            }
+            // The same banner shown again after a hide comes back; it replaces nothing.
+            if (shown->Id() == id) {
+                shown->ShowAgain();
                 return;
             }
             // A banner shown over another replaces it; the old one learns it was overridden.

@@ -37,6 +37,7 @@ class WebViewAdOverlay final : public Component {
     void PressPicture();  // the click area
     void PressClose();    // closes an interstitial or rewarded ad
     void Unload();        // banners: removes the strip
+    void ShowAgain();     // banners: a hidden strip comes back
 
   private:
     void Build(const std::shared_ptr<Texture>& picture);
