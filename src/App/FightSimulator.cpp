@@ -68,6 +68,9 @@ uint64_t FightSeed(uint64_t seed, int level, int fight) {
 // One fight
 // ---------------------------------------------------------------------------------------------
 
+// Beyond any step list, so the tutorial counts as over.
+constexpr int kTutorialOver = 1 << 20;
+
 void SetUpPlayer(int level) {
     Settings::DeleteAll();
     const int count = std::min(level + 1, 5);
@@ -82,6 +85,8 @@ void SetUpPlayer(int level) {
     DataManager::SetCurrentFigureIDNo(count);
     DataManager::SetCurrentLevel(level);
     DataManager::SetIsRepairTutorialCompleted(true);
+    // Past the tutorial: a stored step 0 would reset this player at the scene's start.
+    DataManager::SetTutorialStepNo(kTutorialOver);
 }
 
 // The game clock is a float that keeps growing across one worker's fights, so the raw

@@ -62,7 +62,10 @@ TEST(FightSimulatorTest, ALongWorkerRunMeasuresFightsLikeAFreshWorker) {
                   0);
         return ReadAll(csv);
     };
-    EXPECT_EQ(run(1), run(8));
+    const std::string table = run(1);
+    EXPECT_EQ(table, run(8));
+    // A level whose fights took no time had no fight at all: the player came with no figures.
+    EXPECT_EQ(table.find(",0.00,0.00\n"), std::string::npos) << table;
     fs::remove_all(dir);
 }
 
