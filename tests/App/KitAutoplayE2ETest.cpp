@@ -41,6 +41,15 @@ std::vector<json> ReadRecords(const fs::path& path) {
     return records;
 }
 
+// A record's field, or null when the record has none: reading a missing key of a const
+// document is undefined, and a record without it must fail the test, not the process.
+const json& Field(const json& record, const char* key) {
+    static const json missing;
+    if (!record.is_object()) return missing;
+    auto it = record.find(key);
+    return it == record.end() ? missing : *it;
+}
+
 std::vector<json> Events(const std::vector<json>& records, const std::string& prefix = "") {
     std::vector<json> out;
     for (const auto& record : records)
@@ -171,8 +180,8 @@ TEST_F(KitAutoplayE2ETest, TenLevelsLeaveTheirLevelEventsInOrderAndEveryShownAdI
     std::vector<std::string> results;
     int started = -1, expectedNext = 0;
     for (const json& event : Events(records, "level_")) {
-        const std::string name = event["name"];
-        const int level = event["params"]["level_id"];
+        const std::string name = Field(event, "name").get<std::string>();
+        const int level = Field(Field(event, "params"), "level_id").get<int>();
         if (name == "level_start") {
             EXPECT_EQ(level, expectedNext) << "a start of the wrong level";
             started = level;
@@ -194,19 +203,21 @@ TEST_F(KitAutoplayE2ETest, TenLevelsLeaveTheirLevelEventsInOrderAndEveryShownAdI
     std::map<std::string, int> impressions;  // by placement
     const std::vector<json> events = Events(records);
     for (size_t i = 0; i < events.size(); ++i) {
-        const std::string name = events[i]["name"];
-        const json& params = events[i]["params"];
+        const std::string name = Field(events[i], "name").get<std::string>();
+        const json& params = Field(events[i], "params");
         if (name == "ad") {
-            displayed.push_back(std::string(params["ad_type"]) + " " +
-                                std::string(params["ad_location"]));
-            if (params["ad_type"] == "rewarded") {  // a video's display names it as a video too
+            displayed.push_back(Field(params, "ad_type").get<std::string>() + " " +
+                                Field(params, "ad_location").get<std::string>());
+            if (Field(params, "ad_type") ==
+                "rewarded") {  // a video's display names it as a video too
                 ASSERT_LT(i + 1, events.size());
-                EXPECT_EQ(events[i + 1]["name"], "ad_video");
-                EXPECT_EQ(events[i + 1]["params"]["ad_location"], params["ad_location"]);
+                EXPECT_EQ(Field(events[i + 1], "name"), "ad_video");
+                EXPECT_EQ(Field(Field(events[i + 1], "params"), "ad_location"),
+                          Field(params, "ad_location"));
             }
         }
         if (name == "ad_impression" || name == "custom_ad_impression")
-            ++impressions[params["ad_format"]];
+            ++impressions[Field(params, "ad_format").get<std::string>()];
     }
     const std::vector<std::string> shown = ShownFullScreen(played.decisions);
     ASSERT_FALSE(shown.empty()) << "ten levels show ads with the published switches";
@@ -228,12 +239,13 @@ TEST_F(KitAutoplayE2ETest, RevenueThresholdsAreCrossedOncePerInstallationAcrossR
     auto sumOfImpressions = [&] {
         double sum = 0;
         for (const json& e : Events(Analytics(), "ad_impression"))
-            sum += double(e["params"]["value"]);
+            sum += Field(Field(e, "params"), "value").get<double>();
         return sum;
     };
     auto thresholdEvents = [&] {
         std::map<std::string, int> counts;
-        for (const json& e : Events(Analytics(), "ad_revenue_over_")) ++counts[e["name"]];
+        for (const json& e : Events(Analytics(), "ad_revenue_over_"))
+            ++counts[Field(e, "name").get<std::string>()];
         return counts;
     };
     const std::pair<double, const char*> floors[] = {
