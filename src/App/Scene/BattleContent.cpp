@@ -3,8 +3,6 @@
 // Sections: content / maps / the enemy side / drag surfaces and arrow / screens.
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 #include "Game/Battle/EnemySideFightManager.h"
 #include "Game/Battle/FightGameplayManager.h"
@@ -41,15 +39,11 @@ std::string ContentPath(const std::string& file) {
 }
 
 std::optional<std::string> ReadWhole(const std::string& path) {
-    std::ifstream file(path);
-    if (!file) {
+    std::optional<std::string> text = ReadContentText(path);
+    if (!text)
         Debug::LogError("Battle: cannot read " + path +
                         "; the content folder is missing or incomplete");
-        return std::nullopt;
-    }
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
+    return text;
 }
 
 Color TileColor(MapSlot::AvailabilityStatuses status) {

@@ -3,9 +3,6 @@
 // Sections: loading / the package / the shop / opening and merging / painting / posing /
 // the test video / the recipe.
 
-#include <fstream>
-#include <sstream>
-
 #include "App/Scene/FigureBuilder.h"
 #include "App/Scene/Widgets.h"
 #include "Game/Crafting/DropPaintingGameplayManager.h"
@@ -21,7 +18,6 @@
 #include "Platform/Animation/Animation.h"
 #include "Platform/Physics/Physics.h"
 #include "Platform/Render/Render.h"
-#include "Platform/Storage/Directories.h"
 
 namespace ff::app {
 namespace {
@@ -68,14 +64,6 @@ GameObject* Burst(GameObject* parent, const std::string& name, Color color, int 
 // ---------------------------------------------------------------------------------------------
 // Loading
 // ---------------------------------------------------------------------------------------------
-
-std::string ReadText(const std::string& path, bool& ok) {
-    std::ifstream file(path);
-    ok = static_cast<bool>(file);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 // ---------------------------------------------------------------------------------------------
 // The package: a card box whose top strip tears off as the opening clip plays.
@@ -555,18 +543,10 @@ Stage* Get(Handle<Stage> handle) {
 // ---------------------------------------------------------------------------------------------
 
 std::optional<CraftingDescription> LoadCraftingContent(GameContent& content) {
-    const std::string path = Directories::StreamingAssets() + "/" + kCraftingFile;
-    bool readable = false;
-    const std::string text = ReadText(path, readable);
-    if (!readable) {
-        AddFault(content, "cannot read the crafting content " + path +
-                              "; the content folder is missing or incomplete");
-        return std::nullopt;
-    }
-    std::string error;
-    auto crafting = ParseCraftingContent(text, kCraftingFile, error);
-    if (!crafting) AddFault(content, "crafting content refused: " + error);
-    return crafting;
+    return LoadContentFile(content, kCraftingFile, "crafting content",
+                           [](const std::string& text, const std::string&, std::string& error) {
+                               return ParseCraftingContent(text, kCraftingFile, error);
+                           });
 }
 
 CraftingObjects BuildCraftingContent(Scene& scene, GameObject* canvas,

@@ -5,12 +5,11 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 
 #include "App/Scene/BattleContent.h"
+#include "App/Scene/GameContent.h"
 #include "Game/Battle/EnemyFigureColorizer.h"
 #include "Game/Battle/Figure.h"
 #include "Game/Crafting/FigurePose.h"
@@ -478,18 +477,6 @@ std::shared_ptr<Texture> PackagePicture(const FigureKindDescription& d) {
     return texture;
 }
 
-// ---------------------------------------------------------------------------------------------
-// Loading
-// ---------------------------------------------------------------------------------------------
-
-std::string ReadFile(const std::string& path, bool& ok) {
-    std::ifstream file(path);
-    ok = static_cast<bool>(file);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 }  // namespace
 
 std::shared_ptr<FigureSO> BuildFigureKind(const FigureKindDescription& description) {
@@ -551,14 +538,13 @@ FigureKindSet LoadFigureKinds(const std::string& folder) {
     std::map<std::string, std::string> fileOfKind;
     for (const fs::path& path : files) {
         const std::string source = std::string(kFigureKindFolder) + "/" + path.filename().string();
-        bool readable = false;
-        const std::string text = ReadFile(path.string(), readable);
+        const std::optional<std::string> text = ReadContentText(path.string());
         std::string error;
         std::optional<FigureKindDescription> d;
-        if (!readable)
+        if (!text)
             error = source + ": cannot be read";
         else
-            d = ParseFigureKind(text, source, error);
+            d = ParseFigureKind(*text, source, error);
         if (d && fileOfKind.count(d->id))
             error = source + ": \"id\": \"" + d->id + "\" is already the kind of " +
                     fileOfKind[d->id] + "; give each kind its own ID";

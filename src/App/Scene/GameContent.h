@@ -14,6 +14,8 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "Game/Battle/BattleContentReader.h"
@@ -47,5 +49,31 @@ using SceneNames = std::map<std::string, GameObject*, std::less<>>;
 
 // Logs a set-up fault and keeps it for the screen.
 void AddFault(GameContent& content, std::string fault);
+
+// The whole text of a file, or nothing when it cannot be opened.
+std::optional<std::string> ReadContentText(const std::string& path);
+
+// The full path of a file of the content folder.
+std::string ContentFilePath(std::string_view file);
+
+// Reads `file` of the content folder and hands its text and full path to
+// `parse(text, path, error)`, which gives a description or nothing with an error. A file that
+// cannot be read or is refused is kept as a set-up fault, named by `what`.
+template <class Parse>
+auto LoadContentFile(GameContent& content, std::string_view file, std::string_view what,
+                     Parse parse)
+    -> std::invoke_result_t<Parse, const std::string&, const std::string&, std::string&> {
+    const std::string path = ContentFilePath(file);
+    const std::optional<std::string> text = ReadContentText(path);
+    if (!text) {
+        AddFault(content, "cannot read the " + std::string(what) + " " + path +
+                              "; the content folder is missing or incomplete");
+        return std::nullopt;
+    }
+    std::string error;
+    auto description = parse(*text, path, error);
+    if (!description) AddFault(content, std::string(what) + " refused: " + error);
+    return description;
+}
 
 }  // namespace ff::app

@@ -2,9 +2,6 @@
 
 // Sections: content / the shelves / the screens.
 
-#include <fstream>
-#include <sstream>
-
 #include "App/Scene/Widgets.h"
 #include "Game/Battle/InventoryFigureHolder.h"
 #include "Game/Battle/InventorySceneManager.h"
@@ -16,7 +13,6 @@
 #include "Game/Meta/TutorialManager.h"
 #include "Platform/Physics/Physics.h"
 #include "Platform/Render/Render.h"
-#include "Platform/Storage/Directories.h"
 #include "Platform/UI/UI.h"
 
 namespace ff::app {
@@ -287,19 +283,11 @@ GameObject* BuildScreens(Scene& scene, GameObject& canvas, InventorySceneManager
 // ---------------------------------------------------------------------------------------------
 
 std::optional<InventoryShelvesDescription> LoadInventoryShelves(GameContent& content) {
-    const std::string path = Directories::StreamingAssets() + "/" + kInventoryShelvesFile;
-    std::ifstream file(path);
-    if (!file) {
-        AddFault(content, "cannot read the inventory shelves " + path +
-                              "; the content folder is missing or incomplete");
-        return std::nullopt;
-    }
-    std::stringstream text;
-    text << file.rdbuf();
-    std::string error;
-    auto shelves = ParseInventoryShelves(text.str(), path, error);
-    if (!shelves) AddFault(content, "inventory shelves refused: " + error);
-    return shelves;
+    return LoadContentFile(
+        content, kInventoryShelvesFile, "inventory shelves",
+        [](const std::string& text, const std::string& path, std::string& error) {
+            return ParseInventoryShelves(text, path, error);
+        });
 }
 
 InventoryObjects BuildInventoryScene(Scene& scene, GameObject& canvas,

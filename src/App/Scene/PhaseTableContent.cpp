@@ -1,11 +1,7 @@
 #include "App/Scene/PhaseTableContent.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "Game/Flow/GamePlayManager.h"
 #include "Platform/Render/Render.h"
-#include "Platform/Storage/Directories.h"
 
 namespace ff::app {
 namespace {
@@ -30,19 +26,9 @@ GameObject* Resolve(const SceneNames& names, const std::string& name, const std:
 }  // namespace
 
 std::optional<PhaseTableDescription> LoadPhaseTable(GameContent& content) {
-    const std::string path = Directories::StreamingAssets() + "/" + kPhaseTableFile;
-    std::ifstream file(path);
-    if (!file) {
-        AddFault(content, "cannot read the phase table " + path +
-                              "; the content folder is missing or incomplete");
-        return std::nullopt;
-    }
-    std::stringstream text;
-    text << file.rdbuf();
-    std::string error;
-    auto table = ParsePhaseTable(text.str(), path, error);
-    if (!table) AddFault(content, "phase table refused: " + error);
-    return table;
+    return LoadContentFile(content, kPhaseTableFile, "phase table",
+                           [](const std::string& text, const std::string& path,
+                              std::string& error) { return ParsePhaseTable(text, path, error); });
 }
 
 PhaseTableObjects BuildAnchorsAndProps(Scene& scene, const PhaseTableDescription& table,

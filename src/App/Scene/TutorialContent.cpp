@@ -3,9 +3,7 @@
 // Sections: loading / finding objects / hints / hand paths / the recipe.
 
 #include <cmath>
-#include <fstream>
 #include <numbers>
-#include <sstream>
 
 #include "App/Scene/Widgets.h"
 #include "Game/Battle/EnemySideFightManager.h"
@@ -21,7 +19,6 @@
 #include "Platform/Engine/Time.h"
 #include "Platform/Physics/Physics.h"
 #include "Platform/Render/Render.h"
-#include "Platform/Storage/Directories.h"
 
 namespace ff::app {
 namespace {
@@ -38,14 +35,6 @@ constexpr float kWorldOutline = 0.025f;     // share of the glyph size
 // ---------------------------------------------------------------------------------------------
 // Loading
 // ---------------------------------------------------------------------------------------------
-
-std::string ReadText(const std::string& path, bool& ok) {
-    std::ifstream file(path);
-    ok = static_cast<bool>(file);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 // ---------------------------------------------------------------------------------------------
 // Finding objects: a registered name, a path below one, or any object of that name.
@@ -264,18 +253,10 @@ void SetHandPaths(TutorialManager& manager, GamePlayManager& game) {
 // ---------------------------------------------------------------------------------------------
 
 std::optional<TutorialDescription> LoadTutorialContent(GameContent& content) {
-    const std::string path = Directories::StreamingAssets() + "/" + kTutorialFile;
-    bool readable = false;
-    const std::string text = ReadText(path, readable);
-    if (!readable) {
-        AddFault(content, "cannot read the tutorial content " + path +
-                              "; the content folder is missing or incomplete");
-        return std::nullopt;
-    }
-    std::string error;
-    auto tutorial = ParseTutorialContent(text, kTutorialFile, error);
-    if (!tutorial) AddFault(content, "tutorial content refused: " + error);
-    return tutorial;
+    return LoadContentFile(content, kTutorialFile, "tutorial content",
+                           [](const std::string& text, const std::string&, std::string& error) {
+                               return ParseTutorialContent(text, kTutorialFile, error);
+                           });
 }
 
 void BuildTutorial(Scene& scene, const TutorialDescription& tutorial, TutorialManager& manager,

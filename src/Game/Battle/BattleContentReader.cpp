@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "Game/Flow/ContentFields.h"
 #include "Platform/Data/Json.h"
 
 namespace {
@@ -16,18 +17,6 @@ ff::Vector3 ReadVector(Field field) {
         return {};
     }
     return {field[0].Float(), field[1].Float(), field[2].Float()};
-}
-
-ff::Color ReadColor(Field field, ff::Color fallback, bool required) {
-    const ff::data::Value* value = field.value();
-    if (!value && !required) return fallback;
-    const std::string text = value && value->IsString() ? value->AsString() : "";
-    if (text.size() != 7 || text[0] != '#' ||
-        text.find_first_not_of("0123456789abcdefABCDEF", 1) != std::string::npos) {
-        field.FailExpecting("a colour like \"#a0b0c0\"");
-        return fallback;
-    }
-    return ff::Color::FromHex(static_cast<uint32_t>(std::stoul(text.substr(1), nullptr, 16)));
 }
 
 BattleAnchorDescription ReadAnchor(Field field) {
@@ -75,7 +64,7 @@ void ReadMap(Field m, BattleMapDescription& map) {
     map.name = m["name"].String();
     map.origin = ReadVector(m["origin"]);
     map.tileSize = m["tileSize"].Float(1.6f, {.min = 0.5, .max = 10});
-    map.groundColor = ReadColor(m["groundColor"], map.groundColor, false);
+    map.groundColor = ff::ReadColor(m["groundColor"], false).value_or(map.groundColor);
     ReadLayout(m["layout"], map);
     const int slotCount = static_cast<int>(map.slots.size());
     if (const Field order = m["enemyOrder"]; order.value()) {
@@ -155,7 +144,7 @@ std::optional<EnemyColorPatterns> ParseEnemyColorPatterns(const std::string& tex
                     ColorPatternDescription& d = patterns.emplace_back();
                     d.material = p["material"].String();
                     for (Field c : p["colors"].Items())
-                        d.colors.push_back(ReadColor(c, ff::Color::White(), true));
+                        d.colors.push_back(ff::ReadColor(c, true).value_or(ff::Color::White()));
                     if (d.colors.size() != patterns.front().colors.size())
                         p["colors"].Fail("has " + std::to_string(d.colors.size()) +
                                          " colours, the kind's first entry " +

@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "Game/Flow/ContentFields.h"
 #include "Platform/Data/Json.h"
 
 namespace {
@@ -10,21 +11,6 @@ using ff::data::Field;
 
 constexpr int kMostPackages = 12;
 constexpr int kMostPrice = 1000000;
-
-bool ReadColor(Field field, ff::Color& out) {
-    const ff::data::Value* value = field.value();
-    const bool ok =
-        value && value->IsString() && value->AsString().size() == 7 &&
-        value->AsString()[0] == '#' &&
-        value->AsString().find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos;
-    if (!ok) {
-        field.FailExpecting("a colour like \"#a0b0c0\"");
-        return false;
-    }
-    out = ff::Color::FromHex(
-        static_cast<uint32_t>(std::stoul(value->AsString().substr(1), nullptr, 16)));
-    return true;
-}
 
 void ReadHolder(Field h, CardHolderDescription& d) {
     if (!h.ExpectObject()) return;
@@ -35,7 +21,7 @@ void ReadHolder(Field h, CardHolderDescription& d) {
     d.vip = h["vip"].Bool(false);
     d.packageCount = h["packageCount"].Int(4, {1, kMostPackages});
     for (Field kind : h["kinds"].OptionalItems()) d.kinds.push_back(kind.String());
-    if (h["color"].Exists()) ReadColor(h["color"], d.color);
+    d.color = ff::ReadColor(h["color"], false).value_or(d.color);
 }
 
 void ReadCrafting(Field root, CraftingDescription& out) {
@@ -50,10 +36,8 @@ void ReadCrafting(Field root, CraftingDescription& out) {
     if (holders.Exists() && out.holders.empty())
         holders.Fail("is empty; the shop needs at least one card holder");
     Field pots = root["pots"];
-    for (Field p : pots.Items()) {
-        ff::Color color;
-        if (ReadColor(p, color)) out.pots.push_back(color);
-    }
+    for (Field p : pots.Items())
+        if (auto color = ff::ReadColor(p, true)) out.pots.push_back(*color);
     if (pots.Exists() && out.pots.empty()) pots.Fail("is empty; painting needs at least one pot");
 }
 

@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "Game/Flow/ContentFields.h"
 #include "Platform/Data/Json.h"
 
 namespace {
@@ -24,17 +25,11 @@ ff::Vector3 ReadVector(Field field, bool required, ff::Vector3 fallback = {}) {
     return {field[0].Float(), field[1].Float(), field[2].Float()};
 }
 
-// "#rrggbb"; absent or empty keeps `fallback`.
-ff::Color ReadColor(Field field, ff::Color fallback) {
+// Absent or empty keeps `fallback`.
+ff::Color ReadColorOr(Field field, ff::Color fallback) {
     const ff::data::Value* value = field.value();
-    if (!value || (value->IsString() && value->AsString().empty())) return fallback;
-    const std::string& text = value->AsString();
-    if (!value->IsString() || text.size() != 7 || text[0] != '#' ||
-        text.find_first_not_of("0123456789abcdefABCDEF", 1) != std::string::npos) {
-        field.FailExpecting("a colour like \"#a0b0c0\"");
-        return fallback;
-    }
-    return ff::Color::FromHex(static_cast<uint32_t>(std::stoul(text.substr(1), nullptr, 16)));
+    if (value && value->IsString() && value->AsString().empty()) return fallback;
+    return ff::ReadColor(field, false).value_or(fallback);
 }
 
 void ReadAnchors(Field list, PhaseTableDescription& out) {
@@ -58,7 +53,7 @@ void ReadProps(Field list, PhaseTableDescription& out) {
         d.position = ReadVector(p["position"], true);
         d.eulerAngles = ReadVector(p["rotation"], false);
         d.scale = ReadVector(p["scale"], false, d.scale);
-        d.color = ReadColor(p["color"], d.color);
+        d.color = ReadColorOr(p["color"], d.color);
         d.active = p["active"].Bool(true);
         out.props.push_back(std::move(d));
     }

@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "Game/Flow/ContentFields.h"
 #include "Platform/Data/Json.h"
 
 namespace {
@@ -26,21 +27,6 @@ bool ReadVector(Field field, bool world, ff::Vector3& out) {
     float v[3] = {0, 0, 0};
     for (size_t i = 0; i < wanted; ++i) v[i] = items[i].Float({-kFarthest, kFarthest});
     out = {v[0], v[1], v[2]};
-    return true;
-}
-
-bool ReadColor(Field field, ff::Color& out) {
-    const ff::data::Value* value = field.value();
-    const bool ok =
-        value && value->IsString() && value->AsString().size() == 7 &&
-        value->AsString()[0] == '#' &&
-        value->AsString().find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos;
-    if (!ok) {
-        field.FailExpecting("a colour like \"#a0b0c0\"");
-        return false;
-    }
-    out = ff::Color::FromHex(
-        static_cast<uint32_t>(std::stoul(value->AsString().substr(1), nullptr, 16)));
     return true;
 }
 
@@ -70,7 +56,7 @@ void ReadHint(Field h, TutorialHintDescription& d) {
         h["world"].Fail("is true for a text hint; texts are drawn on the screen only");
     d.angle = h["angle"].Float(0.0f, {-360, 360});
     d.scale = h["scale"].Float(1.0f, {.min = 0.01, .max = 100});
-    if (h["color"].Exists()) ReadColor(h["color"], d.color);
+    d.color = ff::ReadColor(h["color"], false).value_or(d.color);
 }
 
 TutorialHand ReadHand(Field field) {
