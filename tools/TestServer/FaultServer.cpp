@@ -60,6 +60,7 @@ struct FaultServer::Impl {
     std::unique_ptr<httplib::Server> serverPtr;
     httplib::Server& server;
     std::atomic<bool> stopping{false};
+    std::atomic<bool> poolStarted{false};
     FaultServerDef def;
     std::atomic<size_t>* requests = nullptr;
 
@@ -220,8 +221,10 @@ bool FaultServer::Bind(FaultServerDef def) {
     }
     impl_->requests = &requests_;
     int threads = std::max(2, impl_->def.threads);
-    impl_->server.new_task_queue = [threads] {
-        return new httplib::ThreadPool(static_cast<size_t>(threads));
+    impl_->server.new_task_queue = [threads, impl = impl_.get()] {
+        auto* pool = new httplib::ThreadPool(static_cast<size_t>(threads));
+        impl->poolStarted.store(true);
+        return pool;
     };
     impl_->server.set_keep_alive_max_count(1000);
     // Stop() waits for idle kept-alive connections to time out: keep that short.
@@ -248,7 +251,9 @@ bool FaultServer::Start(FaultServerDef def) {
     tls_ = !def.tlsCertFile.empty();
     if (!Bind(std::move(def))) return false;
     thread_ = std::thread([impl = impl_.get()] { impl->server.listen_after_bind(); });
-    while (!impl_->server.is_running()) std::this_thread::sleep_for(1ms);
+    // The server reports running before it starts its worker pool: waiting for the pool means
+    // a caller that counts the process's threads after Start sees all of them.
+    while (!impl_->poolStarted.load()) std::this_thread::sleep_for(1ms);
     return true;
 }
 

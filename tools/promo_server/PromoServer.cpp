@@ -20,6 +20,7 @@ struct PromoServer::Impl {
     httplib::Server& server;
     PromoServerDef def;
     std::atomic<bool> stopping{false};
+    std::atomic<bool> poolStarted{false};
     mutable std::mutex mutex;
     PromoRequestLog log;
     int queries = 0;
@@ -267,7 +268,11 @@ bool PromoServer::Start(PromoServerDef def) {
         impl_.reset();
         return false;
     }
-    impl_->server.new_task_queue = [] { return new httplib::ThreadPool(8); };
+    impl_->server.new_task_queue = [impl = impl_.get()] {
+        auto* pool = new httplib::ThreadPool(8);
+        impl->poolStarted.store(true);
+        return pool;
+    };
     impl_->server.set_keep_alive_timeout(1);
     impl_->server.set_tcp_nodelay(true);
     impl_->Routes();
@@ -281,7 +286,9 @@ bool PromoServer::Start(PromoServerDef def) {
         return false;
     }
     thread_ = std::thread([impl = impl_.get()] { impl->server.listen_after_bind(); });
-    while (!impl_->server.is_running()) std::this_thread::sleep_for(1ms);
+    // Running is reported before the worker pool starts: wait for the pool, so that a caller
+    // counting the process's threads after Start sees all of them.
+    while (!impl_->poolStarted.load()) std::this_thread::sleep_for(1ms);
     return true;
 }
 
