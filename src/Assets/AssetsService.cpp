@@ -679,8 +679,11 @@ void AssetsService::LoadFile(const std::shared_ptr<AssetRequest>& request,
         LoadBundleInSteps(bundleRequest, std::move(bundle), std::move(alive));
         return;
     }
-    request->Finish(false, AssetsRequestStatusCode::ResourceLoadFailed,
-                    std::string("Unsupported AssetRequest type: ") + typeid(*request).name() + ".");
+    // Named before typeid so that reading the request's type has no side effect to warn about.
+    const AssetRequest& unsupported = *request;
+    request->Finish(
+        false, AssetsRequestStatusCode::ResourceLoadFailed,
+        std::string("Unsupported AssetRequest type: ") + typeid(unsupported).name() + ".");
 }
 
 namespace {
