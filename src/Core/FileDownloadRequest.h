@@ -16,8 +16,9 @@
 // flows, the download only fails when no byte arrives for the stall limit (the same time-out
 // unless "CoreDownloads" sets stallTimeout), so a slow but steady download finishes.
 //
-// Threads: the transfer runs on the shared download worker. Events fire on that worker
-// unless DispatchEventsInMainThread is set, then from the main-thread queue. Subscribe before
+// Threads: the transfer runs on the shared download client. Progress events fire on its
+// network thread and the outcome on its file thread (after the file is in place), unless
+// DispatchEventsInMainThread is set, then from the main-thread queue. Subscribe before
 // StartDownload. The request keeps itself alive until Executed has fired.
 
 #include <atomic>
@@ -65,7 +66,7 @@ class FileDownloadRequest : public std::enable_shared_from_this<FileDownloadRequ
     bool OverwriteIfExists = false;   // set before StartDownload
     bool DispatchEventsInMainThread;  // set before StartDownload
 
-    // The client all file downloads share (its worker thread lives as long as the process).
+    // The client all file downloads share (its threads live as long as the process).
     static ff::net::HttpClient& SharedClient();
 
     void StartDownload();   // once; a second call is warned about and ignored
@@ -99,7 +100,7 @@ class FileDownloadRequest : public std::enable_shared_from_this<FileDownloadRequ
     std::atomic<bool> cancelRequested_{false};
     std::atomic<bool> finished_{false};   // the first outcome wins
     std::atomic<bool> completed_{false};  // the outcome is readable
-    int loggedTenths_ = 0;                // worker thread only
+    int loggedTenths_ = 0;                // the client's threads, one after the other
 
     mutable std::mutex mutex_;  // guards the fields below
     FileDownloaderStatusCode status_ = FileDownloaderStatusCode::UnknownError;

@@ -10,10 +10,13 @@
 //
 // Sections: request definition, response, callbacks and handle, the client.
 //
-// Threads: one worker thread per client drives every transfer through one curl multi
-// handle, so connections are reused and no thread is started per request. Progress and
-// completion callbacks run on that worker thread: keep them short and hand anything that
-// touches game objects to the main thread (ff::MainThread or a Task).
+// Threads: one network thread per client drives every transfer through one curl multi
+// handle, so connections are reused and no thread is started per request. A second thread per
+// client finishes the downloads (flushes, renames or removes their files, then completes
+// them), so that a slow disk holds up no transfer still on the network. Progress callbacks
+// run on the network thread, completions on the file thread for downloads and on the network
+// thread for memory requests: keep them short and hand anything that touches game objects to
+// the main thread (ff::MainThread or a Task).
 //
 // Files: a download never writes its destination directly. The body goes to a temporary
 // file beside it ("<destination>.part<N>"), which is renamed over the destination only when
@@ -93,8 +96,8 @@ struct HttpResponse {
 // ---------------------------------------------------------------------------------------
 
 struct TransferCallbacks {
-    std::function<void(float progress)> progress;        // worker thread; 0 to 1
-    std::function<void(const HttpResponse&)> completed;  // worker thread; exactly once
+    std::function<void(float progress)> progress;        // network thread; 0 to 1
+    std::function<void(const HttpResponse&)> completed;  // a client thread; exactly once
 };
 
 namespace internal {
@@ -123,13 +126,17 @@ class HttpHandle {
 struct HttpClientDef {
     int maxConcurrentTransfers = 8;  // further requests wait in order
     std::string userAgent = "FigureForge/1.0";
+    // Runs on the file thread before each download's file is settled, with its destination:
+    // lets a test stand in for a slow disk.
+    std::function<void(const std::string& destination)> beforeFileStep;
 };
 
 class HttpClient {
   public:
     explicit HttpClient(HttpClientDef def = {});
-    // Cancels every transfer (their completions run before it returns) and stops the worker.
-    // Not from one of its own callbacks.
+    // Cancels every transfer still on the network and lets the downloads already off it
+    // finish their files; every completion runs before it returns. Not from one of its own
+    // callbacks.
     ~HttpClient();
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
@@ -144,10 +151,11 @@ class HttpClient {
     // A memory request whose answer arrives on the main thread (through the Task).
     Task<HttpResponse> Send(HttpRequestDef request);
 
-    // Transfers running or waiting (a snapshot).
+    // Transfers running, waiting or finishing their files (a snapshot).
     [[nodiscard]] size_t ActiveCount() const;
-    // Closes kept-alive connections once no transfer runs; returns after the worker did it.
-    // Never from a progress or completion callback (the worker would wait for itself).
+    // Closes kept-alive connections once no transfer runs and every download finished its
+    // file; returns after the network thread did it. Never from a progress or completion
+    // callback (the client would wait for itself).
     void CloseIdleConnections();
 
   private:

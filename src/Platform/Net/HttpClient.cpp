@@ -1,4 +1,5 @@
-// The worker: one thread, one curl multi handle, every transfer of one client.
+// The worker: one network thread and one curl multi handle for every transfer of one client,
+// and one file thread that finishes the downloads' files.
 //
 // Sections: transfer state, curl callbacks, finishing a transfer, the worker loop, the
 // public surface.
@@ -45,7 +46,7 @@ struct Transfer {
     std::atomic<bool> cancelRequested{false};
     std::atomic<bool> done{false};
 
-    // Worker thread only from here on.
+    // The network thread's only from here on; a download's file thread's once it ended.
     CURL* easy = nullptr;
     curl_slist* headerList = nullptr;
     FILE* file = nullptr;
@@ -241,7 +242,9 @@ TransferError FromCurl(CURLcode code) {
 }
 
 // ---------------------------------------------------------------------------------------
-// Finishing a transfer (worker thread, or the caller's thread when it never started)
+// Finishing a transfer: the network side on the network thread, the file and the completion
+// on the file thread for a download (else on the network thread, or on the caller's thread
+// when the transfer never started)
 // ---------------------------------------------------------------------------------------
 
 void RemoveTemporaryFile(Transfer& t) {
@@ -288,24 +291,29 @@ void SettleFile(Transfer& t) {
     r.fileWritten = true;
 }
 
-void Finish(Transfer& t, TransferError error, std::string message) {
-    // A cancel wins over whatever else ended the transfer.
+// Curl lets go of the transfer (network thread).
+void Release(Transfer& t) {
+    if (t.easy) {
+        char* url = nullptr;
+        if (curl_easy_getinfo(t.easy, CURLINFO_EFFECTIVE_URL, &url) == CURLE_OK && url)
+            t.response.effectiveUrl = url;
+        curl_easy_cleanup(t.easy);
+    }
+    t.easy = nullptr;
+    if (t.headerList) curl_slist_free_all(t.headerList);
+    t.headerList = nullptr;
+}
+
+// Settles the file and calls back; once the transfer is off the network.
+void Complete(Transfer& t, TransferError error, std::string message) {
+    // A cancel wins over whatever else ended the transfer, up to the file's last step.
     if (t.cancelRequested.load()) {
         error = TransferError::Canceled;
         message = "Request has been cancelled.";
     }
     t.response.error = error;
     t.response.errorMessage = error == TransferError::None ? std::string() : std::move(message);
-    if (t.easy) {
-        char* url = nullptr;
-        if (curl_easy_getinfo(t.easy, CURLINFO_EFFECTIVE_URL, &url) == CURLE_OK && url)
-            t.response.effectiveUrl = url;
-    }
     SettleFile(t);
-    if (t.easy) curl_easy_cleanup(t.easy);
-    t.easy = nullptr;
-    if (t.headerList) curl_slist_free_all(t.headerList);
-    t.headerList = nullptr;
     if (t.response.Succeeded()) ReportProgress(t, 1.0f);
     auto completed = std::move(t.callbacks.completed);
     t.callbacks = {};
@@ -313,18 +321,59 @@ void Finish(Transfer& t, TransferError error, std::string message) {
     if (completed) completed(t.response);
 }
 
-void FinishFromCurl(Transfer& t, CURLcode code) {
+// How curl ended the transfer, ours first: our callbacks abort with a reason of their own.
+std::pair<TransferError, std::string> OutcomeFromCurl(Transfer& t, CURLcode code) {
     long status = 0;
     if (t.easy) curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
     if (status) t.response.status = status;
-    if (t.localError != TransferError::None) {
-        Finish(t, t.localError, t.localMessage);
-        return;
-    }
+    if (t.localError != TransferError::None) return {t.localError, t.localMessage};
     std::string message;
     if (code != CURLE_OK) message = t.errorBuffer[0] ? t.errorBuffer : curl_easy_strerror(code);
-    Finish(t, FromCurl(code), message);
+    return {FromCurl(code), std::move(message)};
 }
+
+// The downloads' file steps, in the order their transfers ended.
+struct FileWork {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<std::function<void()>> jobs;
+    bool stopping = false;
+    std::thread thread;
+
+    FileWork() {
+        thread = std::thread([this] { Run(); });
+    }
+    void Post(std::function<void()> job) {
+        {
+            std::lock_guard lock(mutex);
+            jobs.push_back(std::move(job));
+        }
+        wake.notify_one();
+    }
+    // Runs every step posted so far, then ends the thread.
+    void Stop() {
+        {
+            std::lock_guard lock(mutex);
+            stopping = true;
+        }
+        wake.notify_one();
+        if (thread.joinable()) thread.join();
+    }
+    void Run() {
+        pthread_setname_np(pthread_self(), "ff-http-files");
+        std::unique_lock lock(mutex);
+        for (;;) {
+            wake.wait(lock, [this] { return stopping || !jobs.empty(); });
+            if (jobs.empty()) return;
+            std::function<void()> job = std::move(jobs.front());
+            jobs.pop_front();
+            lock.unlock();
+            job();
+            job = nullptr;  // its transfer goes here, not under the lock
+            lock.lock();
+        }
+    }
+};
 
 }  // namespace
 
@@ -341,10 +390,12 @@ struct HttpClient::Worker {
     mutable std::mutex mutex;  // guards the fields below
     std::condition_variable idleClosed;
     std::deque<std::shared_ptr<Transfer>> pending;
-    size_t running = 0;  // active.size(), readable from other threads
+    size_t running = 0;   // active.size(), readable from other threads
+    size_t settling = 0;  // downloads off the network whose file step has not completed
     bool stopping = false;
     bool closeIdleRequested = false;
     std::thread thread;
+    FileWork files;
 
     explicit Worker(HttpClientDef d) : def(std::move(d)) {
         InitCurlOnce();
@@ -360,6 +411,7 @@ struct HttpClient::Worker {
         }
         waker->Wake();
         if (thread.joinable()) thread.join();
+        files.Stop();  // the network thread posts no more: the downloads that ended complete
         {
             std::lock_guard lock(waker->mutex);
             waker->multi = nullptr;
@@ -376,9 +428,9 @@ struct HttpClient::Worker {
             if (!t.file) {
                 int error = errno;
                 t.tempPath.clear();
-                Finish(t, error == ENOSPC ? TransferError::DiskFull : TransferError::FileWrite,
-                       "Could not create a file beside " + t.request.destinationFile + ": " +
-                           std::strerror(error) + ".");
+                Complete(t, error == ENOSPC ? TransferError::DiskFull : TransferError::FileWrite,
+                         "Could not create a file beside " + t.request.destinationFile + ": " +
+                             std::strerror(error) + ".");
                 return false;
             }
             // Large writes: the stream buffer, not the disk, takes each network chunk.
@@ -423,9 +475,28 @@ struct HttpClient::Worker {
         return true;
     }
 
+    // Ends a transfer that was set up: a download's file step and completion go to the file
+    // thread, so that a slow disk holds up no other transfer.
     void End(const std::shared_ptr<Transfer>& t, TransferError error, std::string message) {
         if (t->easy) curl_multi_remove_handle(multi, t->easy);
-        Finish(*t, error, std::move(message));
+        Release(*t);
+        if (!t->file) {
+            Complete(*t, error, std::move(message));
+            return;
+        }
+        {
+            std::lock_guard lock(mutex);
+            ++settling;
+        }
+        files.Post([this, t, error, message = std::move(message)]() mutable {
+            if (def.beforeFileStep) def.beforeFileStep(t->request.destinationFile);
+            Complete(*t, error, std::move(message));
+            {
+                std::lock_guard lock(mutex);
+                --settling;
+            }
+            waker->Wake();  // a close of idle connections may wait for the last one
+        });
     }
 
     // Moves waiting transfers in while there is room; false once the client is stopping.
@@ -445,7 +516,7 @@ struct HttpClient::Worker {
         }
         for (auto& t : admitted) {
             if (t->cancelRequested.load()) {
-                Finish(*t, TransferError::Canceled, {});
+                Complete(*t, TransferError::Canceled, {});
             } else if (SetUp(*t)) {
                 active.push_back(std::move(t));
             }
@@ -471,8 +542,8 @@ struct HttpClient::Worker {
             if (it == active.end()) continue;
             std::shared_ptr<Transfer> t = *it;
             Drop(raw);
-            curl_multi_remove_handle(multi, t->easy);
-            FinishFromCurl(*t, code);
+            auto [error, text] = OutcomeFromCurl(*t, code);
+            End(t, error, std::move(text));
         }
     }
 
@@ -501,7 +572,7 @@ struct HttpClient::Worker {
 
     void CloseIdleIfAsked() {
         std::lock_guard lock(mutex);
-        if (!closeIdleRequested || !active.empty() || !pending.empty()) return;
+        if (!closeIdleRequested || !active.empty() || !pending.empty() || settling) return;
         // A fresh multi handle starts with an empty connection cache.
         {
             std::lock_guard wake(waker->mutex);
@@ -521,7 +592,7 @@ struct HttpClient::Worker {
         }
         for (auto& t : active) End(t, TransferError::Canceled, "The HTTP client stopped.");
         active.clear();
-        for (auto& t : waiting) Finish(*t, TransferError::Canceled, "The HTTP client stopped.");
+        for (auto& t : waiting) Complete(*t, TransferError::Canceled, "The HTTP client stopped.");
         std::lock_guard lock(mutex);
         running = 0;
         closeIdleRequested = false;
@@ -618,8 +689,8 @@ HttpHandle HttpClient::Start(HttpRequestDef request, TransferCallbacks callbacks
     HttpHandle handle(t);
     const std::string& url = t->request.url;
     if (!StartsWithNoCase(url, "http://") && !StartsWithNoCase(url, "https://")) {
-        Finish(*t, TransferError::ProtocolRefused,
-               "Only http and https addresses are fetched, not \"" + url + "\".");
+        Complete(*t, TransferError::ProtocolRefused,
+                 "Only http and https addresses are fetched, not \"" + url + "\".");
         return handle;
     }
     {
@@ -630,7 +701,7 @@ HttpHandle HttpClient::Start(HttpRequestDef request, TransferCallbacks callbacks
         }
     }
     if (t) {
-        Finish(*t, TransferError::Canceled, "The HTTP client stopped.");
+        Complete(*t, TransferError::Canceled, "The HTTP client stopped.");
         return handle;
     }
     worker_->waker->Wake();
@@ -648,7 +719,7 @@ Task<HttpResponse> HttpClient::Send(HttpRequestDef request) {
 
 size_t HttpClient::ActiveCount() const {
     std::lock_guard lock(worker_->mutex);
-    return worker_->running + worker_->pending.size();
+    return worker_->running + worker_->pending.size() + worker_->settling;
 }
 
 void HttpClient::CloseIdleConnections() {

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <future>
 #include <mutex>
+#include <optional>
+#include <thread>
 
 #include "Platform/Engine/MainThread.h"
 #include "Platform/Net/Http.h"
@@ -197,7 +200,9 @@ TEST_F(HttpClientTest, SendAnswersOnTheMainThread) {
 TEST_F(HttpClientTest, ClientShutDownCompletesEveryTransferOnce) {
     std::atomic<int> completions{0};
     {
-        HttpClient shortLived(HttpClientDef{2, "t"});
+        HttpClientDef twoAtOnce;
+        twoAtOnce.maxConcurrentTransfers = 2;
+        HttpClient shortLived(twoAtOnce);
         for (int i = 0; i < 6; ++i) {
             HttpRequestDef def = Download("/drip/small.bin?chunk=64&every=50");
             def.destinationFile = out / ("f" + std::to_string(i));
@@ -212,6 +217,169 @@ TEST_F(HttpClientTest, ClientShutDownCompletesEveryTransferOnce) {
     }
     EXPECT_EQ(completions.load(), 6);
     EXPECT_TRUE(FilesUnder(out.path()).empty());
+}
+
+// A file step that waits until it is let go, standing in for a slow disk.
+class SlowFileStep {
+  public:
+    // The hook for the client: the step for `destination` waits, every other one goes on.
+    std::function<void(const std::string&)> Hook(std::string destination) {
+        return [this, destination](const std::string& file) {
+            if (file != destination) return;
+            std::unique_lock lock(mutex_);
+            entered_ = true;
+            changed_.notify_all();
+            changed_.wait(lock, [this] { return open_; });
+        };
+    }
+    bool WaitUntilEntered() {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(10), [this] { return entered_; });
+    }
+    void Open() {
+        std::lock_guard lock(mutex_);
+        open_ = true;
+        changed_.notify_all();
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool entered_ = false, open_ = false;
+};
+
+// Declared after the client: a failed check must not leave its destructor waiting on the step.
+struct LetGoAtExit {
+    SlowFileStep& step;
+    ~LetGoAtExit() { step.Open(); }
+};
+
+// One transfer's outcome, filled by its callbacks.
+struct Watched {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::optional<HttpResponse> response;
+    float progress = 0;
+    HttpHandle handle;
+
+    static std::shared_ptr<Watched> Start(HttpClient& client, HttpRequestDef def) {
+        auto w = std::make_shared<Watched>();
+        TransferCallbacks callbacks;
+        callbacks.progress = [w](float p) {
+            std::lock_guard lock(w->mutex);
+            w->progress = p;
+            w->changed.notify_all();
+        };
+        callbacks.completed = [w](const HttpResponse& r) {
+            std::lock_guard lock(w->mutex);
+            w->response = r;
+            w->changed.notify_all();
+        };
+        w->handle = client.Start(std::move(def), std::move(callbacks));
+        return w;
+    }
+    template <class F>
+    bool WaitUntil(F condition) {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, std::chrono::seconds(10), condition);
+    }
+    bool WaitForBody() {
+        return WaitUntil([this] { return progress >= 1.0f; });
+    }
+    bool WaitForEnd() {
+        return WaitUntil([this] { return response.has_value(); });
+    }
+    bool Ended() {
+        std::lock_guard lock(mutex);
+        return response.has_value();
+    }
+};
+
+class FileStepTest : public HttpClientTest {
+  protected:
+    HttpClientDef Slowed(const std::string& destination) {
+        HttpClientDef def;
+        def.beforeFileStep = slow.Hook(destination);
+        return def;
+    }
+    HttpRequestDef DownloadTo(const std::string& path, const std::string& destination) {
+        HttpRequestDef def = Download(path);
+        def.destinationFile = destination;
+        return def;
+    }
+    SlowFileStep slow;
+};
+
+// While one finished download waits on its file, another download still receives its whole
+// body and a memory request still completes; the held download then completes as usual.
+TEST_F(FileStepTest, ASlowFileStepHoldsUpNoTransferOnTheNetwork) {
+    HttpClient slowed(Slowed(out / "held.bin"));
+    LetGoAtExit letGo{slow};
+    auto held = Watched::Start(slowed, DownloadTo("/files/big.bin", out / "held.bin"));
+    ASSERT_TRUE(slow.WaitUntilEntered());
+
+    auto other = Watched::Start(slowed, DownloadTo("/files/small.bin", out / "other.bin"));
+    HttpRequestDef memory;
+    memory.url = served.Url("/files/small.bin");
+    auto inMemory = Watched::Start(slowed, memory);
+    ASSERT_TRUE(inMemory->WaitForEnd()) << "a memory request waited for a file step";
+    EXPECT_TRUE(other->WaitForBody()) << "a download's body waited for a file step";
+    EXPECT_FALSE(held->Ended());
+    EXPECT_EQ(inMemory->response->body, std::string(2048, 'a'));
+
+    slow.Open();
+    ASSERT_TRUE(held->WaitForEnd());
+    ASSERT_TRUE(other->WaitForEnd());
+    EXPECT_TRUE(held->response->Succeeded()) << held->response->errorMessage;
+    EXPECT_TRUE(other->response->Succeeded()) << other->response->errorMessage;
+    EXPECT_EQ(ReadBytes(out / "held.bin"), ReadBytes(served.root / "big.bin"));
+    EXPECT_EQ(ReadBytes(out / "other.bin"), std::string(2048, 'a'));
+    EXPECT_EQ(FilesUnder(out.path()), (std::vector<std::string>{"held.bin", "other.bin"}));
+}
+
+// A cancel that comes while the file step waits still wins: the old file stays and the
+// temporary one goes.
+TEST_F(FileStepTest, ACancelDuringTheFileStepKeepsTheOldFile) {
+    WriteBytes(out / "file.bin", "old");
+    HttpClient slowed(Slowed(out / "file.bin"));
+    LetGoAtExit letGo{slow};
+    auto held = Watched::Start(slowed, Download("/files/small.bin"));
+    ASSERT_TRUE(slow.WaitUntilEntered());
+    held->handle.Cancel();
+    slow.Open();
+    ASSERT_TRUE(held->WaitForEnd());
+    EXPECT_EQ(held->response->error, TransferError::Canceled);
+    EXPECT_FALSE(held->response->fileWritten);
+    EXPECT_EQ(ReadBytes(out / "file.bin"), "old");
+    EXPECT_EQ(FilesUnder(out.path()), std::vector<std::string>{"file.bin"});
+}
+
+// Destroying the client waits for the file steps of the downloads that already ended: each
+// completes with its file in place, and the client's threads are gone.
+TEST_F(FileStepTest, StoppingFinishesTheFileStepsAndJoinsTheThreads) {
+    int threadsBefore = ff::testing::ThreadCount();
+    std::shared_ptr<Watched> held;
+    std::thread opener;
+    {
+        HttpClient slowed(Slowed(out / "file.bin"));
+        held = Watched::Start(slowed, Download("/files/small.bin"));
+        // Lets go once the destructor below most likely waits on the step; either way the
+        // completion must have run when it returns.
+        opener = std::thread([this] {
+            slow.WaitUntilEntered();
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            slow.Open();
+        });
+        EXPECT_TRUE(slow.WaitUntilEntered());
+    }
+    EXPECT_TRUE(held->Ended()) << "the completion ran before the client was gone";
+    opener.join();
+    ASSERT_TRUE(held->response.has_value());
+    EXPECT_TRUE(held->response->Succeeded()) << held->response->errorMessage;
+    EXPECT_EQ(ReadBytes(out / "file.bin"), std::string(2048, 'a'));
+    EXPECT_EQ(FilesUnder(out.path()), std::vector<std::string>{"file.bin"});
+    EXPECT_TRUE(ff::testing::WaitFor([&] { return ff::testing::ThreadCount() == threadsBefore; }))
+        << ff::testing::ThreadCount() << " threads, " << threadsBefore << " before";
 }
 
 }  // namespace
