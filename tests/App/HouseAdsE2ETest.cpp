@@ -17,6 +17,7 @@
 #include "Core/Core.h"
 #include "CrossPromotion/CrossPromoService.h"
 #include "Kit/Velkit.h"
+#include "KitLaunch.h"
 #include "Platform/Android/Android.h"
 #include "Platform/Android/WebViewAdStandIn.h"
 #include "Platform/Engine/Engine.h"
@@ -44,11 +45,7 @@ class HouseAdsE2ETest : public ::testing::Test {
         fs::create_directories(data_ / "served");
     }
     void TearDown() override {
-        program_.reset();
-        ff::SceneManager::Reset();
-        ff::Settings::UseBackend(nullptr);
-        ff::android::Java::SetBridge(nullptr);
-        ff::app::SetPromoServerUrl("");
+        kit_launch::Stop(program_);
         ff::net::HttpClient::Shared().CloseIdleConnections();
         server.Stop();
         std::error_code ignored;
@@ -58,26 +55,13 @@ class HouseAdsE2ETest : public ::testing::Test {
     // Starts the program on the house-ad server at `url` and runs until the kit's ads are up.
     void Launch(const std::string& url, const std::string& interval,
                 const std::string& bannerInterval = "0") {
-        std::ofstream(data_ / "remote_config.json") << nlohmann::json{
-            {"QuilloInterstitialInterval", interval},
-            {"QuilloRewardedInterval", interval},
-            {"QuilloBannerInterval", bannerInterval}}.dump();
-        std::ofstream(data_ / "test_sdks.json") << nlohmann::json{
-            {"mediation",
-             {{"interstitialSeconds", 1},
-              {"loadDelaySeconds", 0.2}}}}.dump();
-        ff::Directories::Configure(data_.string());
-        ff::Settings::UseBackend(ff::MakeMemorySettings());
-        ff::Settings::SetInt("VELKIT_FIRST_SESSION", 0);
-        ff::sdk::GameAnalytics::Install(nullptr);
-        ff::android::Java::SetBridge(nullptr);
-        ff::SceneManager::Reset();
         ff::app::SetPromoServerUrl(url);
-        ff::app::ProgramOptions options;
-        options.seed = 5;
-        std::string error;
-        program_ = ff::app::Program::Start(options, error);
-        ASSERT_TRUE(program_) << error;
+        program_ = kit_launch::Start(data_,
+                                     {{"QuilloInterstitialInterval", interval},
+                                      {"QuilloRewardedInterval", interval},
+                                      {"QuilloBannerInterval", bannerInterval}},
+                                     5);
+        ASSERT_TRUE(program_);
         ASSERT_TRUE(RunUntil([] { return kit::Velkit::InitializationComplete(); }, 30));
         ASSERT_TRUE(RunUntil([] { return kit::Velkit::IsInterstitialReady("x"); }, 10));
         program_->engine().RunFrames(60);  // the mediated ads have loaded

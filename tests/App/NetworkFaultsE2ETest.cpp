@@ -23,6 +23,7 @@
 #include "CrossPromotion/CrossPromoService.h"
 #include "Game/Flow/GamePlayManager.h"
 #include "Kit/Velkit.h"
+#include "KitLaunch.h"
 #include "Platform/Android/Android.h"
 #include "Platform/Android/WebViewAdStandIn.h"
 #include "Platform/Engine/Debug.h"
@@ -94,11 +95,7 @@ class NetworkFaultsE2ETest : public ::testing::Test {
         (void)Orvane::FileDownloadRequest::SharedClient().ActiveCount();
     }
     void TearDown() override {
-        program_.reset();
-        ff::SceneManager::Reset();
-        ff::Settings::UseBackend(nullptr);
-        ff::android::Java::SetBridge(nullptr);
-        ff::app::SetPromoServerUrl("");
+        kit_launch::Stop(program_);
         ff::Directories::SetStreamingAssets(FF_TEST_CONTENT_DIR);
         logged_.Disconnect();
         promo.Stop();
@@ -128,27 +125,13 @@ class NetworkFaultsE2ETest : public ::testing::Test {
     void Launch() {
         before_ = ProcessCounts{};
         threadsBefore_ = ThreadNames();
-        const fs::path data = root_ / "data";
-        std::ofstream(data / "remote_config.json") << nlohmann::json{
-            {"QuilloInterstitialInterval", "1"},
-            {"QuilloRewardedInterval", "1"},
-            {"QuilloBannerInterval", "2"},
-            {"BANNERS_ACTIVE", "true"}}.dump();
-        std::ofstream(data / "test_sdks.json") << nlohmann::json{
-            {"mediation",
-             {{"interstitialSeconds", 1},
-              {"loadDelaySeconds", 0.2}}}}.dump();
-        ff::Directories::Configure(data.string());
-        ff::Settings::UseBackend(ff::MakeMemorySettings());
-        ff::Settings::SetInt("VELKIT_FIRST_SESSION", 0);
-        ff::sdk::GameAnalytics::Install(nullptr);
-        ff::android::Java::SetBridge(nullptr);
-        ff::SceneManager::Reset();
-        ff::app::ProgramOptions options;
-        options.seed = 9;
-        std::string error;
-        program_ = ff::app::Program::Start(options, error);
-        ASSERT_TRUE(program_) << error;
+        program_ = kit_launch::Start(root_ / "data",
+                                     {{"QuilloInterstitialInterval", "1"},
+                                      {"QuilloRewardedInterval", "1"},
+                                      {"QuilloBannerInterval", "2"},
+                                      {"BANNERS_ACTIVE", "true"}},
+                                     9);
+        ASSERT_TRUE(program_);
     }
 
     // Plays `seconds` of real time: the game runs its frames and the kit is asked for an
