@@ -147,6 +147,9 @@ std::string TutorialE2ETest::PlayFirstLevel(ProgramRun& run) {
     EXPECT_TRUE(run.Shows("TutorialClaimArrow"));
     EXPECT_FALSE(run.Shows("SuccessNoThanksButton"));
     EXPECT_FALSE(run.Shows("SuccessRewardedButton"));
+    // The win is saved before the prize is claimed; the claim adds the multiplier's extra.
+    EXPECT_EQ(DataManager::CurrentLevel(), 1);
+    EXPECT_EQ(DataManager::TutorialStepNo(), kFirstLevelSteps);
     const int gold = DataManager::Currency();
     run.Tap("FreeGetCurrencyMultiplierButton");
     EXPECT_EQ(step(), kFirstLevelSteps);

@@ -256,6 +256,7 @@ void FightGameplayManager::AFigureDied(Figure& figure, MapSlot* mapSlot) {
                 }
         Erase(enemies->EnemySideInGameFigures, &figure);
     }
+    prizesOnTheWay_ += prize;
     StartRoutine(PayPrize(deathPoint, prize));
     DataManager::SetBattleScoreOfLastFight(DataManager::BattleScoreOfLastFight() +
                                            figure.StartPower * ff::Random::Range(80, 101));
@@ -264,6 +265,7 @@ void FightGameplayManager::AFigureDied(Figure& figure, MapSlot* mapSlot) {
 
 ff::Routine FightGameplayManager::PayPrize(ff::Vector3 at, int prize) {
     co_await ff::WaitForSeconds{kPrizeDelay};
+    prizesOnTheWay_ -= prize;
     CurrencyManager* currency = CurrencyManager::Instance();
     if (!currency) co_return;
     currency->ShowInGameCurrencyGroup();
@@ -271,6 +273,12 @@ ff::Routine FightGameplayManager::PayPrize(ff::Vector3 at, int prize) {
     ff::Camera* camera = MainCamera();
     const ff::Vector3 screen = camera ? camera->WorldToScreenPoint(at) : ff::Vector3{};
     currency->InceraseCurrencyWithEffect(screen, prize, prize / kCoinsPerPrize, true);
+}
+
+int FightGameplayManager::PrizeOfFight() const {
+    CurrencyManager* currency = CurrencyManager::Instance();
+    // An enemy that fell to a counter blow late in the last tour is paid after the win.
+    return (currency ? currency->InGameCurrency : 0) + prizesOnTheWay_;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -335,7 +343,7 @@ bool FightGameplayManager::IsGameRunning() const {
 }
 
 bool FightGameplayManager::IsInFirstLevelTutorial() {
-    return TutorialManager::IsInTutorialNow() && DataManager::CurrentLevel() == 0;
+    return TutorialManager::IsInTutorialNow() && GamePlayManager::LevelInPlay() == 0;
 }
 
 void FightGameplayManager::AdvanceFirstLevelTutorial() {

@@ -80,6 +80,9 @@ class FightGameplayManager : public StageGameplayManagerBase,
     void PassTourTo(TourStatuses tourStatus, bool firstTour);
     void AFigureDied(Figure& figure, MapSlot* mapSlot);
     void ContinueGameWithRewarded();
+    // The prize money of this fight: the fight counter's, and the prizes of enemies that
+    // fell but whose payment still waits its delay.
+    int PrizeOfFight() const;
     void SubscribeTouch();
     void UnSubscribeTouch();
     // Gives a figure that enters this fight the fight's hooks (deaths, placement state).
@@ -116,6 +119,7 @@ class FightGameplayManager : public StageGameplayManagerBase,
     static void AdvanceFirstLevelTutorial();
     void PopIn(const ff::Handle<ff::GameObject>& object);
 
+    int prizesOnTheWay_ = 0;  // booked at deaths, not yet in the fight counter
     ff::Connection touchBegan_;
     ff::Connection touchMoved_;
     ff::Connection touchEnded_;

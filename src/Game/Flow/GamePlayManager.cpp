@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "Game/Battle/FightGameplayManager.h"
 #include "Game/Battle/FigureInventoryManager.h"
 #include "Game/Battle/InventoryFigureHolder.h"
 #include "Game/Battle/InventorySceneManager.h"
@@ -185,6 +186,7 @@ void GamePlayManager::GameStarted() {
 
 void GamePlayManager::LevelCompleted() {
     GameState = false;
+    SaveLevelEnd(true);
     OnLevelEnd.Invoke(true);
 }
 
@@ -193,23 +195,50 @@ void GamePlayManager::LevelFailed() {
     OnLevelEnd.Invoke(false);
 }
 
+int GamePlayManager::LevelInPlay() {
+    GamePlayManager* game = Instance();
+    if (game && game->levelEndSaved_) return game->levelInPlay_;
+    return DataManager::CurrentLevel();
+}
+
+int GamePlayManager::FightPrize() const {
+    if (const ::FightGameplayManager* fight = FightGameplayManager.Get())
+        return fight->PrizeOfFight();
+    CurrencyManager* currency = CurrencyManager::Instance();
+    return currency ? currency->InGameCurrency : 0;
+}
+
+void GamePlayManager::SaveLevelEnd(bool isWin) {
+    if (levelEndSaved_) return;
+    const int level = DataManager::CurrentLevel();
+    const int prize = FightPrize();
+    {
+        // The end of a level is one change: the counted play, the fight's prize and the result.
+        // Saved apart, a kill after the prize and before the raise kept the gold and replayed
+        // the level, over and over; the screens that follow only show what is saved here.
+        DataManager::Transaction save;
+        DataManager::SetPlayerPlayCount(DataManager::PlayerPlayCount() + 1);
+        if (prize != 0) DataManager::SetCurrency(DataManager::Currency() + prize);
+        if (isWin) {
+            DataManager::SetCurrentLevel(level + 1);
+            if (TutorialManager* tutorial = TutorialManager::Instance(); tutorial && level == 0)
+                tutorial->SaveFirstLevelWon();
+        } else {
+            DataManager::SetLoadInventoryForRepair(true);
+        }
+        save.Commit();
+    }
+    levelEndSaved_ = true;
+    levelInPlay_ = level;
+}
+
 void GamePlayManager::LoadMainMenu(bool isWin) {
     // A second call (a double tap on a continue button) would count the level twice.
     if (levelEnded_) return;
     levelEnded_ = true;
 
-    const int level = DataManager::CurrentLevel();
-    {
-        // The play and its result are one change: a kill between them would count the play
-        // and lose the won level (or the way to the repair after a loss).
-        DataManager::Transaction save;
-        DataManager::SetPlayerPlayCount(DataManager::PlayerPlayCount() + 1);
-        if (isWin)
-            DataManager::SetCurrentLevel(level + 1);
-        else
-            DataManager::SetLoadInventoryForRepair(true);
-        save.Commit();
-    }
+    SaveLevelEnd(isWin);
+    const int level = levelInPlay_;
     if (isWin) {
         Fenmoor::EventManager::LevelCompleteEvent(level);
         if (IsUsedCurrencyMultiplierAfterFight || IsInTutorial())

@@ -57,9 +57,11 @@ class GamePlayManager : public ff::Component, public SceneSingleton<GamePlayMana
     void ChangeGamePhase(int phaseNo, float cameraMovementDuration);
 
     void GameStarted();
+    // Decides the win: saves its outcome at once (see SaveLevelEnd), then notifies.
     void LevelCompleted();
     void LevelFailed();
-    // Ends the level and reloads the scene; acts once per scene load.
+    // Ends the level and reloads the scene; acts once per scene load. Saves the level's end
+    // unless the win saved it when it was decided.
     void LoadMainMenu(bool isWin);
     void FightEndInter_Closed();
     void FightEndInter_Fail();
@@ -68,6 +70,10 @@ class GamePlayManager : public ff::Component, public SceneSingleton<GamePlayMana
     void GoToInventoryScene(int inventoryScenePhaseNo);
 
     bool HasEndedLevel() const { return levelEnded_; }
+
+    // The level this scene plays: the stored level, less the raise that this scene's win has
+    // already saved. What follows the win (the tutorial's last step, the rank view) goes by it.
+    static int LevelInPlay();
 
   protected:
     void Awake() override;
@@ -85,7 +91,11 @@ class GamePlayManager : public ff::Component, public SceneSingleton<GamePlayMana
     void PulseInventoryButtonIfShopUnaffordable();
     void RequestFightEndInterstitial();
     void ReloadScene();
+    void SaveLevelEnd(bool isWin);
+    int FightPrize() const;
 
     bool levelEnded_ = false;
+    bool levelEndSaved_ = false;
+    int levelInPlay_ = 0;  // the level before the saved end; valid once levelEndSaved_
     bool reloadRequested_ = false;
 };

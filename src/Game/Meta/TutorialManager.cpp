@@ -2,6 +2,8 @@
 
 // Sections: start-up / steps / hand pointers / repair tutorial.
 
+#include <algorithm>
+
 #include "Game/Flow/DataManager.h"
 #include "Platform/Engine/Time.h"
 
@@ -44,7 +46,7 @@ void TutorialManager::Start() {
 // ---------------------------------------------------------------------------------------------
 
 void TutorialManager::ShowCurrentStep(int n) {
-    if (DataManager::CurrentLevel() != 0 && n < kFirstLevelSteps) return;
+    if (IsPastFirstLevel() && n < kFirstLevelSteps) return;
     if (n < 0 || n >= static_cast<int>(TutorialSteps.size())) return;
     IsInTutorial = true;
     ShownSteps.push_back(n);
@@ -71,7 +73,7 @@ ff::Routine TutorialManager::ShowLater(int step, float delay) {
 
 void TutorialManager::NextTutorialStep() {
     const int count = static_cast<int>(TutorialSteps.size());
-    if (DataManager::CurrentLevel() != 0 && CurrentTutorialStepNo < kFirstLevelSteps) {
+    if (IsPastFirstLevel() && CurrentTutorialStepNo < kFirstLevelSteps) {
         IsInTutorial = false;  // the first level is won: its unfinished part is dropped
         return;
     }
@@ -87,6 +89,18 @@ void TutorialManager::NextTutorialStep() {
     }
     IsInTutorial = false;
     DataManager::SetTutorialStepNo(count);
+}
+
+bool TutorialManager::IsPastFirstLevel() const {
+    // The scene of the first level's win goes on with its steps; the stored level is raised.
+    return !wonFirstLevelHere_ && DataManager::CurrentLevel() != 0;
+}
+
+void TutorialManager::SaveFirstLevelWon() {
+    wonFirstLevelHere_ = true;
+    if (TutorialSteps.empty() || DataManager::TutorialStepNo() >= kFirstLevelSteps) return;
+    DataManager::SetTutorialStepNo(
+        std::min(kFirstLevelSteps, static_cast<int>(TutorialSteps.size())));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -66,6 +66,11 @@ class TutorialManager : public ff::Component, public SceneSingleton<TutorialMana
     void FightAttactTutorial();
     void ShowFirstStepOfRepairTutorial();
     void ShowSecondStepOfRepairTutorial();
+    // Part of the first level's win, written in its transaction: the saved step leaves the
+    // first level's steps, so that a game ended before the prize is claimed goes on from the
+    // next level instead of starting the player data afresh. The steps left in this scene
+    // (the claim) still run, though the stored level is raised.
+    void SaveFirstLevelWon();
 
     // IsInTutorial of the registered manager; false without one.
     static bool IsInTutorialNow() {
@@ -88,4 +93,7 @@ class TutorialManager : public ff::Component, public SceneSingleton<TutorialMana
     ff::Routine MoveHand(Hand hand, ff::Handle<ff::GameObject> object, HandPath path, float speed,
                          int step);
     bool StepWantsHand(int step, Hand hand) const;
+    bool IsPastFirstLevel() const;
+
+    bool wonFirstLevelHere_ = false;  // this scene saved the first level's win
 };

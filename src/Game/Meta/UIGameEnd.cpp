@@ -69,13 +69,9 @@ ff::Routine UIGameEnd::ShowLater(ff::Handle<ff::Button> button, float seconds,
     SetShown(button, true);
 }
 
-bool UIGameEnd::Pay(int amount) {
+bool UIGameEnd::Settle() {
     if (paid_) return false;
     paid_ = true;
-    if (CurrencyManager* currency = CurrencyManager::Instance())
-        currency->IncreaseCurrency(amount);
-    else
-        DataManager::SetCurrency(DataManager::Currency() + amount);
     return true;
 }
 
@@ -120,15 +116,17 @@ void UIGameEnd::GetFreeCurrencyMultiplierButton(int multiplier) {
 
 void UIGameEnd::CurrencyMultiplierRewarded_Success() {
     videoPending_ = false;
-    const int target = FightPrize() * currencyMultiplierAmount;
-    {
-        // Credited before the count: closing the game during it keeps the money.
-        DataManager::Transaction save;
-        if (!Pay(target)) return;
-        if (GamePlayManager* game = GamePlayManager::Instance())
-            game->IsUsedCurrencyMultiplierAfterFight = true;
-        save.Commit();
-    }
+    const int prize = FightPrize();
+    const int target = prize * currencyMultiplierAmount;
+    if (!Settle()) return;
+    // The win saved the prize itself; the extra is credited before the count, so that closing
+    // the game during it keeps the money.
+    if (CurrencyManager* currency = CurrencyManager::Instance())
+        currency->IncreaseCurrency(target - prize);
+    else
+        DataManager::SetCurrency(DataManager::Currency() + target - prize);
+    if (GamePlayManager* game = GamePlayManager::Instance())
+        game->IsUsedCurrencyMultiplierAfterFight = true;
     SetClickable(FreeGetCurrencyMultiplierButton, false);
     SetClickable(SuccessRewardedButton, false);
     SetShown(SuccessNoThanksButton, false);
@@ -162,7 +160,7 @@ void UIGameEnd::CurrencyMultiplierRewarded_Fail() {
 }
 
 void UIGameEnd::GetCurrencyMultiplierNoThanksButton() {
-    if (videoPending_ || !Pay(FightPrize())) return;
+    if (videoPending_ || !Settle()) return;
     SetShown(SuccessNoThanksButton, false);
     SetClickable(SuccessRewardedButton, false);
     ActivateWorldRankingUI(0.0f);
@@ -228,7 +226,8 @@ void UIGameEnd::RetryRewarded_Fail() {
 }
 
 void UIGameEnd::RetryNoThanksButton() {
-    if (videoPending_ || !Pay(FightPrize())) return;
+    // The controller saves the prize with the counted loss.
+    if (videoPending_ || !Settle()) return;
     SetShown(FailNoThanksButton, false);
     SetClickable(FailRewardedButton, false);
     if (GamePlayManager* game = GamePlayManager::Instance()) game->LoadMainMenu(false);

@@ -1,8 +1,10 @@
 #pragma once
-// The end screen of a level. After a win it pays the fight's prize, multiplied when the
-// player watches a video (or takes the tutorial's free multiplier), then opens the world
-// rank view; after a loss it offers to continue the fight for a video or to leave with the
-// prize. Every payout and every level end happens once, however often a button is pressed.
+// The end screen of a level. The fight's prize is saved with the level's end by the phase
+// controller (a win's when it is decided, a loss's when the player leaves); this screen shows
+// it. After a win it adds the multiplier's extra when the player watches a video (or takes
+// the tutorial's free multiplier), then opens the world rank view; after a loss it offers to
+// continue the fight for a video or to leave with the prize. Every payout and every level end
+// happens once, however often a button is pressed.
 
 #include "Platform/Engine/Engine.h"
 #include "Platform/Tween/Tween.h"
@@ -56,7 +58,7 @@ class UIGameEnd : public ff::Component {
     ff::Routine OpenRankLater(float delay);
     static void SetClickable(const ff::Handle<ff::Button>& button, bool clickable);
     static void SetShown(const ff::Handle<ff::Button>& button, bool shown);
-    bool Pay(int amount);  // false when the prize was already paid
+    bool Settle();  // false when the prize's fate was already decided
 
     bool paid_ = false;
     bool videoPending_ = false;

@@ -77,7 +77,7 @@ void WorldWideUI::CalulatePoint() {
 void WorldWideUI::CalculateNewRank() {
     indexChangeAmount = R::IndexChange(isIncreasing);
     oldRank = DataManager::WorldWideRank();
-    const int step = R::RankStep(DataManager::CurrentLevel(), oldRank);
+    const int step = R::RankStep(GamePlayManager::LevelInPlay(), oldRank);
     // Stored at once: quitting during the view keeps the new rank.
     DataManager::SetWorldWideRank(R::MovedRank(oldRank, step, isIncreasing));
     targetIndex = playerSpawnIndex - indexChangeAmount;

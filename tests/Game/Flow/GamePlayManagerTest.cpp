@@ -260,20 +260,75 @@ TEST_F(GamePlayManagerTest, LevelEndCountsOnceAndReloads) {
     }
 }
 
-TEST_F(GamePlayManagerTest, ALevelEndSavesThePlayAndItsResultTogether) {
+TEST_F(GamePlayManagerTest, ALevelEndSavesThePlayThePrizeAndTheResultTogether) {
+    // A win is saved the moment it is decided, a loss when the player leaves the fight; the
+    // screens in between must find the outcome on disk already.
     for (const bool win : {true, false}) {
         SCOPED_TRACE(win ? "win" : "loss");
         auto recording = std::make_unique<ScopeRecordingSettings>();
         ScopeRecordingSettings& store = *recording;
         ff::Settings::UseBackend(std::move(recording));
+        test_support::MarkTutorialDone();
+        DataManager::SetCurrentLevel(3);
         LoadScene();
         Frames(1);
         store.Forget();
-        game()->LoadMainMenu(win);
+        CurrencyManager::Instance()->InGameCurrency = 120;
+        if (win)
+            game()->LevelCompleted();
+        else
+            game()->LoadMainMenu(false);
         const int play = store.TransactionOf("PlayerPlayCount");
         EXPECT_GT(play, ScopeRecordingSettings::kNoTransaction);
+        EXPECT_EQ(store.TransactionOf("Currency"), play);
         EXPECT_EQ(store.TransactionOf(win ? "PlayerLevel" : "LoadInventoryForRepair"), play);
+        EXPECT_EQ(DataManager::Currency(), 150 + 120);
+        EXPECT_EQ(DataManager::CurrentLevel(), win ? 4 : 3);
+        EXPECT_EQ(GamePlayManager::LevelInPlay(), 3);
+
+        // Leaving through the screens reports the level played and saves nothing again.
+        store.Forget();
+        events.clear();
+        game()->LoadMainMenu(win);
+        EXPECT_EQ(store.TransactionOf("PlayerPlayCount"), -1);
+        EXPECT_EQ(store.TransactionOf("Currency"), -1);
+        EXPECT_EQ(DataManager::PlayerPlayCount(), 1);
+        EXPECT_EQ(DataManager::Currency(), 150 + 120);
+        if (win) {
+            ASSERT_EQ(events.size(), 1u);
+            EXPECT_EQ(events[0].name, "level_complete");
+            EXPECT_EQ(events[0].Int("level_id"), 3);
+        }
     }
+}
+
+TEST_F(GamePlayManagerTest, TheFirstWinLeavesTheTutorialsFirstLevelInTheSameSave) {
+    auto recording = std::make_unique<ScopeRecordingSettings>();
+    ScopeRecordingSettings& store = *recording;
+    ff::Settings::UseBackend(std::move(recording));  // a fresh install: the tutorial runs
+    LoadScene();
+    Frames(1);
+    TutorialManager* tutorial = TutorialManager::Instance();
+    ASSERT_TRUE(tutorial->IsInTutorial);
+    tutorial->CurrentTutorialStepNo = TutorialManager::kFirstLevelSteps - 1;  // the claim step
+    CurrencyManager::Instance()->InGameCurrency = 40;
+    store.Forget();
+    game()->LevelCompleted();
+    EXPECT_EQ(store.TransactionOf("TutorialStepNo"), store.TransactionOf("PlayerLevel"));
+    EXPECT_EQ(DataManager::TutorialStepNo(), TutorialManager::kFirstLevelSteps);
+
+    // The prize is still claimed in this scene: the raised level does not end the tutorial.
+    tutorial->NextTutorialStep();
+    EXPECT_TRUE(tutorial->IsInTutorial);
+    EXPECT_EQ(tutorial->CurrentTutorialStepNo, TutorialManager::kFirstLevelSteps);
+
+    // A start right after the win (a kill before the claim) goes on from the next level.
+    LoadScene();
+    Frames(1);
+    EXPECT_EQ(DataManager::CurrentLevel(), 1);
+    EXPECT_EQ(DataManager::Currency(), 150 + 40);
+    EXPECT_EQ(TutorialManager::Instance()->CurrentTutorialStepNo,
+              TutorialManager::kFirstLevelSteps);
 }
 
 TEST_F(GamePlayManagerTest, LevelResultsSetThePlayFlagAndNotify) {

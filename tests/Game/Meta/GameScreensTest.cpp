@@ -59,9 +59,11 @@ TEST_F(GameScreensTest, StartScreenShowsTheLevelAboveTheStoredOneUntilTheFirstTo
     EXPECT_TRUE(Shown("UIGamePlay"));
 }
 
-TEST_F(GameScreensTest, DecliningAWinPaysThePrizeOnceAndOpensTheRankView) {
+TEST_F(GameScreensTest, AWinIsPaidBeforeItsScreenAndDecliningAddsNothing) {
     Start();
     EndLevel(true, 120);
+    EXPECT_EQ(DataManager::Currency(), 150 + 120);
+    EXPECT_EQ(DataManager::CurrentLevel(), 1);
     EXPECT_TRUE(Shown("SuccessUI"));
     EXPECT_FALSE(Shown("FailUI"));
     EXPECT_EQ(end->SuccessPrizeText->text(), "120");
@@ -84,13 +86,14 @@ TEST_F(GameScreensTest, AWatchedMultiplierVideoPaysTheMultipliedPrizeOnce) {
     EXPECT_FALSE(Shown("SuccessNoThanksButton"));
     Press("SuccessRewardedButton");  // not clickable while the video plays
     EXPECT_EQ(InGameAdsManager::Instance()->RewardedRequests, 1);
+    EXPECT_EQ(DataManager::Currency(), 150 + 100);  // the win's own prize
     Frames(90);
-    EXPECT_EQ(DataManager::Currency(), 150 + 300);
+    EXPECT_EQ(DataManager::Currency(), 150 + 300);  // and the extra of the video
     Press("SuccessNoThanksButton");
     EXPECT_EQ(DataManager::Currency(), 450);
 }
 
-TEST_F(GameScreensTest, AFailedVideoGivesEachLayoutBackAndPaysNothing) {
+TEST_F(GameScreensTest, AFailedVideoGivesEachLayoutBackAndPaysNothingMore) {
     for (bool win : {true, false}) {
         SCOPED_TRACE(win ? "win" : "loss");
         TearDown();
@@ -102,7 +105,7 @@ TEST_F(GameScreensTest, AFailedVideoGivesEachLayoutBackAndPaysNothing) {
         EndLevel(win, 100);
         Frames(65);
         Press(win ? "SuccessRewardedButton" : "FailRewardedButton");
-        EXPECT_EQ(DataManager::Currency(), 150);
+        EXPECT_EQ(DataManager::Currency(), win ? 250 : 150);  // a loss pays when it is left
         EXPECT_TRUE((win ? end->SuccessRewardedButton : end->FailRewardedButton)->interactable());
         EXPECT_TRUE(Shown(win ? "SuccessNoThanksButton" : "FailNoThanksButton"));
         Press(win ? "SuccessNoThanksButton" : "FailNoThanksButton");
