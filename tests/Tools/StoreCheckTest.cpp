@@ -64,6 +64,8 @@ TEST(StoreCheckTest, ConsistentStorePassesAndReportsItsFigures) {
     EXPECT_EQ(report.figures.currency, 40);
     EXPECT_EQ(report.figures.inventory, "Knight_1#Robot_2#");
     EXPECT_EQ(report.figureCount, 2u);
+    // Gold won beside a counted play, the level raised with it.
+    EXPECT_TRUE(CheckStore(*store, StoreFigures{2, 4, 10, 19, "Knight_1#"}).faults.empty());
 
     auto fresh = MakeMemorySettings();  // a first start before anything was saved
     EXPECT_TRUE(CheckStore(*fresh, std::nullopt).faults.empty());
@@ -136,6 +138,8 @@ TEST(StoreCheckTest, EachKindOfFaultIsNamed) {
          "the level went back from 3 to 2"},
         {"play count went back", [](auto& s) { s.DeleteKey("PlayerPlayCount"); }, before,
          "the play count went back from 5 to 0"},
+        {"gold without its level end", [](auto& s) { s.SetInt("Currency", 90); }, before,
+         "the currency rose from 40 to 90 while the play count stayed at 5"},
         {"figure lost",
          [](auto& s) {
              s.SetString("PlayerFigureInventory", "Robot_2#");
@@ -166,6 +170,8 @@ TEST(StoreCheckTest, AStartInTheTutorialsFirstLevelMayDropItsFiguresButNoProgres
               "figure Wizard_1 of the last check is lost from the inventory\n");
     // Past that step the tutorial no longer resets anything.
     EXPECT_EQ(Joined(CheckStore(*reset, StoreFigures{0, 0, 60, 16, "Wizard_1#"}).faults),
+              "the currency rose from 60 to 150 while the play count stayed at 0: a prize was "
+              "kept without its level end\n"
               "figure Wizard_1 of the last check is lost from the inventory\n");
 }
 

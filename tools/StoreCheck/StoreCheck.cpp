@@ -127,6 +127,14 @@ void CompareWithPrevious(const StoreFigures& now, const StoreFigures& before,
                          " to " + std::to_string(now.playCount));
     // The tutorial resets the player data at every start until its first step is saved.
     if (before.tutorialStep == 0 && before.level == 0) return;
+    // Every gold income is saved with a level's end, which counts the play, or follows it in the
+    // same run (a multiplied prize): gold beside a standing count was kept from a level that is
+    // to be played again.
+    if (now.currency > before.currency && now.playCount == before.playCount)
+        faults.push_back("the currency rose from " + std::to_string(before.currency) + " to " +
+                         std::to_string(now.currency) + " while the play count stayed at " +
+                         std::to_string(now.playCount) +
+                         ": a prize was kept without its level end");
     const std::vector<std::string> old = DataManager::SplitInventory(before.inventory);
     for (size_t i = 0; i < old.size(); ++i)
         if (i >= ids.size() || ids[i] != old[i]) {

@@ -7,9 +7,10 @@
 //  - no per-figure key (power, dead mark, colour record) lies without its figure;
 //  - the currency is never negative;
 //  - compared with an earlier check of the same folder: level and play count never went back
-//    and no figure of the inventory was lost. A game stopped in the tutorial's first level,
-//    before its first saved step, starts the tutorial and the player data afresh: figures
-//    bought in it may go then (a won level or a counted play still may not).
+//    and no figure of the inventory was lost; the currency rose only beside a counted play. A game
+//    stopped in the tutorial's first level, before its first saved step, starts the tutorial and
+//    the player data afresh: figures bought in it may go then (a won level or a counted play still
+//    may not).
 //
 // Checking never changes the folder: the store is read from a copy of its files, opened by
 // the game's own store code, so that what is checked is exactly what the next start reads
