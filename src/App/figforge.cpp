@@ -1,11 +1,13 @@
 // figforge: the desktop program. Parses the flags, prepares the folders and the settings
-// store, builds the engine and runs the frame loop until --frames is reached or the player
-// closes the window.
+// store, builds the engine and runs the frame loop until --frames is reached, the player
+// closes the window or the program gets SIGTERM or SIGINT.
 
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <random>
@@ -115,6 +117,22 @@ int WriteAnalyticsReport(const std::string& dataDir) {
     return 0;
 }
 
+// SIGTERM and SIGINT ask the game to quit: every loop (the frame loop, the bot's waits)
+// looks at the quit request once a frame and leaves through the normal shutdown, which
+// closes the settings store. Quit() is one store to a lock-free atomic, safe in a handler.
+static_assert(std::atomic<bool>::is_always_lock_free);
+void QuitOnSignal(int) {
+    ff::Application::Quit();
+}
+
+void InstallQuitSignals() {
+    struct sigaction action {};
+    action.sa_handler = QuitOnSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int signal : {SIGTERM, SIGINT}) sigaction(signal, &action, nullptr);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -147,6 +165,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "figforge: %s\n", clash.c_str());
         return 2;
     }
+    // Before the store opens and before the window does: the window's library keeps a
+    // handler of its own only where none is set.
+    InstallQuitSignals();
     ff::Debug::SetLogFile(ff::Directories::Data() + "/figforge.log");
     ff::Settings::OpenDefault();
 
