@@ -147,6 +147,9 @@ std::string TutorialE2ETest::PlayFirstLevel(ProgramRun& run) {
     EXPECT_TRUE(run.Shows("TutorialClaimArrow"));
     EXPECT_FALSE(run.Shows("SuccessNoThanksButton"));
     EXPECT_FALSE(run.Shows("SuccessRewardedButton"));
+    // The fight's hands stay behind: the win panel does not cover them fully.
+    EXPECT_FALSE(run.Shows("TutorialPlacementHand"));
+    EXPECT_FALSE(run.Shows("TutorialAttackHand"));
     // The win is saved before the prize is claimed; the claim adds the multiplier's extra.
     EXPECT_EQ(DataManager::CurrentLevel(), 1);
     EXPECT_EQ(DataManager::TutorialStepNo(), kFirstLevelSteps);

@@ -167,6 +167,11 @@ ff::Routine TutorialManager::MoveHand(Hand hand, ff::Handle<ff::GameObject> obje
     }
 }
 
+void TutorialManager::HideFightHands() {
+    SetShown(FightPlacementTutorialHand, false);
+    SetShown(FightAttackTutorialHand, false);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Repair tutorial
 // ---------------------------------------------------------------------------------------------

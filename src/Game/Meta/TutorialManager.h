@@ -64,6 +64,8 @@ class TutorialManager : public ff::Component, public SceneSingleton<TutorialMana
     void PosingTutorial();
     void FightPlacementTutorial();
     void FightAttactTutorial();
+    // The end screen's panel does not cover the fight fully: the fight's hands go with it.
+    void HideFightHands();
     void ShowFirstStepOfRepairTutorial();
     void ShowSecondStepOfRepairTutorial();
     // Part of the first level's win, written in its transaction: the saved step leaves the

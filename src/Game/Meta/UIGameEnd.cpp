@@ -41,6 +41,8 @@ void UIGameEnd::Initialize(bool isWin) {
         currency->HideInGameCurrencyGroup();
         currency->HideMainCurrencyGroup();
     }
+    // Hands the fight showed again (a missed aim, a figure let go) would show through it.
+    if (TutorialManager* tutorial = TutorialManager::Instance()) tutorial->HideFightHands();
     const std::string prize = Utility::ToPriceText(FightPrize());
     ff::Handle<ff::GameObject> panel = isWin ? SuccessPanel : FailPanel;
     if (isWin && SuccessPrizeText) SuccessPrizeText->SetText(prize);
