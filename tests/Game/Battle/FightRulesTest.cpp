@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Game/Battle/BattleFixture.h"
+#include "Game/Flow/DataManager.h"
 #include "Game/Meta/CurrencyManager.h"
 #include "Game/ScopeRecordingSettings.h"
 
@@ -128,6 +129,27 @@ TEST_F(FightRulesTest, TheLastEnemyFallingOnThePlayersTourWinsAndPaysItsPrizeAft
     EXPECT_EQ(results, (std::vector<bool>{true}));
     EXPECT_EQ(fight->TourStatus, Tour::Wait);
     EXPECT_EQ(player->Power, 6);  // the enemy never had its tour
+}
+
+TEST_F(FightRulesTest, AnEnemyBrokenByItsCounterDamageJustBeforeTheWinIsPaidWithTheWin) {
+    EnemySideFightPatternSO pattern;
+    pattern.EnemyInfos = {{bear.get(), 3, 25}};
+    enemies->CurrentEnemySideFightPattern = &pattern;
+    fight->CurrentMap = map;
+    Figure* player = Stand(owl, true, 10, 6);
+    Figure* enemy = Stand(bear, false, 3, 0);
+    // The tour's pause runs out before the enemy's prize does: it breaks on the counter-damage
+    // of its own attack about 1.5 s in, and its prize follows half a second later.
+    fight->PassTourTo(Tour::Player, false);
+    Seconds(0.25f);
+    enemy->Attack(*player);
+    for (int i = 0; i < 60 * 3 && results.empty(); ++i) Frames(1);
+    ASSERT_EQ(results, (std::vector<bool>{true}));
+    EXPECT_EQ(CurrencyManager::Instance()->InGameCurrency, 0) << "the prize is still on its way";
+    EXPECT_EQ(DataManager::Currency(), 150 + 25);
+    Seconds(0.5f);
+    EXPECT_EQ(CurrencyManager::Instance()->InGameCurrency, 25);
+    EXPECT_EQ(DataManager::Currency(), 150 + 25);  // shown, not paid twice
 }
 
 TEST_F(FightRulesTest, TheEnemysStrongestAttacksThePlayersWeakestTheEarliestOnATie) {
