@@ -32,7 +32,8 @@ wait_for() {
     sleep 0.02
   done
 }
-played_a_level() { grep -q '^autoplay: level ' "$data/stdout.txt" 2>/dev/null; }
+# The bot's report lines are buffered; the analytics records are written as they happen.
+played_a_level() { grep -Eq '"name":"level_(complete|fail)"' "$data/analytics.jsonl" 2>/dev/null; }
 store_made() { [ -f "$data/persistent/settings.db" ]; }
 
 modes=("autoplay --headless --autoplay" "frames --headless --frames 100000000")
@@ -46,12 +47,13 @@ for signal in TERM INT; do
     # shellcheck disable=SC2086
     "$figforge" $flags --seed 5 --data-dir "$data" >"$data/stdout.txt" 2>"$data/stderr.txt" &
     pid=$!
-    # In the middle of play: after the bot's first level, or once the store is there.
-    if [ "$name" = frames ]; then
-      wait_for 30 store_made && sleep 0.5
-    else
-      wait_for 60 played_a_level && sleep 0.2
-    fi
+    # In the middle of play: after the bot's first level headless (a window plays in real
+    # time, a level takes a minute there), or a while after the store is made.
+    case $name in
+      autoplay) wait_for 60 played_a_level && sleep 0.2 ;;
+      frames) wait_for 30 store_made && sleep 0.5 ;;
+      window) wait_for 30 store_made && sleep 4 ;;
+    esac
     if ! kill -0 "$pid" 2>/dev/null; then
       wait "$pid"
       fail "$name: figforge ended (status $?) before it got SIG$signal"
