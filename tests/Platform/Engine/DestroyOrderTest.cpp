@@ -1,0 +1,159 @@
+// What callbacks and destructors see while a frame's destroys are applied in several runs:
+// object destroys between component destroys, and destroys requested from OnDestroy.
+
+#include <algorithm>
+
+#include "EngineFixture.h"
+
+namespace ff::testing {
+namespace {
+
+// Logs OnDestroy and its own destructor, and runs a hook from OnDestroy.
+struct Dying : Component {
+    std::vector<std::string>* log;
+    std::string name;
+    std::function<void()> onDestroy;
+    Dying(std::vector<std::string>* l, std::string n) : log(l), name(std::move(n)) {}
+    ~Dying() override { log->push_back("~" + name); }
+    void OnDestroy() override {
+        log->push_back(name + ".OnDestroy");
+        if (onDestroy) onDestroy();
+    }
+};
+
+Routine Forever(bool* alive) {
+    struct Flag {
+        bool* b;
+        ~Flag() { *b = false; }
+    } flag{alive};
+    *alive = true;
+    for (;;) co_await NextFrame{};
+}
+
+class DestroyOrderTest : public EngineTest {
+  protected:
+    Dying* Make(const std::string& name, GameObject* parent = nullptr) {
+        return GameObject::Create(name, parent)->AddComponent<Dying>(&log_, name);
+    }
+    std::vector<std::string> RootNames() {
+        std::vector<std::string> names;
+        for (GameObject* r : scene().Roots()) names.push_back(r->name());
+        return names;
+    }
+};
+
+TEST_F(DestroyOrderTest, RunsKeepRequestOrderAndFreeEachRunInCreationOrder) {
+    using L = std::vector<std::string>;
+    Dying* r1 = Make("r1");
+    Dying* r2 = Make("r2");
+    Dying* keep = Make("keep");
+    Dying* part = keep->gameObject()->AddComponent<Dying>(&log_, "part");
+    Make("c1", r1->gameObject());  // created after r2, freed after it
+    Dying* r3 = Make("r3");
+
+    Destroy(r2->gameObject());
+    Destroy(r1->gameObject());
+    Destroy(r1->gameObject());               // twice
+    Destroy(r1->gameObject()->GetChild(0));  // already going with its parent
+    Destroy(static_cast<Object*>(part));     // a component between two runs
+    Destroy(r3->gameObject());
+    engine().Step();
+
+    EXPECT_EQ(log_, (L{"r2.OnDestroy", "r1.OnDestroy", "c1.OnDestroy", "~r1", "~r2", "~c1",
+                       "part.OnDestroy", "r3.OnDestroy", "~part", "~r3"}));
+    EXPECT_EQ(RootNames(), (L{"keep"}));
+    EXPECT_EQ(scene().ObjectCount(), 1u);
+    EXPECT_EQ(keep->gameObject()->components().size(), 1u);
+}
+
+TEST_F(DestroyOrderTest, LaterRunsSeeEarlierRunsGone) {
+    using L = std::vector<std::string>;
+    Dying* first = Make("first");
+    Dying* stays = Make("stays");
+    Dying* spare = stays->gameObject()->AddComponent<Dying>(&log_, "spare");
+    Dying* last = Make("last");
+    bool firstRoutine = false, spareRoutine = false;
+    first->StartRoutine(Forever(&firstRoutine));
+    RoutineHandle spareHandle = spare->StartRoutine(Forever(&spareRoutine));
+    Handle<GameObject> firstHandle = first->gameObject();
+
+    // Requested from the last OnDestroy: applied in a run of its own after all the others.
+    Dying* after = Make("after");
+    L rootsSeen;
+    size_t countSeen = 0;
+    bool firstHandleSeen = true, firstRoutineSeen = true, spareRunningLater = true;
+    last->onDestroy = [&] {
+        rootsSeen = RootNames();
+        countSeen = scene().ObjectCount();
+        firstHandleSeen = firstHandle.IsValid();
+        firstRoutineSeen = firstRoutine;
+        Destroy(after->gameObject());
+    };
+    after->onDestroy = [&] { spareRunningLater = spareHandle.IsRunning(); };
+
+    Destroy(first->gameObject());
+    Destroy(static_cast<Object*>(spare));
+    Destroy(last->gameObject());
+    engine().Step();
+
+    EXPECT_EQ(rootsSeen, (L{"stays", "last", "after"}));
+    EXPECT_EQ(countSeen, 3u);
+    EXPECT_FALSE(firstHandleSeen) << "freed with its run";
+    EXPECT_FALSE(firstRoutineSeen) << "its routine's frame went with it";
+    EXPECT_FALSE(spareRunningLater) << "a destroyed component's routine ends by the next run";
+    EXPECT_FALSE(spareRoutine);
+    EXPECT_EQ(RootNames(), (L{"stays"}));
+    EXPECT_EQ(scene().ObjectCount(), 1u);
+}
+
+// Updates the frame after it was added, in creation order with the others.
+struct Tick : Component {
+    std::vector<std::string>* log;
+    explicit Tick(std::vector<std::string>* l) : log(l) {}
+    void Update() override { log->push_back(gameObject()->name()); }
+};
+
+TEST_F(DestroyOrderTest, ObjectsCreatedDuringDestructionKeepTheirPlace) {
+    using L = std::vector<std::string>;
+    Dying* doomed = Make("doomed");
+    GameObject::Create("before")->AddComponent<Tick>(&log_);
+    doomed->onDestroy = [&] {
+        GameObject::Create("newRoot")->AddComponent<Tick>(&log_);
+        // Under a dying parent: destroyed with it, in a later run of the same frame.
+        GameObject::Create("orphan", doomed->gameObject())->AddComponent<Dying>(&log_, "orphan");
+    };
+    Dying* second = Make("second");
+    Destroy(doomed->gameObject());
+    Destroy(second->gameObject());
+    engine().Step();
+
+    EXPECT_EQ(RootNames(), (L{"before", "newRoot"}));
+    EXPECT_EQ(scene().ObjectCount(), 2u);
+    EXPECT_EQ(std::count(log_.begin(), log_.end(), "~orphan"), 1);
+    log_.clear();
+    engine().Step();
+    EXPECT_EQ(log_, (L{"before", "newRoot"}));
+}
+
+// Each OnDestroy asks for the next object: one run per object in a single frame.
+TEST_F(DestroyOrderTest, ChainOfDestroysFromOnDestroyEndsInTheSameFrame) {
+    constexpr int kCount = 50;
+    std::vector<Dying*> chain;
+    for (int i = 0; i < kCount; ++i) chain.push_back(Make("n" + std::to_string(i)));
+    Make("stays");
+    for (int i = 0; i + 1 < kCount; ++i) {
+        GameObject* next = chain[i + 1]->gameObject();
+        chain[i]->onDestroy = [next] { Destroy(next); };
+    }
+    Destroy(chain[0]->gameObject());
+    engine().Step();
+    ASSERT_EQ(log_.size(), 2u * kCount);
+    for (int i = 0; i < kCount; ++i) {
+        EXPECT_EQ(log_[2 * i], "n" + std::to_string(i) + ".OnDestroy");
+        EXPECT_EQ(log_[2 * i + 1], "~n" + std::to_string(i));
+    }
+    EXPECT_EQ(scene().ObjectCount(), 1u);
+}
+
+}  // namespace
+}  // namespace ff::testing
