@@ -1,8 +1,9 @@
 // Frame cost of a headless scene of many objects, each with one updating component, and the
 // peak resident memory of the process after building it; the cost of tearing a scene of many
-// roots down, at a scene load and through Destroy at the end of a frame. The depth and
-// pass variants show what a frame pays for deep trees and for components with nothing to do
-// in a pass: compare them with BM_SceneFrame/1000 of the same run.
+// roots down, at a scene load and through Destroy at the end of a frame (at once, or in many
+// runs). The depth and pass variants show what a frame pays for deep trees and for
+// components with nothing to do in a pass: compare them with BM_SceneFrame/1000 of the same
+// run.
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -120,6 +121,64 @@ void BM_DestroyRootsAtEndOfFrame(benchmark::State& state) {
 BENCHMARK(BM_DestroyRootsAtEndOfFrame)
     ->RangeMultiplier(10)
     ->Range(1000, 100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
+
+// Destroys that reach the scene in many runs in one frame: each root's OnDestroy asks for
+// the next root, or every root destroy follows a component destroy. A frame pays for the
+// objects it destroys, however the requests are split.
+struct DestroysNext : ff::Component {
+    ff::Handle<ff::GameObject> next;
+    void OnDestroy() override {
+        if (ff::GameObject* o = next.Get()) ff::Destroy(o);
+    }
+};
+
+void BM_DestroyChainAtEndOfFrame(benchmark::State& state) {
+    ff::Engine engine;
+    const int roots = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        BuildRoots(roots);
+        std::vector<ff::GameObject*> all = engine.scene().Roots();
+        for (size_t i = 0; i < all.size(); ++i)
+            all[i]->AddComponent<DestroysNext>()->next = i + 1 < all.size() ? all[i + 1] : nullptr;
+        engine.Step();
+        state.ResumeTiming();
+        ff::Destroy(all.front());
+        engine.Step();
+    }
+    state.counters["roots"] = roots;
+    state.SetComplexityN(roots);
+}
+BENCHMARK(BM_DestroyChainAtEndOfFrame)
+    ->Arg(1000)
+    ->Arg(4000)
+    ->Arg(16000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
+
+void BM_DestroyInterleavedAtEndOfFrame(benchmark::State& state) {
+    ff::Engine engine;
+    const int roots = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        BuildRoots(roots);
+        engine.Step();
+        state.ResumeTiming();
+        for (ff::GameObject* root : engine.scene().Roots()) {
+            ff::Destroy(root->GetChild(0)->components().front().get());
+            ff::Destroy(root);
+        }
+        engine.Step();
+    }
+    state.counters["roots"] = roots;
+    state.SetComplexityN(roots);
+}
+BENCHMARK(BM_DestroyInterleavedAtEndOfFrame)
+    ->Arg(1000)
+    ->Arg(4000)
+    ->Arg(16000)
     ->Unit(benchmark::kMillisecond)
     ->Complexity();
 
