@@ -11,6 +11,7 @@
 //   OnDestroy  when its object or itself is destroyed (end of frame), if it was awake.
 
 #include <concepts>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -107,6 +108,8 @@ class Component : public Object {
     bool noUpdate_ = false;   // the pass found Update not overridden
     bool noLateUpdate_ = false;
     bool noFixedUpdate_ = false;
+    uint32_t updateIndex_ = 0;   // its place in the scene's update list
+    uint32_t firstRoutine_ = 0;  // head of the scene's list of its running routines; 0: none
 };
 
 }  // namespace ff

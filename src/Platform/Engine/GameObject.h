@@ -138,7 +138,8 @@ class GameObject : public Object {
     int layer_ = Layers::Default;
     bool activeSelf_ = true;
     bool persistent_ = false;
-    bool dying_ = false;  // its subtree is being destroyed now
+    bool dying_ = false;       // its subtree is being destroyed now
+    uint32_t sceneIndex_ = 0;  // its place in the scene's object list
     // activeInHierarchy as of the scene's activity version: every update pass asks it of
     // every component's object, and the tree changes far less often than it is asked.
     mutable bool activeInHierarchyCache_ = false;

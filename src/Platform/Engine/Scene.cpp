@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cassert>
-#include <unordered_set>
 
 #include "Platform/Engine/Debug.h"
 #include "Platform/Engine/Engine.h"
@@ -18,6 +17,7 @@ Scene::~Scene() {
 GameObject* Scene::CreateObject(std::string name, GameObject* parent) {
     auto object = std::unique_ptr<GameObject>(new GameObject(this, std::move(name)));
     GameObject* raw = object.get();
+    raw->sceneIndex_ = static_cast<uint32_t>(objects_.size());
     objects_.push_back(std::move(object));
     ++structureVersion_;
     if (parent && parent->dying_) {
@@ -42,7 +42,7 @@ void Scene::Destroy(Object* object) {
 std::vector<GameObject*> Scene::Roots() const {
     std::vector<GameObject*> roots;
     for (auto& o : objects_)
-        if (!o->parent_ && o.get() != prototypeRoot_) roots.push_back(o.get());
+        if (o && !o->parent_ && o.get() != prototypeRoot_) roots.push_back(o.get());
     return roots;
 }
 
@@ -166,9 +166,10 @@ void Scene::ApplyDestroys() {
     }
     // Object destroys cancelled their routines already; a component's go here, once.
     if (componentsDirty_) {
-        CancelRoutinesOfDestroyed();
-        DropDestroyedComponents();
+        CancelRoutinesOfDestroyed(dyingObjects_.size(), false);
+        DropDestroyedComponents(dyingObjects_.size(), false);
     }
+    CompactLists();
 }
 
 void Scene::DestroyComponentNow(Component* component) {
@@ -209,7 +210,11 @@ void Scene::DestroySubtreesNow(const std::vector<GameObject*>& roots) {
         GameObject* o = dyingObjects_[i];
         for (size_t k = 0; k < o->components_.size(); ++k) o->components_[k]->CallDestroy();
     }
-    CancelRoutinesOfDestroyed();
+    // A run of a good part of the scene is worked off by passes over the scene's lists, a
+    // small one through its own objects; both cost O(run) at most.
+    const size_t count = dyingObjects_.size() - first;
+    const bool wide = count * 16 >= objects_.size() - freedObjects_;
+    CancelRoutinesOfDestroyed(first, wide);
 
     // Detach the roots from the parents that stay, once per parent.
     std::vector<GameObject*> parents;
@@ -224,26 +229,92 @@ void Scene::DestroySubtreesNow(const std::vector<GameObject*>& roots) {
         std::erase_if(parent->children_, [](const GameObject* c) { return c->dying_; });
     dyingRoots_.clear();
 
-    DropDestroyedComponents();
+    DropDestroyedComponents(first, wide);
     if (prototypeRoot_ && prototypeRoot_->dying_) prototypeRoot_ = nullptr;
+    // Freed in creation order.
+    if (wide) {
+        for (auto& o : objects_)
+            if (o && o->dying_) o.reset();
+    } else {
+        std::vector<uint32_t> places;
+        places.reserve(count);
+        for (size_t i = first; i < dyingObjects_.size(); ++i)
+            places.push_back(dyingObjects_[i]->sceneIndex_);
+        std::sort(places.begin(), places.end());
+        for (uint32_t place : places) objects_[place].reset();
+    }
+    freedObjects_ += count;
     dyingObjects_.resize(first);
-    std::erase_if(objects_, [](const auto& o) { return o->dying_; });
     ++structureVersion_;
 }
 
-void Scene::CancelRoutinesOfDestroyed() {
-    for (uint32_t i = 1; i < routines_.size(); ++i) {
-        if (routines_[i].state != RoutineState::Running) continue;
-        // Owners are components; a missing one was freed, a destroyed one is going.
+void Scene::CancelRoutinesOfDestroyed(size_t firstDying, bool wide) {
+    // Ended in slot order, as a walk over all routines finds them. A routine's end may stop
+    // another and start a new one in its slot, for an owner that stays: the owner is asked
+    // again before each.
+    auto cancel = [this](uint32_t i) {
+        if (routines_[i].state != RoutineState::Running) return;
         auto* owner = static_cast<Component*>(internal::ObjectRegistry::Find(routines_[i].owner));
         if (!owner || owner->destroyed_) FinishRoutine(i, RoutineState::Cancelled);
+    };
+    if (wide) {
+        for (uint32_t i = 1; i < routines_.size(); ++i) cancel(i);
+        return;
     }
+    auto collect = [this](const Component* c) {
+        for (uint32_t i = c->firstRoutine_; i != 0; i = routines_[i].nextOfOwner)
+            cancelling_.push_back(i);
+    };
+    for (size_t i = firstDying; i < dyingObjects_.size(); ++i)
+        for (auto& c : dyingObjects_[i]->components_) collect(c.get());
+    for (auto& c : destroyedComponents_) collect(c.get());
+    if (cancelling_.empty()) return;
+    std::vector<uint32_t> slots;
+    slots.swap(cancelling_);
+    std::sort(slots.begin(), slots.end());
+    for (uint32_t i : slots) cancel(i);
+    slots.clear();
+    if (cancelling_.empty()) cancelling_.swap(slots);  // keep the capacity
 }
 
-void Scene::DropDestroyedComponents() {
-    std::erase_if(components_, [](const Component* c) { return !c || c->destroyed_; });
+void Scene::DropDestroyedComponents(size_t firstDying, bool wide) {
+    if (wide) {
+        for (Component*& c : components_)
+            if (c && c->destroyed_) {
+                c = nullptr;
+                ++droppedComponents_;
+            }
+    } else {
+        auto drop = [this](const Component* c) {
+            Component*& entry = components_[c->updateIndex_];
+            assert(!entry || entry == c);
+            if (entry) {
+                entry = nullptr;
+                ++droppedComponents_;
+            }
+        };
+        for (size_t i = firstDying; i < dyingObjects_.size(); ++i)
+            for (auto& c : dyingObjects_[i]->components_) drop(c.get());
+        for (auto& c : destroyedComponents_) drop(c.get());
+    }
     destroyedComponents_.clear();
     componentsDirty_ = false;
+}
+
+// Closes the gaps the frame's destroys left, keeping creation order; what stands before the
+// first gap keeps its place.
+void Scene::CompactLists() {
+    auto compact = [](auto& list, size_t& gaps, auto renumber) {
+        if (gaps == 0) return;
+        auto firstGap = std::find(list.begin(), list.end(), nullptr);
+        size_t from = static_cast<size_t>(firstGap - list.begin());
+        list.erase(std::remove(firstGap, list.end(), nullptr), list.end());
+        for (size_t i = from; i < list.size(); ++i) renumber(list[i], static_cast<uint32_t>(i));
+        gaps = 0;
+    };
+    compact(components_, droppedComponents_, [](Component* c, uint32_t i) { c->updateIndex_ = i; });
+    compact(objects_, freedObjects_,
+            [](const std::unique_ptr<GameObject>& o, uint32_t i) { o->sceneIndex_ = i; });
 }
 
 void Scene::ClearNonPersistent() {
@@ -261,7 +332,8 @@ void Scene::ClearAll() {
     if (prototypeRoot_) roots.push_back(prototypeRoot_);
     DestroySubtreesNow(roots);
     pendingIds_.clear();
-    DropDestroyedComponents();
+    DropDestroyedComponents(dyingObjects_.size(), false);
+    CompactLists();
     for (uint32_t i = 1; i < routines_.size(); ++i)
         if (routines_[i].state == RoutineState::Running) FinishRoutine(i, RoutineState::Cancelled);
 }
@@ -297,6 +369,10 @@ RoutineHandle Scene::StartRoutine(Component* owner, Routine routine) {
     slot.handle = h;
     slot.owner = owner->Id();
     slot.state = RoutineState::Running;
+    slot.prevOfOwner = 0;
+    slot.nextOfOwner = owner->firstRoutine_;
+    if (owner->firstRoutine_ != 0) routines_[owner->firstRoutine_].prevOfOwner = index;
+    owner->firstRoutine_ = index;
     RoutineHandle handle{index, slot.generation};
     Resume(index);  // runs at once up to its first wait
     return handle;
@@ -356,6 +432,7 @@ void Scene::ResumeRoutines(bool endOfFrame) {
 void Scene::FinishRoutine(uint32_t index, RoutineState state) {
     RoutineSlot& slot = routines_[index];
     if (slot.state != RoutineState::Running) return;
+    UnlinkRoutine(index);
     slot.state = state;
     Routine::Handle h = std::exchange(slot.handle, {});
     ++slot.generation;
@@ -363,6 +440,18 @@ void Scene::FinishRoutine(uint32_t index, RoutineState state) {
     slot.lastState = state;
     freeRoutines_.push_back(index);
     if (h) h.destroy();
+}
+
+void Scene::UnlinkRoutine(uint32_t index) {
+    RoutineSlot& slot = routines_[index];
+    if (slot.prevOfOwner != 0) {
+        routines_[slot.prevOfOwner].nextOfOwner = slot.nextOfOwner;
+    } else if (auto* owner = static_cast<Component*>(internal::ObjectRegistry::Find(slot.owner));
+               owner && owner->firstRoutine_ == index) {
+        owner->firstRoutine_ = slot.nextOfOwner;
+    }
+    if (slot.nextOfOwner != 0) routines_[slot.nextOfOwner].prevOfOwner = slot.prevOfOwner;
+    slot.prevOfOwner = slot.nextOfOwner = 0;
 }
 
 void Scene::StopRoutine(RoutineHandle handle) {

@@ -37,7 +37,7 @@ class Scene {
     std::vector<GameObject*> Roots() const;
     // First active object with this name (depth-first from the roots), or null.
     GameObject* Find(std::string_view name) const;
-    size_t ObjectCount() const { return objects_.size(); }
+    size_t ObjectCount() const { return objects_.size() - freedObjects_; }
     // Moves on with every change of the tree's shape or activity (objects and components
     // added or removed, parents, sibling order, active and enabled flags); caches of what a
     // walk of the tree finds are valid while it stays the same.
@@ -84,6 +84,9 @@ class Scene {
         uint32_t generation = 1;
         RoutineState state = RoutineState::Cancelled;
         RoutineState lastState = RoutineState::Cancelled;  // how the slot's previous routine ended
+        // Neighbours in the owner's list of running routines; 0: none.
+        uint32_t prevOfOwner = 0;
+        uint32_t nextOfOwner = 0;
     };
 
     struct DeferredMove {
@@ -95,6 +98,7 @@ class Scene {
     };
 
     void Register(Component* component) {
+        component->updateIndex_ = static_cast<uint32_t>(components_.size());
         components_.push_back(component);
         ++structureVersion_;
     }
@@ -109,21 +113,32 @@ class Scene {
     void Defer(DeferredMove move) { deferredMoves_.push_back(std::move(move)); }
     void ApplyDeferredMoves();
     // Destroys the subtrees of `roots` now: OnDisable and OnDestroy parent before children,
-    // then one pass over the scene's lists, so that n objects cost O(n) however they are split.
+    // then frees them. Costs what the subtrees hold, not what the scene holds: the scene's
+    // lists keep gaps until CompactLists, so that a frame's destroys cost O(n) however they
+    // are split into runs.
     void DestroySubtreesNow(const std::vector<GameObject*>& roots);
     void DestroyComponentNow(Component* component);
-    void CancelRoutinesOfDestroyed();
-    void DropDestroyedComponents();
+    // Ends the running routines of the objects dying from `firstDying` on and of the
+    // components destroyed on their own; `wide`: by a walk over all routines.
+    void CancelRoutinesOfDestroyed(size_t firstDying, bool wide);
+    // Takes the same components out of the update list (`wide`: by a walk over all of it),
+    // and frees the ones destroyed on their own.
+    void DropDestroyedComponents(size_t firstDying, bool wide);
+    void CompactLists();
+    void UnlinkRoutine(uint32_t index);
     void Resume(uint32_t index);
     bool IsReady(const WaitRequest& wait, bool endOfFrame) const;
     void FinishRoutine(uint32_t index, RoutineState state);
 
-    std::vector<std::unique_ptr<GameObject>> objects_;  // creation order
-    std::vector<Component*> components_;                // creation order; null once destroyed
+    std::vector<std::unique_ptr<GameObject>> objects_;  // creation order; null once freed
+    std::vector<Component*> components_;                // creation order; null once dropped
+    size_t freedObjects_ = 0;                           // nulls in objects_
+    size_t droppedComponents_ = 0;                      // nulls in components_
     std::vector<ObjectId> pendingIds_;
     std::vector<ObjectId> destroying_;       // the batch being applied (kept for its capacity)
     std::vector<GameObject*> dyingObjects_;  // subtrees being destroyed
     std::vector<GameObject*> dyingRoots_;    // roots of the batch being collected
+    std::vector<uint32_t> cancelling_;       // routine slots being cancelled
     std::vector<std::unique_ptr<Component>> destroyedComponents_;  // freed after compaction
     std::vector<DeferredMove> deferredMoves_;
     int activationWalks_ = 0;

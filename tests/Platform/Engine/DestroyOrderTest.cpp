@@ -1,5 +1,7 @@
 // What callbacks and destructors see while a frame's destroys are applied in several runs:
-// object destroys between component destroys, and destroys requested from OnDestroy.
+// object destroys between component destroys, and destroys requested from OnDestroy. Each
+// case runs in a bare scene and among idle roots with running routines, so that a run is
+// once a good part of the scene and once a small part of it.
 
 #include <algorithm>
 
@@ -30,19 +32,41 @@ Routine Forever(bool* alive) {
     for (;;) co_await NextFrame{};
 }
 
-class DestroyOrderTest : public EngineTest {
+struct Idle : Component {};
+
+class DestroyOrderTest : public EngineTest, public ::testing::WithParamInterface<int> {
   protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        idleAlive_ = std::make_unique<bool[]>(GetParam());
+        for (int i = 0; i < GetParam(); ++i) {
+            idle_.push_back(GameObject::Create("idle")->AddComponent<Idle>());
+            idle_.back()->StartRoutine(Forever(&idleAlive_[i]));
+        }
+    }
+    void TearDown() override {
+        for (int i = 0; i < GetParam(); ++i) {
+            EXPECT_TRUE(Handle<Idle>(idle_[i]).IsValid());
+            EXPECT_TRUE(idleAlive_[i]) << "a routine of an object that stays was ended";
+        }
+        EngineTest::TearDown();
+    }
+    // Objects of the case, without the idle ones.
+    size_t Count() { return scene().ObjectCount() - GetParam(); }
     Dying* Make(const std::string& name, GameObject* parent = nullptr) {
         return GameObject::Create(name, parent)->AddComponent<Dying>(&log_, name);
     }
     std::vector<std::string> RootNames() {
         std::vector<std::string> names;
-        for (GameObject* r : scene().Roots()) names.push_back(r->name());
+        for (GameObject* r : scene().Roots())
+            if (r->name() != "idle") names.push_back(r->name());
         return names;
     }
+    std::vector<Idle*> idle_;
+    std::unique_ptr<bool[]> idleAlive_;
 };
 
-TEST_F(DestroyOrderTest, RunsKeepRequestOrderAndFreeEachRunInCreationOrder) {
+TEST_P(DestroyOrderTest, RunsKeepRequestOrderAndFreeEachRunInCreationOrder) {
     using L = std::vector<std::string>;
     Dying* r1 = Make("r1");
     Dying* r2 = Make("r2");
@@ -62,11 +86,11 @@ TEST_F(DestroyOrderTest, RunsKeepRequestOrderAndFreeEachRunInCreationOrder) {
     EXPECT_EQ(log_, (L{"r2.OnDestroy", "r1.OnDestroy", "c1.OnDestroy", "~r1", "~r2", "~c1",
                        "part.OnDestroy", "r3.OnDestroy", "~part", "~r3"}));
     EXPECT_EQ(RootNames(), (L{"keep"}));
-    EXPECT_EQ(scene().ObjectCount(), 1u);
+    EXPECT_EQ(Count(), 1u);
     EXPECT_EQ(keep->gameObject()->components().size(), 1u);
 }
 
-TEST_F(DestroyOrderTest, LaterRunsSeeEarlierRunsGone) {
+TEST_P(DestroyOrderTest, LaterRunsSeeEarlierRunsGone) {
     using L = std::vector<std::string>;
     Dying* first = Make("first");
     Dying* stays = Make("stays");
@@ -84,7 +108,7 @@ TEST_F(DestroyOrderTest, LaterRunsSeeEarlierRunsGone) {
     bool firstHandleSeen = true, firstRoutineSeen = true, spareRunningLater = true;
     last->onDestroy = [&] {
         rootsSeen = RootNames();
-        countSeen = scene().ObjectCount();
+        countSeen = Count();
         firstHandleSeen = firstHandle.IsValid();
         firstRoutineSeen = firstRoutine;
         Destroy(after->gameObject());
@@ -103,7 +127,7 @@ TEST_F(DestroyOrderTest, LaterRunsSeeEarlierRunsGone) {
     EXPECT_FALSE(spareRunningLater) << "a destroyed component's routine ends by the next run";
     EXPECT_FALSE(spareRoutine);
     EXPECT_EQ(RootNames(), (L{"stays"}));
-    EXPECT_EQ(scene().ObjectCount(), 1u);
+    EXPECT_EQ(Count(), 1u);
 }
 
 // Updates the frame after it was added, in creation order with the others.
@@ -113,7 +137,7 @@ struct Tick : Component {
     void Update() override { log->push_back(gameObject()->name()); }
 };
 
-TEST_F(DestroyOrderTest, ObjectsCreatedDuringDestructionKeepTheirPlace) {
+TEST_P(DestroyOrderTest, ObjectsCreatedDuringDestructionKeepTheirPlace) {
     using L = std::vector<std::string>;
     Dying* doomed = Make("doomed");
     GameObject::Create("before")->AddComponent<Tick>(&log_);
@@ -128,7 +152,7 @@ TEST_F(DestroyOrderTest, ObjectsCreatedDuringDestructionKeepTheirPlace) {
     engine().Step();
 
     EXPECT_EQ(RootNames(), (L{"before", "newRoot"}));
-    EXPECT_EQ(scene().ObjectCount(), 2u);
+    EXPECT_EQ(Count(), 2u);
     EXPECT_EQ(std::count(log_.begin(), log_.end(), "~orphan"), 1);
     log_.clear();
     engine().Step();
@@ -136,7 +160,7 @@ TEST_F(DestroyOrderTest, ObjectsCreatedDuringDestructionKeepTheirPlace) {
 }
 
 // Each OnDestroy asks for the next object: one run per object in a single frame.
-TEST_F(DestroyOrderTest, ChainOfDestroysFromOnDestroyEndsInTheSameFrame) {
+TEST_P(DestroyOrderTest, ChainOfDestroysFromOnDestroyEndsInTheSameFrame) {
     constexpr int kCount = 50;
     std::vector<Dying*> chain;
     for (int i = 0; i < kCount; ++i) chain.push_back(Make("n" + std::to_string(i)));
@@ -152,8 +176,11 @@ TEST_F(DestroyOrderTest, ChainOfDestroysFromOnDestroyEndsInTheSameFrame) {
         EXPECT_EQ(log_[2 * i], "n" + std::to_string(i) + ".OnDestroy");
         EXPECT_EQ(log_[2 * i + 1], "~n" + std::to_string(i));
     }
-    EXPECT_EQ(scene().ObjectCount(), 1u);
+    EXPECT_EQ(Count(), 1u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Scenes, DestroyOrderTest, ::testing::Values(0, 200),
+                         [](const auto& info) { return info.param ? "AmongIdle" : "Bare"; });
 
 }  // namespace
 }  // namespace ff::testing
