@@ -182,6 +182,32 @@ BENCHMARK(BM_DestroyInterleavedAtEndOfFrame)
     ->Unit(benchmark::kMillisecond)
     ->Complexity();
 
+// The same chain among the children of one parent, as a level's objects are.
+void BM_DestroySiblingChainAtEndOfFrame(benchmark::State& state) {
+    ff::Engine engine;
+    const int count = static_cast<int>(state.range(0));
+    ff::GameObject* level = ff::GameObject::Create("Level");
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<ff::GameObject*> all;
+        for (int i = 0; i < count; ++i) all.push_back(ff::GameObject::Create("Child", level));
+        for (size_t i = 0; i < all.size(); ++i)
+            all[i]->AddComponent<DestroysNext>()->next = i + 1 < all.size() ? all[i + 1] : nullptr;
+        engine.Step();
+        state.ResumeTiming();
+        ff::Destroy(all.front());
+        engine.Step();
+    }
+    state.counters["children"] = count;
+    state.SetComplexityN(count);
+}
+BENCHMARK(BM_DestroySiblingChainAtEndOfFrame)
+    ->Arg(1000)
+    ->Arg(4000)
+    ->Arg(16000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -216,17 +216,29 @@ void Scene::DestroySubtreesNow(const std::vector<GameObject*>& roots) {
     const bool wide = count * 16 >= objects_.size() - freedObjects_;
     CancelRoutinesOfDestroyed(first, wide);
 
-    // Detach the roots from the parents that stay, once per parent.
-    std::vector<GameObject*> parents;
+    // Detach the roots from the parents that stay, once per parent. A parent losing one
+    // child of many (one of a chain of runs) looks for it alone instead of asking every
+    // sibling whether it is dying.
+    std::vector<std::pair<GameObject*, GameObject*>> detached;  // (parent, root)
     for (GameObject* root : dyingRoots_) {
-        if (root->parent_ && !root->parent_->dying_) parents.push_back(root->parent_);
+        if (root->parent_ && !root->parent_->dying_) detached.emplace_back(root->parent_, root);
         root->parent_ = nullptr;
     }
     TouchActivity();
-    std::sort(parents.begin(), parents.end());
-    parents.erase(std::unique(parents.begin(), parents.end()), parents.end());
-    for (GameObject* parent : parents)
-        std::erase_if(parent->children_, [](const GameObject* c) { return c->dying_; });
+    std::sort(detached.begin(), detached.end());
+    for (size_t i = 0; i < detached.size();) {
+        GameObject* parent = detached[i].first;
+        size_t end = i + 1;
+        while (end < detached.size() && detached[end].first == parent) ++end;
+        auto& siblings = parent->children_;
+        if (end - i == 1) {
+            auto it = std::find(siblings.begin(), siblings.end(), detached[i].second);
+            if (it != siblings.end()) siblings.erase(it);
+        } else {
+            std::erase_if(siblings, [](const GameObject* c) { return c->dying_; });
+        }
+        i = end;
+    }
     dyingRoots_.clear();
 
     DropDestroyedComponents(first, wide);

@@ -179,6 +179,34 @@ TEST_P(DestroyOrderTest, ChainOfDestroysFromOnDestroyEndsInTheSameFrame) {
     EXPECT_EQ(Count(), 1u);
 }
 
+TEST_P(DestroyOrderTest, SiblingsLeaveTheirParentInOrderOneRunOrManyAtATime) {
+    using L = std::vector<std::string>;
+    GameObject* level = GameObject::Create("level");
+    std::vector<Dying*> kids;
+    for (const char* name : {"c0", "k1", "c2", "k3", "c4", "k5", "k6"})
+        kids.push_back(Make(name, level));
+    auto names = [&] {
+        L out;
+        for (GameObject* c : level->children()) out.push_back(c->name());
+        return out;
+    };
+    // c0 -> c2 -> c4 one run each; k5 and k6 together in the last run.
+    L seenByC4;
+    kids[0]->onDestroy = [&] { Destroy(kids[2]->gameObject()); };
+    kids[2]->onDestroy = [&] { Destroy(kids[4]->gameObject()); };
+    kids[4]->onDestroy = [&] {
+        seenByC4 = names();
+        Destroy(kids[5]->gameObject());
+        Destroy(kids[6]->gameObject());
+    };
+    Destroy(kids[0]->gameObject());
+    engine().Step();
+
+    EXPECT_EQ(seenByC4, (L{"k1", "k3", "c4", "k5", "k6"}));
+    EXPECT_EQ(names(), (L{"k1", "k3"}));
+    EXPECT_EQ(kids[3]->gameObject()->GetSiblingIndex(), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Scenes, DestroyOrderTest, ::testing::Values(0, 200),
                          [](const auto& info) { return info.param ? "AmongIdle" : "Bare"; });
 
