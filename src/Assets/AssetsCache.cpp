@@ -26,6 +26,11 @@ bool RemoveFile(const std::string& full) {
     return !full.empty() && fs::remove(full, ec);
 }
 
+bool IsFile(const std::string& full) {
+    std::error_code ec;
+    return !full.empty() && fs::is_regular_file(full, ec);
+}
+
 }  // namespace
 
 std::string Full(const std::string& relative) {
@@ -33,14 +38,15 @@ std::string Full(const std::string& relative) {
 }
 
 bool Exists(const std::string& relative) {
-    std::string full = Full(relative);
-    std::error_code ec;
-    return !full.empty() && fs::is_regular_file(full, ec);
+    return IsFile(Full(relative));
 }
 
 bool IsUpToDate(const std::string& relative, uint32_t version) {
-    if (!Exists(relative) || !Exists(relative + ".meta")) return false;
-    auto meta = AssetMetadata::Read(Full(relative + ".meta"));
+    // Each path is resolved once: resolving checks the whole chain of folders on disk.
+    if (!Exists(relative)) return false;
+    const std::string metaPath = Full(relative + ".meta");
+    if (!IsFile(metaPath)) return false;
+    auto meta = AssetMetadata::Read(metaPath);
     if (!meta) {
         Log::WarningFormat("Checking version of file {0}, but it does not exist!", relative);
         return false;
@@ -81,6 +87,13 @@ std::vector<std::string> ListCachedFiles(const std::string& directory) {
     std::error_code ec;
     if (dir.empty() || !fs::is_directory(dir, ec)) return files;
     std::string root = Root();
+    // Paths relative to the resolved root, as fs::relative gives them. The walk enters no
+    // linked folder, so below `dir` only a linked data file needs resolving on its own;
+    // the rest is resolved once for the whole walk.
+    std::error_code resolveEc, dirEc;
+    const fs::path resolvedRoot = fs::weakly_canonical(root, resolveEc);
+    const fs::path resolvedDir = fs::weakly_canonical(dir, dirEc);
+    const bool resolved = !resolveEc && !dirEc;
     for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::end(it);
          it.increment(ec)) {
         if (!it->is_regular_file() || it->path().extension() != ".meta") continue;
@@ -89,7 +102,15 @@ std::vector<std::string> ListCachedFiles(const std::string& directory) {
         std::string extension = meta ? meta->fileExtension : std::string();
         fs::path data = it->path();
         data.replace_extension();
-        files.push_back(fs::relative(data.string() + extension, root).generic_string());
+        data += extension;
+        std::error_code linkEc;
+        if (resolved && !fs::is_symlink(fs::symlink_status(data, linkEc))) {
+            fs::path inDir = data.lexically_relative(dir);
+            files.push_back(
+                (resolvedDir / inDir).lexically_relative(resolvedRoot).generic_string());
+        } else {
+            files.push_back(fs::relative(data, root).generic_string());
+        }
     }
     std::sort(files.begin(), files.end());
     return files;
