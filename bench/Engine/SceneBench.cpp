@@ -134,6 +134,16 @@ struct DestroysNext : ff::Component {
     }
 };
 
+// Each object's OnDestroy destroys the next, so one frame's destroys come in as many runs.
+void ChainDestroys(const std::vector<ff::GameObject*>& all) {
+    for (size_t i = 0; i < all.size(); ++i)
+        all[i]->AddComponent<DestroysNext>()->next = i + 1 < all.size() ? all[i + 1] : nullptr;
+}
+
+void DestroyRunSizes(benchmark::internal::Benchmark* b) {
+    b->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond)->Complexity();
+}
+
 void BM_DestroyChainAtEndOfFrame(benchmark::State& state) {
     ff::Engine engine;
     const int roots = static_cast<int>(state.range(0));
@@ -141,8 +151,7 @@ void BM_DestroyChainAtEndOfFrame(benchmark::State& state) {
         state.PauseTiming();
         BuildRoots(roots);
         std::vector<ff::GameObject*> all = engine.scene().Roots();
-        for (size_t i = 0; i < all.size(); ++i)
-            all[i]->AddComponent<DestroysNext>()->next = i + 1 < all.size() ? all[i + 1] : nullptr;
+        ChainDestroys(all);
         engine.Step();
         state.ResumeTiming();
         ff::Destroy(all.front());
@@ -151,12 +160,7 @@ void BM_DestroyChainAtEndOfFrame(benchmark::State& state) {
     state.counters["roots"] = roots;
     state.SetComplexityN(roots);
 }
-BENCHMARK(BM_DestroyChainAtEndOfFrame)
-    ->Arg(1000)
-    ->Arg(4000)
-    ->Arg(16000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity();
+BENCHMARK(BM_DestroyChainAtEndOfFrame)->Apply(DestroyRunSizes);
 
 void BM_DestroyInterleavedAtEndOfFrame(benchmark::State& state) {
     ff::Engine engine;
@@ -175,12 +179,7 @@ void BM_DestroyInterleavedAtEndOfFrame(benchmark::State& state) {
     state.counters["roots"] = roots;
     state.SetComplexityN(roots);
 }
-BENCHMARK(BM_DestroyInterleavedAtEndOfFrame)
-    ->Arg(1000)
-    ->Arg(4000)
-    ->Arg(16000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity();
+BENCHMARK(BM_DestroyInterleavedAtEndOfFrame)->Apply(DestroyRunSizes);
 
 // The same chain among the children of one parent, as a level's objects are.
 void BM_DestroySiblingChainAtEndOfFrame(benchmark::State& state) {
@@ -191,8 +190,7 @@ void BM_DestroySiblingChainAtEndOfFrame(benchmark::State& state) {
         state.PauseTiming();
         std::vector<ff::GameObject*> all;
         for (int i = 0; i < count; ++i) all.push_back(ff::GameObject::Create("Child", level));
-        for (size_t i = 0; i < all.size(); ++i)
-            all[i]->AddComponent<DestroysNext>()->next = i + 1 < all.size() ? all[i + 1] : nullptr;
+        ChainDestroys(all);
         engine.Step();
         state.ResumeTiming();
         ff::Destroy(all.front());
@@ -201,12 +199,7 @@ void BM_DestroySiblingChainAtEndOfFrame(benchmark::State& state) {
     state.counters["children"] = count;
     state.SetComplexityN(count);
 }
-BENCHMARK(BM_DestroySiblingChainAtEndOfFrame)
-    ->Arg(1000)
-    ->Arg(4000)
-    ->Arg(16000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity();
+BENCHMARK(BM_DestroySiblingChainAtEndOfFrame)->Apply(DestroyRunSizes);
 
 }  // namespace
 
