@@ -137,6 +137,10 @@ void DataManager::SetPlayerFigureInventory(std::string_view value) {
     Settings::SetString(K::PlayerFigureInventory, value);
 }
 
+bool DataManager::HasProgress() {
+    return CurrentLevel() > 0 || PlayerPlayCount() > 0;
+}
+
 std::vector<std::string> DataManager::SplitInventory(std::string_view inventory) {
     std::vector<std::string> ids;
     size_t start = 0;

@@ -66,6 +66,10 @@ class DataManager {
     static bool GetFlag(std::string_view key, bool defaultValue);
     static void SetFlag(std::string_view key, bool value);
 
+    // A player who has played: a level won or a counted play. The fresh-start reset is only
+    // for a player without either.
+    static bool HasProgress();
+
     // The figure IDs of an inventory text "A_1#B_2#", empty pieces skipped.
     static std::vector<std::string> SplitInventory(std::string_view inventory);
 

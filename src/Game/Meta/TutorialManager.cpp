@@ -5,7 +5,9 @@
 #include <algorithm>
 
 #include "Game/Flow/DataManager.h"
+#include "Game/Flow/PlayerPrefKeys.h"
 #include "Platform/Engine/Time.h"
+#include "Platform/Storage/Settings.h"
 
 namespace {
 
@@ -31,7 +33,27 @@ void TutorialManager::Awake() {
     // leftover repair flag or balance.
     CurrentTutorialStepNo = DataManager::TutorialStepNo();
     // Without steps there is no tutorial to start afresh.
-    if (CurrentTutorialStepNo == 0 && !TutorialSteps.empty()) DataManager::ResetPlayerData();
+    if (CurrentTutorialStepNo != 0 || TutorialSteps.empty()) return;
+    // The reset is for a new player. Step 0 beside a won level or a counted play is a damaged
+    // key, and resetting would wipe the whole save for it.
+    if (!DataManager::HasProgress()) {
+        DataManager::ResetPlayerData();
+        return;
+    }
+    ff::Debug::LogError("TutorialManager: \"" + std::string(PlayerPrefKeys::TutorialStepNo) +
+                        "\" " + DescribeStoredStep() + " but the player is at level " +
+                        std::to_string(DataManager::CurrentLevel()) + " after " +
+                        std::to_string(DataManager::PlayerPlayCount()) +
+                        " plays; the player data is kept, not reset for a new player");
+}
+
+std::string TutorialManager::DescribeStoredStep() {
+    const char* key = PlayerPrefKeys::TutorialStepNo;
+    if (!ff::Settings::HasKey(key)) return "is missing";
+    // A value of another type reads as the default given, so two defaults tell it apart.
+    if (ff::Settings::GetInt(key, 0) != ff::Settings::GetInt(key, 1))
+        return "holds a value that is not a whole number";
+    return "holds " + std::to_string(ff::Settings::GetInt(key, 0));
 }
 
 void TutorialManager::Start() {

@@ -96,6 +96,7 @@ class TutorialManager : public ff::Component, public SceneSingleton<TutorialMana
                          int step);
     bool StepWantsHand(int step, Hand hand) const;
     bool IsPastFirstLevel() const;
+    static std::string DescribeStoredStep();  // what "TutorialStepNo" holds, for a log line
 
     bool wonFirstLevelHere_ = false;  // this scene saved the first level's win
 };

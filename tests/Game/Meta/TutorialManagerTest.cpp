@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "Game/Flow/DataManager.h"
 #include "Game/Flow/GamePlayManager.h"
@@ -89,6 +91,68 @@ TEST_F(TutorialManagerTest, AFreshStartResetsThePlayerDataBeforeTheControllerRea
     EXPECT_FALSE(Shown(0));  // after its delay
     Frames(10);
     EXPECT_TRUE(Shown(0));
+}
+
+// A save with progress whose step key went bad (gone, text, renamed) is kept whole, with one
+// error that names the key; without progress the key's absence is a new player's and resets.
+TEST_F(TutorialManagerTest, ABadStepKeyBesideProgressKeepsTheSaveAndNamesTheKey) {
+    struct Case {
+        const char* name;
+        void (*damage)();
+        int level, plays;
+        bool reset;
+    };
+    const Case cases[] = {
+        {"missing", [] { ff::Settings::DeleteKey("TutorialStepNo"); }, 30, 41, false},
+        {"text", [] { ff::Settings::SetString("TutorialStepNo", "16"); }, 30, 41, false},
+        {"renamed",
+         [] {
+             ff::Settings::DeleteKey("TutorialStepNo");
+             ff::Settings::SetInt("TutorialStepNo ", 16);
+         },
+         30, 41, false},
+        {"a counted play only", [] { ff::Settings::DeleteKey("TutorialStepNo"); }, 0, 1, false},
+        {"a new player", [] { ff::Settings::DeleteKey("TutorialStepNo"); }, 0, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        std::vector<std::string> errors;
+        ff::Connection log = ff::Debug::SubscribeLogMessages(
+            [&](const std::string& m, const std::string&, ff::LogType t) {
+                if (t == ff::LogType::Error) errors.push_back(m);
+            });
+        std::string inventory;
+        for (int i = 1; i <= 26; ++i) {
+            const std::string id = "Knight_" + std::to_string(i);
+            inventory += id + "#";
+            ff::Settings::SetInt(id + "?Power", 12);
+        }
+        DataManager::SetPlayerFigureInventory(inventory);
+        DataManager::SetCurrentFigureIDNo(26);
+        DataManager::SetCurrentLevel(c.level);
+        DataManager::SetPlayerPlayCount(c.plays);
+        DataManager::SetCurrency(4321);
+        DataManager::SetTutorialStepNo(16);
+        c.damage();
+        Load();
+        log.Disconnect();
+        if (c.reset) {
+            EXPECT_TRUE(errors.empty());
+            EXPECT_EQ(DataManager::PlayerFigureInventory(), "");
+            EXPECT_EQ(DataManager::Currency(), DataManager::DefaultCurrencyAmount);
+            continue;
+        }
+        EXPECT_EQ(DataManager::CurrentLevel(), c.level);
+        EXPECT_EQ(DataManager::PlayerPlayCount(), c.plays);
+        EXPECT_EQ(DataManager::SplitInventory(DataManager::PlayerFigureInventory()).size(), 26u);
+        EXPECT_EQ(ff::Settings::GetInt("Knight_26?Power", 0), 12);
+        EXPECT_EQ(DataManager::CurrentFigureIDNo(), 26);
+        EXPECT_EQ(DataManager::Currency(), 4321);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find("\"TutorialStepNo\""), std::string::npos) << errors[0];
+    }
 }
 
 TEST_F(TutorialManagerTest, StepsShowTheirObjectsAndSaveTheirNumber) {
