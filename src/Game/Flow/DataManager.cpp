@@ -1,5 +1,7 @@
 #include "Game/Flow/DataManager.h"
 
+#include <algorithm>
+
 #include "Game/Flow/PlayerPrefKeys.h"
 #include "Platform/Storage/Settings.h"
 
@@ -135,6 +137,10 @@ std::string DataManager::PlayerFigureInventory() {
 }
 void DataManager::SetPlayerFigureInventory(std::string_view value) {
     Settings::SetString(K::PlayerFigureInventory, value);
+}
+
+int DataManager::ClampedSum(int value, int64_t amount, int low, int high) {
+    return static_cast<int>(std::clamp<int64_t>(int64_t{value} + amount, low, high));
 }
 
 bool DataManager::HasProgress() {

@@ -26,6 +26,18 @@ class DataManager {
     static constexpr int DefaultCurrencyAmount = 150;
     static constexpr int DefaultWorldWideRank = 103548;
 
+    // The range each number can honestly hold. Reads clamp to it, so that a damaged or edited
+    // store cannot overflow what is made from it: a level raise, a counted play, a new serial,
+    // a fight's score, a rank step, a price from a power.
+    static constexpr int MostLevel = 100000;
+    static constexpr int MostPlayCount = 1000000000;
+    static constexpr int MostFigureSerial = 1000000000;
+    static constexpr int MostPower = 1000000;
+    static constexpr int LowestRank = 1;  // the top of the board
+    static constexpr int MostRank = 2000000000;
+    static constexpr int MostFightScore = 1000000000;  // either way
+    static constexpr int MostScoreTotal = 2000000000;  // either way
+
     // Fired after every write of the value, also when it did not change.
     static ff::Event<>& OnCurrencyUpdate();
     static ff::Event<>& OnLevelUpdate();
@@ -65,6 +77,9 @@ class DataManager {
     // Flags are ints that read true only when they hold exactly 1.
     static bool GetFlag(std::string_view key, bool defaultValue);
     static void SetFlag(std::string_view key, bool value);
+
+    // `value` + `amount`, kept within [low, high] instead of overflowing.
+    static int ClampedSum(int value, int64_t amount, int low, int high);
 
     // A player who has played: a level won or a counted play. The fresh-start reset is only
     // for a player without either.

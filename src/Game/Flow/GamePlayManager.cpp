@@ -17,6 +17,7 @@
 #include "Game/Meta/CurrencyManager.h"
 #include "Game/Meta/HapticManager.h"
 #include "Game/Meta/TutorialManager.h"
+#include "Game/Meta/WorldWideRank.h"
 #include "Platform/Render/Camera.h"
 #include "Platform/Tween/Tween.h"
 
@@ -201,6 +202,10 @@ int GamePlayManager::LevelInPlay() {
     return DataManager::CurrentLevel();
 }
 
+const WorldWideRank::WinBooking* GamePlayManager::SavedWin() const {
+    return savedWin_ ? &*savedWin_ : nullptr;
+}
+
 int GamePlayManager::FightPrize() const {
     if (const ::FightGameplayManager* fight = FightGameplayManager.Get())
         return fight->PrizeOfFight();
@@ -213,14 +218,20 @@ void GamePlayManager::SaveLevelEnd(bool isWin) {
     const int level = DataManager::CurrentLevel();
     const int prize = FightPrize();
     {
-        // The end of a level is one change: the counted play, the fight's prize and the result.
-        // Saved apart, a kill after the prize and before the raise kept the gold and replayed
-        // the level, over and over; the screens that follow only show what is saved here.
+        // The end of a level is one change: the counted play, the fight's prize, the result
+        // and, for a win, the rank step and the fight's score. Saved apart, a kill in between
+        // kept one and lost the other for good; the screens that follow only show what is
+        // saved here.
         DataManager::Transaction save;
-        DataManager::SetPlayerPlayCount(DataManager::PlayerPlayCount() + 1);
-        if (prize != 0) DataManager::SetCurrency(DataManager::Currency() + prize);
+        DataManager::SetPlayerPlayCount(DataManager::ClampedSum(DataManager::PlayerPlayCount(), 1,
+                                                                0, DataManager::MostPlayCount));
+        if (prize != 0)
+            DataManager::SetCurrency(
+                DataManager::ClampedSum(DataManager::Currency(), prize, INT32_MIN, INT32_MAX));
         if (isWin) {
-            DataManager::SetCurrentLevel(level + 1);
+            DataManager::SetCurrentLevel(
+                DataManager::ClampedSum(level, 1, 0, DataManager::MostLevel));
+            savedWin_ = WorldWideRank::BookWin(level);
             if (TutorialManager* tutorial = TutorialManager::Instance(); tutorial && level == 0)
                 tutorial->SaveFirstLevelWon();
         } else {

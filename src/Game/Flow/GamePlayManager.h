@@ -6,11 +6,13 @@
 // Phase numbers used by value: 0 shop, 1 opening and merging, 2 painting, 3 posing, 4 fight,
 // 5 inventory and repair.
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "Game/Flow/GamePhase.h"
 #include "Game/Flow/SceneSingleton.h"
+#include "Game/Meta/WorldWideRank.h"
 #include "Platform/Engine/Engine.h"
 
 namespace ff {
@@ -74,6 +76,8 @@ class GamePlayManager : public ff::Component, public SceneSingleton<GamePlayMana
     // The level this scene plays: the stored level, less the raise that this scene's win has
     // already saved. What follows the win (the tutorial's last step, the rank view) goes by it.
     static int LevelInPlay();
+    // The rank step and score that this scene's win saved with it; null before a win.
+    const WorldWideRank::WinBooking* SavedWin() const;
 
   protected:
     void Awake() override;
@@ -97,5 +101,6 @@ class GamePlayManager : public ff::Component, public SceneSingleton<GamePlayMana
     bool levelEnded_ = false;
     bool levelEndSaved_ = false;
     int levelInPlay_ = 0;  // the level before the saved end; valid once levelEndSaved_
+    std::optional<WorldWideRank::WinBooking> savedWin_;
     bool reloadRequested_ = false;
 };

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "Game/Flow/DataManager.h"
 #include "Platform/Engine/Random.h"
 
 namespace WorldWideRank {
@@ -36,13 +37,42 @@ int IndexChange(bool isIncreasing) {
     return isIncreasing ? rows : -rows;
 }
 
+WinBooking BookWin(int level) {
+    WinBooking booking;
+    booking.oldRank = DataManager::WorldWideRank();
+    booking.oldScoreTotal = DataManager::BattleScoreTotal();
+    booking.fightScore = DataManager::BattleScoreOfLastFight();
+    const bool isIncreasing = booking.fightScore > 0;
+    booking.newRank = MovedRank(booking.oldRank, RankStep(level, booking.oldRank), isIncreasing);
+    DataManager::SetWorldWideRank(booking.newRank);
+    DataManager::SetBattleScoreTotal(
+        DataManager::ClampedSum(booking.oldScoreTotal, booking.fightScore,
+                                -DataManager::MostScoreTotal, DataManager::MostScoreTotal));
+    return booking;
+}
+
 int MovedRank(int rank, int step, bool isIncreasing) {
-    const int64_t moved = isIncreasing ? int64_t{rank} - step : int64_t{rank} + step;
-    return static_cast<int>(std::clamp<int64_t>(moved, kLowestRank, INT32_MAX));
+    return DataManager::ClampedSum(rank, isIncreasing ? -int64_t{step} : int64_t{step}, kLowestRank,
+                                   DataManager::MostRank);
 }
 
 int ShownRank(int rank) {
     return std::max(rank, kLowestRank);
+}
+
+int SpawnIndex(bool isIncreasing, int oldRank) {
+    const int wanted = isIncreasing ? kRisingSpawnIndex : kFallingSpawnIndex;
+    return std::clamp(oldRank - kLowestRank, 0, wanted);
+}
+
+int TargetIndex(int spawnIndex, int indexChange, int newRank) {
+    const int wanted = std::clamp(spawnIndex - indexChange, 0, kRowCount - 1);
+    return std::min(wanted, std::max(newRank - kLowestRank, 0));
+}
+
+int RankAtPlace(int playerRank, int playerPlace, int place) {
+    return DataManager::ClampedSum(playerRank, int64_t{place} - playerPlace, kLowestRank,
+                                   INT32_MAX);
 }
 
 std::vector<float> FakeScores(float oldPoint, float newPoint, int spawn, int target) {

@@ -59,28 +59,42 @@ void WorldWideUserContent::ChangeRank(bool isInreasing) {
 // ---------------------------------------------------------------------------------------------
 
 void WorldWideUI::Start() {
+    TakeSavedWin();
     CalulatePoint();
     totalSpawnContentCount = R::kRowCount;
-    playerSpawnIndex = isIncreasing ? R::kRisingSpawnIndex : R::kFallingSpawnIndex;
     CalculateNewRank();
     SpawnUserContents();
     if (Continuebutton) Continuebutton->gameObject()->SetActive(false);
 }
 
+void WorldWideUI::TakeSavedWin() {
+    GamePlayManager* game = GamePlayManager::Instance();
+    if (const R::WinBooking* saved = game ? game->SavedWin() : nullptr) {
+        win_ = *saved;
+        return;
+    }
+    // The rank and score move only with a saved win; without one the board shows them still.
+    ff::Debug::LogWarning(
+        "WorldWideUI: shown without a saved win; the board shows the stored "
+        "rank and score without moving them");
+    win_.oldRank = win_.newRank = DataManager::WorldWideRank();
+    win_.oldScoreTotal = DataManager::BattleScoreTotal();
+    win_.fightScore = 0;
+}
+
 void WorldWideUI::CalulatePoint() {
-    oldPoint = oldPointFake = static_cast<float>(DataManager::BattleScoreTotal());
-    newPoint = newPointFake = oldPoint + static_cast<float>(DataManager::BattleScoreOfLastFight());
+    oldPoint = oldPointFake = static_cast<float>(win_.oldScoreTotal);
+    newPoint = newPointFake = oldPoint + static_cast<float>(win_.fightScore);
     curremtSum = newPoint - oldPoint;
     isIncreasing = oldPoint < newPoint;
 }
 
 void WorldWideUI::CalculateNewRank() {
-    indexChangeAmount = R::IndexChange(isIncreasing);
-    oldRank = DataManager::WorldWideRank();
-    const int step = R::RankStep(GamePlayManager::LevelInPlay(), oldRank);
-    // Stored at once: quitting during the view keeps the new rank.
-    DataManager::SetWorldWideRank(R::MovedRank(oldRank, step, isIncreasing));
-    targetIndex = playerSpawnIndex - indexChangeAmount;
+    oldRank = win_.oldRank;
+    const bool moves = win_.newRank != win_.oldRank || win_.fightScore != 0;
+    indexChangeAmount = moves ? R::IndexChange(isIncreasing) : 0;
+    playerSpawnIndex = R::SpawnIndex(isIncreasing, oldRank);
+    targetIndex = R::TargetIndex(playerSpawnIndex, indexChangeAmount, win_.newRank);
 }
 
 void WorldWideUI::SpawnUserContents() {
@@ -152,7 +166,7 @@ ff::Routine WorldWideUI::Animate() {
 
     const float startY = contentParent ? contentParent->anchoredPosition().y : 0;
     const float endY = GetParentYForIndex(targetIndex);
-    const int newRank = DataManager::WorldWideRank();
+    const int newRank = win_.newRank;
     float elapsed = 0;
     int walked = playerSpawnIndex;
     while (true) {
@@ -182,12 +196,12 @@ ff::Routine WorldWideUI::Animate() {
         row->SetRank(newRank);
         row->SetPoint(newPoint);
     }
-    FixNeighbourRanks();
     if (row && contentParent) {
         row->gameObject()->SetParent(contentParent->gameObject(), false);
         row->gameObject()->SetSiblingIndex(targetIndex);
         ff::Tween::Scale(row->transform(), 1.0f, kGrowSeconds);
     }
+    NumberRowsByPlace();
     if (Continuebutton) {
         ff::Transform& t = Continuebutton->transform();
         t.SetLocalScale(ff::Vector3::Zero());
@@ -197,14 +211,16 @@ ff::Routine WorldWideUI::Animate() {
     settled_ = true;
 }
 
-void WorldWideUI::FixNeighbourRanks() {
-    const int newRank = DataManager::WorldWideRank();
-    for (int offset = -2; offset <= 3; ++offset) {
-        const int fixed = offset < 0 ? newRank + offset : newRank + offset + 1;
-        if (WorldWideUserContent* r = RowAmongParent(targetIndex + offset)) {
-            r->rank = R::ShownRank(fixed);
-            r->SetRank(r->rank);
-        }
+void WorldWideUI::NumberRowsByPlace() {
+    // Every row, not only the player's neighbours: rows the walk did not reach still showed
+    // ranks around the old one, a jump of thousands between two neighbours.
+    if (!contentParent) return;
+    ff::GameObject* parent = contentParent->gameObject();
+    for (size_t place = 0; place < parent->childCount(); ++place) {
+        auto* r = parent->GetChild(place)->GetComponent<WorldWideUserContent>();
+        if (!r) continue;
+        r->rank = R::RankAtPlace(win_.newRank, targetIndex, static_cast<int>(place));
+        r->SetRank(r->rank);
     }
 }
 
@@ -218,13 +234,12 @@ void WorldWideUI::OnContinueButton() {
     if (HapticManager* haptics = HapticManager::Instance())
         haptics->GenerateHaptic(HapticManager::HapticType::MediumImpact, 0.0f);
     {
+        // The fight's score is in the total since the win was saved; only the name is new here.
         DataManager::Transaction save;
         if (playerContent && playerContent->nameInputField &&
             !playerContent->nameInputField->text().empty())
             DataManager::SetPlayerName(
                 R::CutUtf8(playerContent->nameInputField->text(), R::kNameLimit));
-        DataManager::SetBattleScoreTotal(DataManager::BattleScoreTotal() +
-                                         DataManager::BattleScoreOfLastFight());
         DataManager::SetBattleScoreOfLastFight(0);
         save.Commit();
     }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Game/Meta/WorldWideRank.h"
 #include "Platform/Engine/Engine.h"
 #include "Platform/UI/UI.h"
 
@@ -62,9 +63,11 @@ class WorldWideUI : public ff::Component {
 
   private:
     ff::Routine Animate();
-    void FixNeighbourRanks();
+    void TakeSavedWin();
+    void NumberRowsByPlace();
     WorldWideUserContent* RowAmongParent(int position) const;
 
+    WorldWideRank::WinBooking win_;  // what the win saved; shown, never written here
     bool settled_ = false;
     bool continued_ = false;
 };

@@ -270,8 +270,11 @@ TEST_F(GamePlayManagerTest, ALevelEndSavesThePlayThePrizeAndTheResultTogether) {
         ff::Settings::UseBackend(std::move(recording));
         test_support::MarkTutorialDone();
         DataManager::SetCurrentLevel(3);
+        DataManager::SetWorldWideRank(9000);
+        DataManager::SetBattleScoreTotal(500);
         LoadScene();
         Frames(1);
+        DataManager::SetBattleScoreOfLastFight(700);  // booked by the fight
         store.Forget();
         CurrencyManager::Instance()->InGameCurrency = 120;
         if (win)
@@ -285,6 +288,17 @@ TEST_F(GamePlayManagerTest, ALevelEndSavesThePlayThePrizeAndTheResultTogether) {
         EXPECT_EQ(DataManager::Currency(), 150 + 120);
         EXPECT_EQ(DataManager::CurrentLevel(), win ? 4 : 3);
         EXPECT_EQ(GamePlayManager::LevelInPlay(), 3);
+        // A win's rank step and score are in the same save: a kill before the rank view keeps
+        // them. A loss moves neither.
+        EXPECT_EQ(store.TransactionOf("WorldWideRank"), win ? play : -1);
+        EXPECT_EQ(store.TransactionOf("BattleScoreTotal"), win ? play : -1);
+        EXPECT_EQ(DataManager::BattleScoreTotal(), win ? 500 + 700 : 500);
+        if (win) {
+            EXPECT_GE(DataManager::WorldWideRank(), 9000 - 1999);
+            EXPECT_LE(DataManager::WorldWideRank(), 9000 - 1500);
+        } else {
+            EXPECT_EQ(DataManager::WorldWideRank(), 9000);
+        }
 
         // Leaving through the screens reports the level played and saves nothing again.
         store.Forget();

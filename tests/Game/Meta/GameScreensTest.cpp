@@ -176,6 +176,18 @@ std::vector<WorldWideUserContent*> Board(WorldWideUI& ui) {
     return rows;
 }
 
+// Every row's number follows from its place: the first row shows `firstRank`, each row below
+// one more, as stored in the row and as shown.
+void ExpectRanksFollowThePlaces(const std::vector<WorldWideUserContent*>& rows, int firstRank) {
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const int expected = firstRank + static_cast<int>(i);
+        EXPECT_EQ(rows[i]->rankNoText->text(), "#" + std::to_string(expected)) << "row " << i;
+        if (rows[i]->fakeUser && rows[i]->fakeUser->activeSelf()) {
+            EXPECT_EQ(rows[i]->rank, expected) << "row " << i;
+        }
+    }
+}
+
 TEST_F(GameScreensTest, FirstWinMovesThePlayerUpTheBoardAndStoresTheRankAtOnce) {
     DataManager::SetBattleScoreOfLastFight(900);
     Start();
@@ -188,7 +200,7 @@ TEST_F(GameScreensTest, FirstWinMovesThePlayerUpTheBoardAndStoresTheRankAtOnce) 
     EXPECT_EQ(ui->playerSpawnIndex, 90);
     EXPECT_GE(ui->targetIndex, 11);
     EXPECT_LE(ui->targetIndex, 15);
-    EXPECT_EQ(DataManager::BattleScoreTotal(), 0);  // only on continue
+    EXPECT_EQ(DataManager::BattleScoreTotal(), 900);  // saved with the win
     EXPECT_FALSE(Shown("WorldWideContinueButton"));
     Frames(120);
     ASSERT_TRUE(ui->IsSettled());
@@ -211,6 +223,28 @@ TEST_F(GameScreensTest, FirstWinMovesThePlayerUpTheBoardAndStoresTheRankAtOnce) 
     }
     EXPECT_EQ(names.size(), 99u);
     EXPECT_TRUE(Shown("WorldWideContinueButton"));
+    ExpectRanksFollowThePlaces(rows, 83548 - ui->targetIndex);
+}
+
+// A win that reaches the top: the board counts from #1 in its first row without a repeat,
+// and the player's row stops where the ranks above it run out.
+TEST_F(GameScreensTest, AWinToTheTopCountsTheBoardFromItsFirstRow) {
+    DataManager::SetCurrentLevel(1);  // a step of 10000
+    DataManager::SetWorldWideRank(9000);
+    Start();
+    DataManager::SetBattleScoreOfLastFight(900);
+    EndLevel(true, 10);
+    ASSERT_EQ(DataManager::WorldWideRank(), 1);
+    end->ActivateWorldRankingUI(0);
+    Frames(150);
+    WorldWideUI* ui = Rank();
+    ASSERT_TRUE(ui->IsSettled());
+    EXPECT_EQ(ui->playerSpawnIndex, 90);
+    EXPECT_EQ(ui->targetIndex, 0);
+    const auto rows = Board(*ui);
+    ASSERT_EQ(rows.size(), 100u);
+    EXPECT_EQ(rows[0], ui->playerContent.Get());
+    ExpectRanksFollowThePlaces(rows, 1);
 }
 
 TEST_F(GameScreensTest, ContinueStoresTheScoreAndTheTypedNameWithinTheRow) {

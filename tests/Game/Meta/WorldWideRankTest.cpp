@@ -36,9 +36,38 @@ TEST(WorldWideRankTest, TheRankNeverLeavesTheTopOfTheBoard) {
     EXPECT_EQ(R::MovedRank(83548, 20000, false), 103548);
     EXPECT_EQ(R::MovedRank(40, 49, true), 1);
     EXPECT_EQ(R::MovedRank(1, 30, true), 1);
-    EXPECT_EQ(R::MovedRank(2147483000, 5000, false), 2147483647);
+    EXPECT_EQ(R::MovedRank(1999998000, 5000, false), 2000000000);  // the lowest the store holds
     EXPECT_EQ(R::ShownRank(-3), 1);
     EXPECT_EQ(R::ShownRank(0), 1);
+}
+
+// The board is consecutive ranks: the player's rows move up to the top only as far as the
+// ranks above them exist, so no row needs a rank above #1.
+TEST(WorldWideRankTest, ThePlayersRowsLeaveRoomForTheRanksAboveThem) {
+    struct Case {
+        const char* name;
+        bool rising;
+        int oldRank, indexChange, newRank;
+        int spawn, target;
+    };
+    const Case cases[] = {
+        {"far down the board", true, 103548, 77, 83548, 90, 13},
+        {"falling", false, 83548, -77, 103548, 5, 82},
+        {"rising to the top", true, 60, 77, 12, 59, 0},
+        {"rising to #5", true, 2000, 75, 5, 90, 4},
+        {"at the top already", true, 1, 79, 1, 0, 0},
+        {"falling from the top", false, 1, -76, 31, 0, 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int spawn = R::SpawnIndex(c.rising, c.oldRank);
+        const int target = R::TargetIndex(spawn, c.indexChange, c.newRank);
+        EXPECT_EQ(spawn, c.spawn);
+        EXPECT_EQ(target, c.target);
+        EXPECT_GE(R::RankAtPlace(c.oldRank, spawn, 0), 1);
+        EXPECT_EQ(R::RankAtPlace(c.newRank, target, 0), c.newRank - target);
+        EXPECT_GE(R::RankAtPlace(c.newRank, target, 0), 1);
+    }
 }
 
 struct ScoreCase {
