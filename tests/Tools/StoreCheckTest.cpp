@@ -64,8 +64,10 @@ TEST(StoreCheckTest, ConsistentStorePassesAndReportsItsFigures) {
     EXPECT_EQ(report.figures.currency, 40);
     EXPECT_EQ(report.figures.inventory, "Knight_1#Robot_2#");
     EXPECT_EQ(report.figureCount, 2u);
-    // Gold won beside a counted play, the level raised with it.
-    EXPECT_TRUE(CheckStore(*store, StoreFigures{2, 4, 10, 19, "Knight_1#"}).faults.empty());
+    // Gold won beside a counted play, the level raised with it, and the win's rank step: a
+    // score of 0 moves the player down the board.
+    EXPECT_TRUE(
+        CheckStore(*store, StoreFigures{2, 4, 10, 19, "Knight_1#", 83548, 0}).faults.empty());
 
     auto fresh = MakeMemorySettings();  // a first start before anything was saved
     EXPECT_TRUE(CheckStore(*fresh, std::nullopt).faults.empty());
@@ -140,6 +142,21 @@ TEST(StoreCheckTest, EachKindOfFaultIsNamed) {
          "the play count went back from 5 to 0"},
         {"gold without its level end", [](auto& s) { s.SetInt("Currency", 90); }, before,
          "the currency rose from 40 to 90 while the play count stayed at 5"},
+        {"rank below the top of the board",
+         [](auto& s) { s.SetInt("WorldWideRank", 0); },
+         {},
+         "the world rank is above the top of the board: 0"},
+        {"rank step without its win", [](auto& s) { s.SetInt("WorldWideRank", 83548); }, before,
+         "the rank went from 103548 to 83548 while the level stayed at 3"},
+        {"score without its win", [](auto& s) { s.SetInt("BattleScoreTotal", 900); }, before,
+         "the score total went from 0 to 900 while the level stayed at 3"},
+        {"a win kept its score but lost its rank step",
+         [](auto& s) { s.SetInt("BattleScoreTotal", 900); },
+         StoreFigures{2, 4, 40, 19, "Knight_1#Robot_2#"}, "the win's rank step was lost"},
+        {"a win lost its rank step and its score", [](auto&) {},
+         StoreFigures{2, 4, 40, 19, "Knight_1#Robot_2#"},
+         "the rank went from 103548 to 103548 while one won level left the score total at or "
+         "below 0"},
         {"figure lost",
          [](auto& s) {
              s.SetString("PlayerFigureInventory", "Robot_2#");
@@ -233,7 +250,7 @@ TEST(StoreCheckTest, MissingOrUnreadableStore) {
 }
 
 TEST(StoreCheckTest, FiguresRoundTripAndBadFilesAreRefused) {
-    const StoreFigures figures{4, 9, 120, 16, "Knight_1#Robot_2#"};
+    const StoreFigures figures{4, 9, 120, 16, "Knight_1#Robot_2#", 70000, -30};
     std::string error;
     const auto back = ParseFigures(FormatFigures(figures), error);
     ASSERT_TRUE(back) << error;
@@ -242,12 +259,19 @@ TEST(StoreCheckTest, FiguresRoundTripAndBadFilesAreRefused) {
     EXPECT_EQ(back->currency, 120);
     EXPECT_EQ(back->tutorialStep, 16);
     EXPECT_EQ(back->inventory, figures.inventory);
-    EXPECT_TRUE(ParseFigures("level 1\nplays 1\ncurrency 1\ntutorial 0\ninventory \n", error));
+    EXPECT_EQ(back->rank, 70000);
+    EXPECT_EQ(back->scoreTotal, -30);
+    const std::string whole = "level 1\nplays 1\ncurrency 1\nrank 9\nscore 0\ntutorial 0\n";
+    EXPECT_TRUE(ParseFigures(whole + "inventory \n", error)) << error;
 
-    for (const char* bad : {"", "level 1\nplays 1\ncurrency 1\ninventory \n",
-                            "level x\nplays 1\ncurrency 1\ntutorial 0\ninventory \n",
-                            "level 1\nlevel 2\nplays 1\ncurrency 1\ntutorial 0\ninventory \n",
-                            "level 1\nplays 1\ncurrency 1\ntutorial 0\ninventory \ncolour red\n"}) {
+    const std::vector<std::string> bads = {
+        "",
+        whole,
+        "level 1\nplays 1\ncurrency 1\ntutorial 0\ninventory \n",
+        "level x\nplays 1\ncurrency 1\nrank 9\nscore 0\ntutorial 0\ninventory \n",
+        "level 2\n" + whole + "inventory \n",
+        whole + "inventory \ncolour red\n"};
+    for (const std::string& bad : bads) {
         SCOPED_TRACE(bad);
         EXPECT_FALSE(ParseFigures(bad, error));
     }

@@ -117,6 +117,36 @@ void CheckOrphanKeys(ISettingsBackend& store, const std::vector<std::string>& id
         }
 }
 
+// The rank step and the fight's score are saved with the win that makes them, so they move
+// with the level and only with it.
+void CompareRankAndScore(const StoreFigures& now, const StoreFigures& before,
+                         std::vector<std::string>& faults) {
+    const std::string rankMove =
+        "the rank went from " + std::to_string(before.rank) + " to " + std::to_string(now.rank);
+    const std::string scoreMove = "the score total went from " + std::to_string(before.scoreTotal) +
+                                  " to " + std::to_string(now.scoreTotal);
+    if (now.level == before.level) {
+        if (now.rank != before.rank)
+            faults.push_back(rankMove + " while the level stayed at " + std::to_string(now.level) +
+                             ": a rank step without its win");
+        if (now.scoreTotal != before.scoreTotal)
+            faults.push_back(scoreMove + " while the level stayed at " + std::to_string(now.level) +
+                             ": a score without its win");
+        return;
+    }
+    if (now.level != before.level + 1) return;  // several wins: each may have gone either way
+    const bool scoreRose = now.scoreTotal > before.scoreTotal;
+    const bool rankRose = now.rank < before.rank;
+    const bool rankFell = now.rank > before.rank;
+    if (scoreRose && !rankRose && before.rank != DataManager::LowestRank)
+        faults.push_back(rankMove + " while one won level raised the score (" + scoreMove +
+                         "): the win's rank step was lost");
+    if (!scoreRose && !rankFell && before.rank != DataManager::MostRank)
+        faults.push_back(rankMove + " while one won level left the score total at or below " +
+                         std::to_string(before.scoreTotal) + " (" + scoreMove +
+                         "): the win's rank step or score was lost");
+}
+
 void CompareWithPrevious(const StoreFigures& now, const StoreFigures& before,
                          const std::vector<std::string>& ids, std::vector<std::string>& faults) {
     if (now.level < before.level)
@@ -135,6 +165,7 @@ void CompareWithPrevious(const StoreFigures& now, const StoreFigures& before,
                          std::to_string(now.currency) + " while the play count stayed at " +
                          std::to_string(now.playCount) +
                          ": a prize was kept without its level end");
+    CompareRankAndScore(now, before, faults);
     const std::vector<std::string> old = DataManager::SplitInventory(before.inventory);
     for (size_t i = 0; i < old.size(); ++i)
         if (i >= ids.size() || ids[i] != old[i]) {
@@ -196,6 +227,9 @@ StoreReport CheckStore(ISettingsBackend& store, const std::optional<StoreFigures
     now.level = ReadInt(store, PlayerPrefKeys::PlayerLevel, 0, faults);
     now.playCount = ReadInt(store, PlayerPrefKeys::PlayerPlayCount, 0, faults);
     now.tutorialStep = ReadInt(store, PlayerPrefKeys::TutorialStepNo, 0, faults);
+    now.rank =
+        ReadInt(store, PlayerPrefKeys::WorldWideRank, DataManager::DefaultWorldWideRank, faults);
+    now.scoreTotal = ReadInt(store, PlayerPrefKeys::BattleScoreTotal, 0, faults);
     now.inventory = store.GetString(PlayerPrefKeys::PlayerFigureInventory, "");
     if (store.HasKey(PlayerPrefKeys::PlayerFigureInventory) &&
         !HoldsText(store, PlayerPrefKeys::PlayerFigureInventory))
@@ -206,6 +240,9 @@ StoreReport CheckStore(ISettingsBackend& store, const std::optional<StoreFigures
     if (now.level < 0) faults.push_back("the level is negative: " + std::to_string(now.level));
     if (now.playCount < 0)
         faults.push_back("the play count is negative: " + std::to_string(now.playCount));
+    if (now.rank < DataManager::LowestRank)
+        faults.push_back("the world rank is above the top of the board: " +
+                         std::to_string(now.rank));
 
     const std::vector<std::string> ids = DataManager::SplitInventory(now.inventory);
     report.figureCount = ids.size();
@@ -236,8 +273,9 @@ StoreReport CheckDataFolder(const std::string& dataDir,
 std::string FormatFigures(const StoreFigures& figures) {
     return "level " + std::to_string(figures.level) + "\nplays " +
            std::to_string(figures.playCount) + "\ncurrency " + std::to_string(figures.currency) +
-           "\ntutorial " + std::to_string(figures.tutorialStep) + "\ninventory " +
-           figures.inventory + "\n";
+           "\nrank " + std::to_string(figures.rank) + "\nscore " +
+           std::to_string(figures.scoreTotal) + "\ntutorial " +
+           std::to_string(figures.tutorialStep) + "\ninventory " + figures.inventory + "\n";
 }
 
 std::optional<StoreFigures> ParseFigures(const std::string& text, std::string& error) {
@@ -262,6 +300,10 @@ std::optional<StoreFigures> ParseFigures(const std::string& text, std::string& e
             ok = number(figures.playCount);
         else if (name == "currency")
             ok = number(figures.currency);
+        else if (name == "rank")
+            ok = number(figures.rank);
+        else if (name == "score")
+            ok = number(figures.scoreTotal);
         else if (name == "tutorial")
             ok = number(figures.tutorialStep);
         else if (name == "inventory")
@@ -270,14 +312,16 @@ std::optional<StoreFigures> ParseFigures(const std::string& text, std::string& e
             ok = false;
         if (!ok || !names.insert(name).second) {
             error = "line " + std::to_string(lineNo) +
-                    " is not \"level N\", \"plays N\", \"currency N\", \"tutorial N\" or "
-                    "\"inventory TEXT\" (each once): " +
+                    " is not \"level N\", \"plays N\", \"currency N\", \"rank N\", "
+                    "\"score N\", \"tutorial N\" or \"inventory TEXT\" (each once): " +
                     line;
             return std::nullopt;
         }
     }
-    if (names.size() != 5) {
-        error = "it lacks one of the lines level, plays, currency, tutorial and inventory";
+    if (names.size() != 7) {
+        error =
+            "it lacks one of the lines level, plays, currency, rank, score, tutorial and "
+            "inventory";
         return std::nullopt;
     }
     return figures;

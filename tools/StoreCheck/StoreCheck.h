@@ -6,11 +6,17 @@
 //    once, and has a serial the counter has already handed out;
 //  - no per-figure key (power, dead mark, colour record) lies without its figure;
 //  - the currency is never negative;
+//  - the world rank is on the board (#1 or below);
 //  - compared with an earlier check of the same folder: level and play count never went back
-//    and no figure of the inventory was lost; the currency rose only beside a counted play. A game
-//    stopped in the tutorial's first level, before its first saved step, starts the tutorial and
-//    the player data afresh: figures bought in it may go then (a won level or a counted play still
-//    may not).
+//    and no figure of the inventory was lost; the currency rose only beside a counted play; the
+//    rank and the score total moved only with a won level, and one won level moved the rank the
+//    way its score points (up the board for a score above 0, down otherwise; a rank at the top
+//    or the bottom of the board may stay). A game stopped in the tutorial's first level, before
+//    its first saved step, starts the tutorial and the player data afresh: figures bought in it
+//    may go then (a won level or a counted play still may not).
+//
+// The level is the stored one, the levels won: the screen shows the level after it (stored
+// level + 1). The play count counts every level end, won or lost.
 //
 // Checking never changes the folder: the store is read from a copy of its files, opened by
 // the game's own store code, so that what is checked is exactly what the next start reads
@@ -21,17 +27,20 @@
 #include <string>
 #include <vector>
 
+#include "Game/Flow/DataManager.h"
 #include "Platform/Storage/Settings.h"
 
 namespace ff::tools {
 
 // What later checks compare with.
 struct StoreFigures {
-    int level = 0;
-    int playCount = 0;
+    int level = 0;      // levels won, as stored; the screen shows level + 1
+    int playCount = 0;  // level ends, won or lost
     int currency = 0;
     int tutorialStep = 0;   // the saved tutorial step; 0 while the first level's is not done
     std::string inventory;  // the inventory text, "A_1#B_2#"
+    int rank = DataManager::DefaultWorldWideRank;  // the world rank
+    int scoreTotal = 0;                            // the battle score of every won fight
 };
 
 struct StoreReport {
