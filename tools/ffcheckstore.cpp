@@ -79,8 +79,12 @@ int main(int argc, char** argv) {
     if (!report.faults.empty()) return 1;
 
     const ff::tools::StoreFigures& now = report.figures;
-    std::printf("store consistent: level %d, play count %d, %zu figures, currency %d\n", now.level,
-                now.playCount, report.figureCount, now.currency);
+    // The stored level counts the levels won; the screen shows the one after it.
+    std::printf(
+        "store consistent: %d levels won (the screen shows level %d), %d plays counted (won or "
+        "lost), %zu figures, currency %d, world rank #%d, score total %d\n",
+        now.level, now.level + 1, now.playCount, report.figureCount, now.currency, now.rank,
+        now.scoreTotal);
     if (!previousFile.empty() && !WriteWhole(previousFile, ff::tools::FormatFigures(now))) {
         std::fprintf(stderr, "ffcheckstore: cannot write %s\n", previousFile.c_str());
         return 2;

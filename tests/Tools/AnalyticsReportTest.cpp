@@ -107,7 +107,9 @@ TEST_F(AnalyticsReportTest, ThePageAndPlotsAreWrittenAndNamesFromTheRecordsCanno
     const std::string page = Read(out / "analytics_report.md");
     EXPECT_NE(page.find("| level\\_start | 4 |"), std::string::npos) << page;
     EXPECT_NE(page.find("Total: $1.1250"), std::string::npos);
-    EXPECT_NE(page.find("| 1 | 1 | 2 | 0 | 1 |"), std::string::npos);
+    // Each row names both counts: the records' level_id 1 is the screen's level 2.
+    EXPECT_NE(page.find("| level_id | Level on screen |"), std::string::npos) << page;
+    EXPECT_NE(page.find("| 1 | 2 | 1 | 2 | 0 | 1 |"), std::string::npos) << page;
     EXPECT_NE(page.find("![Ad revenue over time](revenue.svg)"), std::string::npos);
     EXPECT_NE(page.find("a\\|b&lt;script&gt;"), std::string::npos);
     EXPECT_EQ(page.find("<script>"), std::string::npos);
@@ -119,6 +121,7 @@ TEST_F(AnalyticsReportTest, ThePageAndPlotsAreWrittenAndNamesFromTheRecordsCanno
     const std::string funnel = Read(out / "funnel.svg");
     EXPECT_NE(funnel.find("2 (100%)"), std::string::npos);
     EXPECT_NE(funnel.find("1 (50%)"), std::string::npos);
+    EXPECT_NE(funnel.find(">level 2</text>"), std::string::npos) << funnel;  // as on screen
 }
 
 TEST_F(AnalyticsReportTest, AFolderWithoutRecordsIsAnErrorNamingIt) {

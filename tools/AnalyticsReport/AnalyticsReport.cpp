@@ -283,12 +283,14 @@ std::string RenderMarkdown(const Report& report) {
     }
 
     out << "## Levels reached\n\n![Levels reached](funnel.svg)\n\n"
-        << "| Level | Installations reached | Starts | Completes | Fails "
-           "|\n|---:|---:|---:|---:|---:|\n";
+        << "Levels are counted as the records count them, `level_id` from 0; the game's screen "
+           "shows the same level as `level_id` + 1. Starts, completes and fails count plays.\n\n"
+        << "| level_id | Level on screen | Installations reached | Starts | Completes | Fails "
+           "|\n|---:|---:|---:|---:|---:|---:|\n";
     for (const auto& [level, counts] : report.levels)
-        out << "| " << level << " | " << counts.installationsReached << " | " << counts.starts
-            << " | " << counts.completes << " | " << counts.fails << " |\n";
-    if (report.levels.empty()) out << "| - | 0 | 0 | 0 | 0 |\n";
+        out << "| " << level << " | " << level + 1 << " | " << counts.installationsReached << " | "
+            << counts.starts << " | " << counts.completes << " | " << counts.fails << " |\n";
+    if (report.levels.empty()) out << "| - | - | 0 | 0 | 0 | 0 |\n";
 
     if (!report.skippedLines.empty()) {
         out << "\n## Skipped lines\n\n";
@@ -363,7 +365,8 @@ std::string FunnelSvg(const Report& report) {
     constexpr double kRow = 18, kBarLeft = 80;
     const double height = kTop + kBottom / 2 + kRow * std::max<size_t>(report.levels.size(), 1);
     std::ostringstream out;
-    out << SvgStart(kWidth, height, "Installations that reached each level");
+    out << SvgStart(kWidth, height,
+                    "Installations that reached each level, as the screen counts it");
     if (report.levels.empty() || report.installations == 0) {
         out << "<text x=\"" << kWidth / 2 << "\" y=\"" << kTop + kRow / 2
             << "\" text-anchor=\"middle\">no level events</text>\n</svg>\n";
@@ -375,7 +378,7 @@ std::string FunnelSvg(const Report& report) {
         const double share =
             static_cast<double>(counts.installationsReached) / report.installations;
         out << "<text x=\"" << kBarLeft - 6 << "\" y=\"" << row + 13
-            << "\" text-anchor=\"end\">level " << level << "</text>\n"
+            << "\" text-anchor=\"end\">level " << level + 1 << "</text>\n"
             << "<rect x=\"" << kBarLeft << "\" y=\"" << row + 2 << "\" width=\""
             << Fixed(share * barSpace, 1) << "\" height=\"" << kRow - 4 << "\" fill=\"#3c9d5d\"/>\n"
             << "<text x=\"" << Fixed(kBarLeft + share * barSpace + 6, 1) << "\" y=\"" << row + 13
