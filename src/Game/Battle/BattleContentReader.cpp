@@ -1,8 +1,10 @@
 #include "Game/Battle/BattleContentReader.h"
 
+#include <cstdint>
 #include <set>
 
 #include "Game/Flow/ContentFields.h"
+#include "Game/Flow/DataManager.h"
 #include "Platform/Data/Json.h"
 
 namespace {
@@ -90,6 +92,19 @@ void ReadMap(Field m, BattleMapDescription& map) {
     map.fightCamera = ReadAnchor(m["fightCamera"]);
 }
 
+// A loop total grows by `increase` per generated level; at the highest level the store holds
+// it must still be a line-up the fight can score.
+void BoundLoopTotal(Field loop, const char* firstName, int first, const char* increaseName,
+                    int increase) {
+    const int64_t levels = DataManager::MostLevel + 2;
+    const int64_t highest = int64_t{first} + int64_t{increase} * levels;
+    if (highest <= kMostLineUpTotal) return;
+    loop[increaseName].Fail("gives level " + std::to_string(DataManager::MostLevel) +
+                            " a total of " + std::to_string(highest) + "; keep " + firstName +
+                            " + " + increaseName + " x " + std::to_string(levels) + " at most " +
+                            std::to_string(kMostLineUpTotal));
+}
+
 }  // namespace
 
 std::optional<BattleMapsDescription> ParseBattleMaps(const std::string& text,
@@ -112,17 +127,24 @@ std::optional<LineUpsDescription> ParseLineUps(const std::string& text, const st
         text, source,
         [&enemySlots](Field root, LineUpsDescription& out) {
             const Field loop = root["loop"];
-            out.firstTotalPower = loop["firstTotalPower"].Int({.min = 1});
-            out.powerIncrease = loop["powerIncrease"].Int({.min = 0});
-            out.firstTotalPrize = loop["firstTotalPrize"].Int({.min = 0});
-            out.prizeIncrease = loop["prizeIncrease"].Int({.min = 0});
+            constexpr double most = kMostLineUpTotal;
+            out.firstTotalPower = loop["firstTotalPower"].Int({.min = 1, .max = most});
+            out.powerIncrease = loop["powerIncrease"].Int({.min = 0, .max = most});
+            out.firstTotalPrize = loop["firstTotalPrize"].Int({.min = 0, .max = most});
+            out.prizeIncrease = loop["prizeIncrease"].Int({.min = 0, .max = most});
+            BoundLoopTotal(loop, "firstTotalPower", out.firstTotalPower, "powerIncrease",
+                           out.powerIncrease);
+            BoundLoopTotal(loop, "firstTotalPrize", out.firstTotalPrize, "prizeIncrease",
+                           out.prizeIncrease);
             for (Field level : root["levels"].Items()) {
                 LineUpDescription& d = out.levels.emplace_back();
                 d.map =
                     level["map"].Int({.min = 0, .max = static_cast<double>(enemySlots.size()) - 1});
                 for (Field e : level["enemies"].Items())
-                    d.enemies.push_back({e["kind"].String(), e["power"].Int({.min = 1}),
-                                         e["prize"].Int({.min = 0})});
+                    d.enemies.push_back(
+                        {e["kind"].String(),
+                         e["power"].Int({.min = 1, .max = double(DataManager::MostPower)}),
+                         e["prize"].Int({.min = 0, .max = double(DataManager::MostPower)})});
                 if (d.map >= 0 && d.map < static_cast<int>(enemySlots.size()) &&
                     static_cast<int>(d.enemies.size()) > enemySlots[d.map])
                     level["enemies"].Fail("has more enemies than map " + std::to_string(d.map) +

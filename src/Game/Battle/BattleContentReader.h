@@ -81,6 +81,10 @@ struct BattleDescription {
 
 inline constexpr int kMinSpawnPoints = 5;  // one per figure that may be loaded
 inline constexpr int kMostEnemiesInALineUp = 5;
+// The most power or prize one line-up may hold, hand-made or generated at the highest level
+// the store holds: a fight's score multiplies an enemy's power by up to 100 and must stay a
+// whole number.
+inline constexpr int kMostLineUpTotal = 10000000;
 
 // Each answers nothing and sets `error` (every fault, one per line) when the text is refused.
 std::optional<BattleMapsDescription> ParseBattleMaps(const std::string& text,

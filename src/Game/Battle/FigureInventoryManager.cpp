@@ -1,5 +1,7 @@
 #include "Game/Battle/FigureInventoryManager.h"
 
+#include <algorithm>
+
 #include "Game/Battle/Figure.h"
 #include "Game/Crafting/FigureIdentity.h"
 #include "Game/Crafting/PaintingFigureColorSave.h"
@@ -12,7 +14,8 @@ int FigureInventoryManager::GetCurrentFigureIDNo() const {
 }
 
 void FigureInventoryManager::IncreaseCurrentFigureIDNo() {
-    DataManager::SetCurrentFigureIDNo(DataManager::CurrentFigureIDNo() + 1);
+    DataManager::SetCurrentFigureIDNo(DataManager::ClampedSum(DataManager::CurrentFigureIDNo(), 1,
+                                                              0, DataManager::MostFigureSerial));
 }
 
 void FigureInventoryManager::SaveFigureToInventoryInfo(const std::string& id) {
@@ -28,11 +31,15 @@ void FigureInventoryManager::RemoveAllFigureInventory() {
 }
 
 void FigureInventoryManager::SaveFigurePower(const std::string& id, int power) {
-    ff::Settings::SetInt(id + PlayerPrefKeys::PowerSuffix, power);
+    ff::Settings::SetInt(id + PlayerPrefKeys::PowerSuffix,
+                         std::clamp(power, 0, DataManager::MostPower));
 }
 
 int FigureInventoryManager::GetFigurePower(const std::string& id) const {
-    return ff::Settings::GetInt(id + PlayerPrefKeys::PowerSuffix, 0);
+    // Within what a figure can honestly reach: a negative power made negative prices (a repair
+    // paid the player) and one near the int limit wrapped on the next power-up.
+    return std::clamp(ff::Settings::GetInt(id + PlayerPrefKeys::PowerSuffix, 0), 0,
+                      DataManager::MostPower);
 }
 
 void FigureInventoryManager::SaveFigureIsDeadStatus(const std::string& id, bool status) {
@@ -68,6 +75,14 @@ std::string FigureInventoryManager::CreateFigureRecord(const FigureSO& kind) {
     if (!kind.Figure || !kind.Figure->PrototypeComponent<Figure>()) {
         ff::Debug::LogError("Figure kind " + kind.ID +
                             " has no fighter template; no figure of it can be created");
+        return {};
+    }
+    if (GetCurrentFigureIDNo() >= DataManager::MostFigureSerial) {
+        // Serials are never handed out twice: a new figure would take the last one's records.
+        ff::Debug::LogError("The figure serial counter \"" +
+                            std::string(PlayerPrefKeys::CurrentFigureIDNo) + "\" stands at " +
+                            std::to_string(GetCurrentFigureIDNo()) +
+                            ", the last serial there is; no figure of " + kind.ID + " is created");
         return {};
     }
     const int base = BasePowerOf(kind);

@@ -12,6 +12,10 @@ namespace {
 // Writes so far, so that a rolled-back transaction knows which notifications to repeat.
 uint64_t currencyWrites = 0;
 uint64_t levelWrites = 0;
+
+int GetIntWithin(const char* key, int defaultValue, int low, int high) {
+    return std::clamp(Settings::GetInt(key, defaultValue), low, high);
+}
 }  // namespace
 
 ff::Event<>& DataManager::OnCurrencyUpdate() {
@@ -82,28 +86,28 @@ void DataManager::SetPlayerName(std::string_view value) {
 }
 
 int DataManager::WorldWideRank() {
-    return Settings::GetInt(K::WorldWideRank, DefaultWorldWideRank);
+    return GetIntWithin(K::WorldWideRank, DefaultWorldWideRank, LowestRank, MostRank);
 }
 void DataManager::SetWorldWideRank(int value) {
     Settings::SetInt(K::WorldWideRank, value);
 }
 
 int DataManager::BattleScoreTotal() {
-    return Settings::GetInt(K::BattleScoreTotal, 0);
+    return GetIntWithin(K::BattleScoreTotal, 0, -MostScoreTotal, MostScoreTotal);
 }
 void DataManager::SetBattleScoreTotal(int value) {
     Settings::SetInt(K::BattleScoreTotal, value);
 }
 
 int DataManager::BattleScoreOfLastFight() {
-    return Settings::GetInt(K::BattleScoreOfLastFight, 0);
+    return GetIntWithin(K::BattleScoreOfLastFight, 0, -MostFightScore, MostFightScore);
 }
 void DataManager::SetBattleScoreOfLastFight(int value) {
     Settings::SetInt(K::BattleScoreOfLastFight, value);
 }
 
 int DataManager::CurrentLevel() {
-    return Settings::GetInt(K::PlayerLevel, 0);
+    return GetIntWithin(K::PlayerLevel, 0, 0, MostLevel);
 }
 void DataManager::SetCurrentLevel(int value) {
     Settings::SetInt(K::PlayerLevel, value);
@@ -112,21 +116,21 @@ void DataManager::SetCurrentLevel(int value) {
 }
 
 int DataManager::TutorialStepNo() {
-    return Settings::GetInt(K::TutorialStepNo, 0);
+    return std::max(Settings::GetInt(K::TutorialStepNo, 0), 0);
 }
 void DataManager::SetTutorialStepNo(int value) {
     Settings::SetInt(K::TutorialStepNo, value);
 }
 
 int DataManager::PlayerPlayCount() {
-    return Settings::GetInt(K::PlayerPlayCount, 0);
+    return GetIntWithin(K::PlayerPlayCount, 0, 0, MostPlayCount);
 }
 void DataManager::SetPlayerPlayCount(int value) {
     Settings::SetInt(K::PlayerPlayCount, value);
 }
 
 int DataManager::CurrentFigureIDNo() {
-    return Settings::GetInt(K::CurrentFigureIDNo, 0);
+    return GetIntWithin(K::CurrentFigureIDNo, 0, 0, MostFigureSerial);
 }
 void DataManager::SetCurrentFigureIDNo(int value) {
     Settings::SetInt(K::CurrentFigureIDNo, value);

@@ -90,4 +90,48 @@ TEST(BattleContentReaderTest, AWrongFileIsRefusedNamingTheFieldAndTheFix) {
     EXPECT_NE(error.find("levels[0].map"), std::string::npos) << error;
 }
 
+// Loop totals that the highest level would take past what a fight can score are refused; the
+// bound is on the total at that level, not on each field alone.
+TEST(BattleContentReaderTest, LoopTotalsAreBoundAtTheHighestLevel) {
+    const struct {
+        const char* name;
+        const char* loop;
+        const char* enemy;
+        const char* expected;  // empty: read
+    } cases[] = {
+        {"shipped values", R"("firstTotalPower": 34, "powerIncrease": 1,
+                              "firstTotalPrize": 120, "prizeIncrease": 6)",
+         R"({"kind": "A", "power": 5, "prize": 40})", ""},
+        {"at the bound", R"("firstTotalPower": 2, "powerIncrease": 99,
+                            "firstTotalPrize": 0, "prizeIncrease": 99)",
+         R"({"kind": "A", "power": 1000000, "prize": 1000000})", ""},
+        {"power past it", R"("firstTotalPower": 34, "powerIncrease": 2000,
+                             "firstTotalPrize": 120, "prizeIncrease": 6)",
+         R"({"kind": "A", "power": 5, "prize": 40})", "loop.powerIncrease: gives level 100000"},
+        {"prize past it", R"("firstTotalPower": 34, "powerIncrease": 1,
+                             "firstTotalPrize": 9999000, "prizeIncrease": 1)",
+         R"({"kind": "A", "power": 5, "prize": 40})", "loop.prizeIncrease: gives level 100000"},
+        {"an increase near the int limit", R"("firstTotalPower": 1, "powerIncrease": 2147483647,
+                                              "firstTotalPrize": 0, "prizeIncrease": 0)",
+         R"({"kind": "A", "power": 5, "prize": 40})", "loop.powerIncrease"},
+        {"a hand-made power near the int limit", R"("firstTotalPower": 34, "powerIncrease": 1,
+                                                    "firstTotalPrize": 120, "prizeIncrease": 6)",
+         R"({"kind": "A", "power": 2147483647, "prize": 40})", "levels[0].enemies[0].power"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text = std::string(R"({"loop": {)") + c.loop +
+                                 R"(}, "levels": [{"map": 0, "enemies": [)" + c.enemy + "]}]}";
+        std::string error;
+        const auto read = ParseLineUps(text, "lineups.json", {5}, error);
+        if (*c.expected == '\0') {
+            EXPECT_TRUE(read) << error;
+            continue;
+        }
+        EXPECT_FALSE(read);
+        EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+        EXPECT_NE(error.find("lineups.json"), std::string::npos) << error;
+    }
+}
+
 }  // namespace

@@ -141,4 +141,22 @@ TEST_F(FigureInventoryTest, AKindWithoutFighterCreatesNoRecord) {
     EXPECT_EQ(inventory->GetSavedInventoryInfo(), "");
 }
 
+// A serial counter at the end of its range (a damaged store) hands out no serial twice: a new
+// figure would take the last one's power and colours.
+TEST_F(FigureInventoryTest, ASerialCounterAtItsEndCreatesNoFigureOverAnother) {
+    ff::Settings::SetInt("CurrentFigureIDNo", INT32_MAX);
+    ff::Debug::SetStandardErrorEnabled(false);
+    EXPECT_EQ(inventory->CreateFigureRecord(*knight), "");
+    ff::Debug::SetStandardErrorEnabled(true);
+    EXPECT_EQ(inventory->GetSavedInventoryInfo(), "");
+
+    ff::Settings::SetInt("CurrentFigureIDNo", DataManager::MostFigureSerial - 1);
+    const std::string last = inventory->CreateFigureRecord(*knight);
+    EXPECT_EQ(last, "Knight_" + std::to_string(DataManager::MostFigureSerial));
+    ff::Debug::SetStandardErrorEnabled(false);
+    EXPECT_EQ(inventory->CreateFigureRecord(*knight), "");
+    ff::Debug::SetStandardErrorEnabled(true);
+    EXPECT_EQ(inventory->GetSavedFigureIDs(), std::vector<std::string>{last});
+}
+
 }  // namespace

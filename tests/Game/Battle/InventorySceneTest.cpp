@@ -158,6 +158,30 @@ TEST_F(InventorySceneTest, RepairForGoldCostsAQuarterPackageAndRevivesThePainted
     EXPECT_EQ(DataManager::Currency(), 38);
 }
 
+// Powers a damaged store may hold: a negative one must not price a repair below its base (a
+// repair that paid the player), one near the int limit must not wrap a price or the power.
+TEST_F(InventorySceneTest, StoredPowersAtTheEdgeGiveHonestPrices) {
+    Open({{"Archer_1", 4, true}, {"Archer_2", 4, false}}, 1000);
+    ff::Settings::SetInt("Archer_1?Power", -40);
+    ff::Settings::SetInt("Archer_2?Power", INT32_MAX);
+    inv->PackagePriceOf = [](const std::string&) -> std::optional<int> { return 250; };
+    Select("Archer_1");
+    EXPECT_EQ(inv->RepairPriceForInViewFigure, 62);
+    inv->RepairSelectedFigure(false);
+    EXPECT_EQ(DataManager::Currency(), 1000 - 62);
+    inv->ExitFromFigureView();
+    Frames(40);
+
+    Select("Archer_2");
+    EXPECT_EQ(inv->InViewPowerText->text(), "Power: 1000000");
+    EXPECT_EQ(inv->PowerUpPriceForInViewFigure, 100 + 25 * 1000000);
+    EXPECT_FALSE(inv->InViewPowerUpPurchaseButton->interactable());
+    inv->PowerUpSelectedFigure(false);
+    EXPECT_EQ(DataManager::Currency(), 1000 - 62);
+    inv->PowerUp(std::nullopt);
+    EXPECT_EQ(ff::Settings::GetInt("Archer_2?Power"), DataManager::MostPower);
+}
+
 TEST_F(InventorySceneTest, TheFreeRepairIsSavedWithTheEndOfItsTutorial) {
     auto recording = std::make_unique<ScopeRecordingSettings>();
     ScopeRecordingSettings& store = *recording;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,44 @@ TEST_F(DataManagerTest, FlagsReadTrueOnlyForOne) {
     }
     DataManager::SetVibration(false);
     EXPECT_EQ(Settings::GetInt(PlayerPrefKeys::Vibration, -1), 0);
+}
+
+// Stored numbers a damaged or edited store may hold read within what each key can honestly
+// hold, so the sums made from them (a level raise, a counted play, a new serial, a fight's
+// score, a rank step) cannot overflow.
+TEST_F(DataManagerTest, NumbersAtTheIntLimitsReadWithinTheirHonestRange) {
+    struct Case {
+        const char* key;
+        int (*read)();
+        int stored, expected;
+    };
+    const Case cases[] = {
+        {"PlayerLevel", DataManager::CurrentLevel, INT32_MAX, DataManager::MostLevel},
+        {"PlayerLevel", DataManager::CurrentLevel, INT32_MIN, 0},
+        {"PlayerPlayCount", DataManager::PlayerPlayCount, INT32_MAX, DataManager::MostPlayCount},
+        {"PlayerPlayCount", DataManager::PlayerPlayCount, -7, 0},
+        {"CurrentFigureIDNo", DataManager::CurrentFigureIDNo, INT32_MAX,
+         DataManager::MostFigureSerial},
+        {"WorldWideRank", DataManager::WorldWideRank, INT32_MAX, DataManager::MostRank},
+        {"WorldWideRank", DataManager::WorldWideRank, 0, 1},
+        {"BattleScoreOfLastFight", DataManager::BattleScoreOfLastFight, INT32_MAX,
+         DataManager::MostFightScore},
+        {"BattleScoreOfLastFight", DataManager::BattleScoreOfLastFight, INT32_MIN,
+         -DataManager::MostFightScore},
+        {"BattleScoreTotal", DataManager::BattleScoreTotal, INT32_MIN,
+         -DataManager::MostScoreTotal},
+        {"TutorialStepNo", DataManager::TutorialStepNo, -3, 0},
+        {"PlayerLevel", DataManager::CurrentLevel, 41, 41},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " " + std::to_string(c.stored));
+        Settings::SetInt(c.key, c.stored);
+        EXPECT_EQ(c.read(), c.expected);
+    }
+    // Each range leaves room for the sums made from it.
+    EXPECT_LT(int64_t{DataManager::MostFightScore} + 100LL * 10000000, INT32_MAX);
+    EXPECT_EQ(DataManager::ClampedSum(INT32_MAX - 1, 5, 0, INT32_MAX), INT32_MAX);
+    EXPECT_EQ(DataManager::ClampedSum(3, -10, 1, 9), 1);
 }
 
 TEST_F(DataManagerTest, CurrencyAndLevelWritesNotifyEvenWithoutChange) {
