@@ -1,5 +1,7 @@
 #include "Game/Crafting/PaintingFigureColorSave.h"
 
+#include <set>
+
 #include <nlohmann/json.hpp>
 
 #include "Game/Crafting/FigureIdentity.h"
@@ -27,10 +29,11 @@ void CountActiveParts(const ff::GameObject& object, size_t& count) {
         if (child->activeSelf()) CountActiveParts(*child, count);
 }
 
-size_t LivingCount(const PaintablePartList& parts) {
-    size_t n = 0;
-    for (const auto& part : parts) n += part ? 1 : 0;
-    return n;
+// Every model of a figure loads its record (posing, each fight, each shelf view): one line per
+// figure and record text says it once a run instead of at every load.
+bool FirstWarningFor(const std::string& instanceId, const std::string& text) {
+    static std::set<std::string> warned;  // main thread only, as the store
+    return warned.insert(instanceId + '\n' + text).second;
 }
 
 }  // namespace
@@ -77,14 +80,14 @@ void LoadColors(const std::string& instanceId, const PaintablePartList& parts) {
     if (text.empty()) return;
     std::string error;
     auto record = PaintingFigureColorSave::FromJson(text, error);
-    if (record && record->PaintingPartColorSaves.size() != LivingCount(parts))
-        error = "it holds " + std::to_string(record->PaintingPartColorSaves.size()) +
-                " colours for " + std::to_string(LivingCount(parts)) + " parts";
-    if (!error.empty()) {
-        ff::Debug::LogWarning("Figure " + instanceId + ": its colour record is unreadable (" +
-                              error + "); the figure shows its template colours");
+    if (!record) {
+        if (FirstWarningFor(instanceId, text))
+            ff::Debug::LogWarning("Figure " + instanceId + ": its colour record is unreadable (" +
+                                  error + "); the figure shows its template colours");
         return;
     }
+    // Entries are matched by part ID, so a record written before a kind gained or lost a part
+    // keeps the colours of every part it still names.
     for (const auto& handle : parts) {
         PaintableFigurePart* part = handle.Get();
         if (!part) continue;

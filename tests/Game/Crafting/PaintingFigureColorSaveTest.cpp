@@ -163,9 +163,6 @@ TEST_F(ColorRecordTest, UnreadableRecordsLeaveTheTemplateColoursAndWarnOnce) {
          R"({"PaintingPartColorSaves": [{"ID": "K_5_0", "Color": {"r": "1", "g": 0, "b": 0, "a": 1}}]})"},
         {"channel out of range",
          R"({"PaintingPartColorSaves": [{"ID": "K_5_0", "Color": {"r": 4, "g": 0, "b": 0, "a": 1}}]})"},
-        {"fewer colours than parts", R"({"PaintingPartColorSaves": [)" + entry + "]}"},
-        {"more colours than parts", R"({"PaintingPartColorSaves": [)" + entry + "," + entry + "," +
-                                        entry + "," + entry + "]}"},
     };
     ff::Settings::SetString("Other_1_PaintingJsonSave", three);
     for (const auto& [what, text] : cases) {
@@ -186,6 +183,58 @@ TEST_F(ColorRecordTest, UnreadableRecordsLeaveTheTemplateColoursAndWarnOnce) {
     posing->Initialize("K_5");
     EXPECT_EQ(ColorOf(posing->PaintableParts, 0), Color::Red());
     EXPECT_TRUE(warnings.empty());
+}
+
+// A content update that adds a part to a kind, or drops one, leaves records of the old
+// length: every part the record names keeps its colour, the others their template colours.
+TEST_F(ColorRecordTest, RecordsOfAnotherLengthKeepEveryColourTheyMatch) {
+    auto entry = [](const std::string& id, const char* colour) {
+        return R"({"ID": ")" + id + R"(", "Color": )" + colour + "}";
+    };
+    const char* red = R"({"r": 1, "g": 0, "b": 0, "a": 1})";
+    const char* green = R"({"r": 0, "g": 1, "b": 0, "a": 1})";
+    const struct {
+        const char* name;
+        std::string entries;
+        Color expected[3];
+    } cases[] = {
+        {"a part added since",
+         entry("K_4_0", red) + "," + entry("K_4_1", green),
+         {Color::Red(), Color::Green(), kTemplate[2]}},
+        {"a part dropped since",
+         entry("K_4_0", red) + "," + entry("K_4_1", green) + "," + entry("K_4_2", red) + "," +
+             entry("K_4_3", green),
+         {Color::Red(), Color::Green(), Color::Red()}},
+        {"out of order, one of another figure",
+         entry("K_4_2", green) + "," + entry("Q_1_1", red) + "," + entry("K_4_0", red),
+         {Color::Red(), kTemplate[1], Color::Green()}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ff::Settings::SetString("K_4_PaintingJsonSave",
+                                R"({"PaintingPartColorSaves": [)" + c.entries + "]}");
+        auto* posing = Model<PosingFigure>(c.name);
+        posing->Initialize("K_4");
+        for (size_t k = 0; k < 3; ++k) EXPECT_EQ(ColorOf(posing->PaintableParts, k), c.expected[k]);
+    }
+    EXPECT_TRUE(warnings.empty());
+}
+
+// Every model of a figure loads its record: an unreadable one is said once for the figure, not
+// at every load, and another figure's unreadable record has its own line.
+TEST_F(ColorRecordTest, AnUnreadableRecordIsOneWarningPerFigurePerRun) {
+    const std::string broken = R"({"PaintingPartColorSaves": [{"ID": "once"})";
+    ff::Settings::SetString("K_11_PaintingJsonSave", broken);
+    ff::Settings::SetString("K_12_PaintingJsonSave", broken);
+    Model<PosingFigure>("Posing")->Initialize("K_11");
+    auto* fighter = Model<Figure>("Fighter");
+    fighter->Initialize("K_11", true, 12);
+    Model<Figure>("Shelf")->Initialize("K_11", true, 12);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("K_11"), std::string::npos) << warnings[0];
+    Model<Figure>("Other")->Initialize("K_12", true, 9);
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_NE(warnings[1].find("K_12"), std::string::npos) << warnings[1];
 }
 
 TEST_F(ColorRecordTest, AbsentOrEmptyRecordsChangeNothingQuietly) {
