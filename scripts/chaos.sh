@@ -2,7 +2,10 @@
 # Kill -9 chaos: the autoplay bot plays while this script kills it with SIGKILL at random
 # moments and starts it again on the same data folder; after every kill (and every stop of the
 # bot) ffcheckstore reads the store and must find it consistent, with level and play count
-# never going back. Prints a summary; exit status 1 when a check failed or the game did.
+# never going back. A line the game logs at error level (or an assert or exception) is a fault
+# too, and over the whole run the saved level or play count must have advanced: a game that
+# saves nothing passes every check. Prints a summary; exit status 1 when a check failed, the
+# game did, it logged an error, or nothing was saved.
 #
 #   scripts/chaos.sh [KILLS]          (default 1000)
 #
@@ -55,8 +58,8 @@ now_ms() { echo $(($(date +%s%N) / 1000000)); }
 # A whole number from 0 to $1 - 1 (up to a billion), from the seeded source.
 pick() { echo $(((RANDOM * 32768 + RANDOM) % $1)); }
 
-kills=0 checks=0 faults=0 stops=0 fresh=0 game_failures=0 rounds=0
-highest_level=0 last_summary=
+kills=0 checks=0 faults=0 stops=0 fresh=0 game_failures=0 game_errors=0 rounds=0
+highest_level=0 advances=0 last_summary=
 natural_ms=3000  # how long a run lasts when nobody kills it, averaged over runs that stop alone
 declare -A mode_kills=([fresh]=0 [start-up]=0 [level]=0 [anywhere]=0)
 started=$(now_ms)
@@ -97,14 +100,36 @@ kill_in() {
   kill -9 "$pid" 2>/dev/null
 }
 
+# A figure of the last consistent check ("level", "plays"); 0 before the first.
+figure() { sed -n "s/^$1 //p" "$figures" 2>/dev/null | grep . || echo 0; }
+
+# Lines the game logged at error level in this round; each round's output is fresh.
+errors_of_round() {
+  grep -E '^\[(Error|Assert|Exception)\] ' "$work/stderr" 2>/dev/null
+}
+
+count_errors() {
+  local lines
+  lines=$(errors_of_round) || return 0
+  game_errors=$((game_errors + 1))
+  echo "chaos: round $rounds: the game logged at error level:" >&2
+  echo "$lines" | head -n 5 | sed 's/^/  /' >&2
+}
+
 check() {
-  local why=$1 out
+  local why=$1 out level_before plays_before
+  level_before=$(figure level)
+  plays_before=$(figure plays)
   if out=$("$checker" "$data" --previous "$figures" 2>&1); then
     checks=$((checks + 1))
     last_summary=$out
-    local level
-    level=$(sed -n 's/^level //p' "$figures")
-    [ "${level:-0}" -gt "$highest_level" ] && highest_level=$level
+    local level plays
+    level=$(figure level)
+    plays=$(figure plays)
+    [ "$level" -gt "$highest_level" ] && highest_level=$level
+    if [ "$level" -gt "$level_before" ] || [ "$plays" -gt "$plays_before" ]; then
+      advances=$((advances + 1))
+    fi
     return 0
   fi
   faults=$((faults + 1))
@@ -146,6 +171,7 @@ while [ "$kills" -lt "$kills_wanted" ]; do
   wait "$pid" 2>/dev/null
   status=$?
   pid=
+  count_errors
   if [ "$status" -eq 137 ]; then
     kills=$((kills + 1))
     mode_kills[$mode]=$((mode_kills[$mode] + 1))
@@ -174,7 +200,12 @@ seconds=$((($(now_ms) - started) / 1000))
 echo "chaos: $kills kills (fresh ${mode_kills[fresh]}, start-up ${mode_kills[start-up]}," \
   "level ${mode_kills[level]}, anywhere ${mode_kills[anywhere]}), $stops stops of the bot," \
   "$fresh fresh data folders, $rounds rounds in ${seconds}s"
-echo "chaos: $checks checks passed, $faults found faults, $game_failures failed starts;" \
-  "highest level reached $highest_level"
+echo "chaos: $checks checks passed, $faults found faults, $game_failures failed starts," \
+  "$game_errors rounds with error lines; $advances checks found the level or play count" \
+  "advanced; most levels won $highest_level (the screen shows the level after it)"
 [ -n "$last_summary" ] && echo "chaos: last check: $last_summary"
-[ "$faults" -eq 0 ] && [ "$game_failures" -eq 0 ]
+if [ "$kills_wanted" -gt 0 ] && [ "$advances" -eq 0 ]; then
+  echo "chaos: no check found the level or the play count advanced: the game saved no progress" >&2
+fi
+[ "$faults" -eq 0 ] && [ "$game_failures" -eq 0 ] && [ "$game_errors" -eq 0 ] &&
+  { [ "$kills_wanted" -eq 0 ] || [ "$advances" -gt 0 ]; }
