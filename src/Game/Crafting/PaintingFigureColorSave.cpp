@@ -36,6 +36,19 @@ bool FirstWarningFor(const std::string& instanceId, const std::string& text) {
     return warned.insert(instanceId + '\n' + text).second;
 }
 
+size_t LivingCount(const PaintablePartList& parts) {
+    size_t n = 0;
+    for (const auto& part : parts) n += part ? 1 : 0;
+    return n;
+}
+
+void WarnUnreadable(const std::string& instanceId, const std::string& text,
+                    const std::string& why) {
+    if (FirstWarningFor(instanceId, text))
+        ff::Debug::LogWarning("Figure " + instanceId + ": its colour record is unreadable (" + why +
+                              "); the figure shows its template colours");
+}
+
 }  // namespace
 
 std::string PaintingFigureColorSave::ToJson() const {
@@ -81,22 +94,26 @@ void LoadColors(const std::string& instanceId, const PaintablePartList& parts) {
     std::string error;
     auto record = PaintingFigureColorSave::FromJson(text, error);
     if (!record) {
-        if (FirstWarningFor(instanceId, text))
-            ff::Debug::LogWarning("Figure " + instanceId + ": its colour record is unreadable (" +
-                                  error + "); the figure shows its template colours");
+        WarnUnreadable(instanceId, text, error);
         return;
     }
     // Entries are matched by part ID, so a record written before a kind gained or lost a part
     // keeps the colours of every part it still names.
+    bool matchedAny = false;
     for (const auto& handle : parts) {
         PaintableFigurePart* part = handle.Get();
         if (!part) continue;
         for (const PaintingPartColorSave& entry : record->PaintingPartColorSaves)
             if (entry.ID == part->ID) {
+                matchedAny = true;
                 if (entry.Color) part->LoadTargetColor(entry.Color);
                 break;
             }
     }
+    // Every record names the parts it was written for; one that names none of them is not this
+    // figure's any more, and would go unnoticed.
+    if (!matchedAny && LivingCount(parts) > 0)
+        WarnUnreadable(instanceId, text, "it names none of the figure's parts");
 }
 
 PaintingFigureColorSave CollectColors(const PaintablePartList& parts) {

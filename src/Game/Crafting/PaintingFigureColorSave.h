@@ -44,8 +44,8 @@ void NameParts(ff::GameObject& root, const std::string& instanceId, PaintablePar
 // Gives each part the colour of the entry with its part ID; entries that name no part are
 // ignored and parts without an entry keep their colours, so a record of another length keeps
 // what it still matches. An absent or empty record changes nothing; an unreadable one (broken
-// text, wrong member types) changes nothing either, with one warning that names the figure,
-// once a run for each figure and record.
+// text, wrong member types, no entry for any of the parts) changes nothing either, with one
+// warning that names the figure, once a run for each figure and record.
 void LoadColors(const std::string& instanceId, const PaintablePartList& parts);
 
 // The record of the parts as they are now; parts that no longer exist are left out.

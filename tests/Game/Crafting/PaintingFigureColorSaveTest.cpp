@@ -161,6 +161,9 @@ TEST_F(ColorRecordTest, UnreadableRecordsLeaveTheTemplateColoursAndWarnOnce) {
         {"colour a text", R"({"PaintingPartColorSaves": [{"ID": "K_5_0", "Color": "red"}]})"},
         {"channel a text",
          R"({"PaintingPartColorSaves": [{"ID": "K_5_0", "Color": {"r": "1", "g": 0, "b": 0, "a": 1}}]})"},
+        {"no entries", R"({"PaintingPartColorSaves": []})"},
+        {"entries of another figure only",
+         R"({"PaintingPartColorSaves": [{"ID": "Q_2_0", "Color": {"r": 1, "g": 0, "b": 0, "a": 1}}]})"},
         {"channel out of range",
          R"({"PaintingPartColorSaves": [{"ID": "K_5_0", "Color": {"r": 4, "g": 0, "b": 0, "a": 1}}]})"},
     };
