@@ -74,7 +74,7 @@ class GamePlayManager : public ff::Component, public SceneSingleton<GamePlayMana
     bool HasEndedLevel() const { return levelEnded_; }
 
     // The level this scene plays: the stored level, less the raise that this scene's win has
-    // already saved. What follows the win (the tutorial's last step, the rank view) goes by it.
+    // already saved. What follows the win (the tutorial's last step) goes by it.
     static int LevelInPlay();
     // The rank step and score that this scene's win saved with it; null before a win.
     const WorldWideRank::WinBooking* SavedWin() const;
