@@ -99,7 +99,11 @@ class FightGameplayManager : public StageGameplayManagerBase,
 
   private:
     // Touch steps (FightTouchControls.cpp).
+    bool TouchRay(const TovinTools::TouchInput& touch, ff::Ray& ray) const;
     bool RaycastTouch(const TovinTools::TouchInput& touch, ff::RaycastHit& hit) const;
+    // The slot of the player's living figure under the finger (its body or its tile), or
+    // null; `point` is where the finger met it.
+    MapSlot* AttackerSlotUnder(const TovinTools::TouchInput& touch, ff::Vector3& point) const;
     bool CheckIfAMapSlotSelected(const TovinTools::TouchInput& touch);
     void CheckIfAFigureSelected(const TovinTools::TouchInput& touch);
     void SelectedFigureMovementOnDragArea(const TovinTools::TouchInput& touch);

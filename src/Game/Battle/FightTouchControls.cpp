@@ -2,6 +2,8 @@
 // in the player's tour dragging the aiming arrow from one of the player's figures to an enemy.
 // Every test casts a ray from the main camera through the touch's screen position.
 
+#include <algorithm>
+
 #include "Game/Battle/EnemySideFightManager.h"
 #include "Game/Battle/FightGameplayManager.h"
 #include "Game/Battle/Figure.h"
@@ -11,6 +13,7 @@
 #include "Game/Meta/TargetPointerArrow.h"
 #include "Game/Meta/TutorialManager.h"
 #include "Platform/Render/Camera.h"
+#include "Platform/Render/MeshRenderer.h"
 
 namespace {
 
@@ -44,6 +47,45 @@ bool IsLivingEnemy(const Figure* figure) {
     return figure && !figure->IsPlayerSide && !figure->IsDied && !figure->IsDestroyRequested();
 }
 
+bool IsLivingPlayersFigure(const Figure* figure) {
+    return figure && figure->IsPlayerSide && !figure->IsDied && !figure->IsDestroyRequested();
+}
+
+// How far along the ray it enters the box, or a negative number when it misses (slab test).
+float RayEntersBox(const ff::Ray& ray, const ff::Bounds& box) {
+    const ff::Vector3 d = ray.direction.Normalized();
+    float enter = 0.0f, leave = ff::Physics::kInfinity;
+    const float origin[] = {ray.origin.x, ray.origin.y, ray.origin.z};
+    const float dir[] = {d.x, d.y, d.z};
+    const float low[] = {box.min.x, box.min.y, box.min.z};
+    const float high[] = {box.max.x, box.max.y, box.max.z};
+    for (int axis = 0; axis < 3; ++axis) {
+        if (dir[axis] == 0.0f) {
+            if (origin[axis] < low[axis] || origin[axis] > high[axis]) return -1.0f;
+            continue;
+        }
+        float t0 = (low[axis] - origin[axis]) / dir[axis];
+        float t1 = (high[axis] - origin[axis]) / dir[axis];
+        if (t0 > t1) std::swap(t0, t1);
+        enter = std::max(enter, t0);
+        leave = std::min(leave, t1);
+        if (enter > leave) return -1.0f;
+    }
+    return enter;
+}
+
+// How far along the ray it first meets one of the figure's visible meshes, or a negative
+// number. A placed figure has no collider left, so its body is found by what is drawn.
+float RayMeetsBody(const ff::Ray& ray, const Figure& figure) {
+    float nearest = -1.0f;
+    for (const ff::MeshRenderer* mesh : figure.GetComponentsInChildren<ff::MeshRenderer>()) {
+        if (!mesh->enabled() || !mesh->mesh()) continue;
+        const float t = RayEntersBox(ray, mesh->worldBounds());
+        if (t >= 0.0f && (nearest < 0.0f || t < nearest)) nearest = t;
+    }
+    return nearest;
+}
+
 }  // namespace
 
 void FightGameplayManager::SubscribeTouch() {
@@ -69,12 +111,44 @@ void FightGameplayManager::UnSubscribeTouch() {
         touch->ClearTouchListeners();
 }
 
-bool FightGameplayManager::RaycastTouch(const TovinTools::TouchInput& touch,
-                                        ff::RaycastHit& hit) const {
+bool FightGameplayManager::TouchRay(const TovinTools::TouchInput& touch, ff::Ray& ray) const {
     ff::Camera* camera = ff::Camera::main();
     if (GamePlayManager* game = GamePlayManager::Instance())
         if (game->mainCam) camera = game->mainCam.Get();
-    return camera && ff::Physics::Raycast(camera->ScreenPointToRay(touch.ScreenPosition), hit);
+    if (!camera) return false;
+    ray = camera->ScreenPointToRay(touch.ScreenPosition);
+    return true;
+}
+
+bool FightGameplayManager::RaycastTouch(const TovinTools::TouchInput& touch,
+                                        ff::RaycastHit& hit) const {
+    ff::Ray ray;
+    return TouchRay(touch, ray) && ff::Physics::Raycast(ray, hit);
+}
+
+MapSlot* FightGameplayManager::AttackerSlotUnder(const TovinTools::TouchInput& touch,
+                                                 ff::Vector3& point) const {
+    ff::Ray ray;
+    if (!TouchRay(touch, ray)) return nullptr;
+    ff::RaycastHit hit;
+    const bool hitSomething = ff::Physics::Raycast(ray, hit);
+    MapSlot* slot = hitSomething ? SlotOf(hit) : nullptr;
+    float nearest = hitSomething ? hit.distance : ff::Physics::kInfinity;
+    point = hit.point;
+    // The player's own figures, which stand in front of what the ray hit, are what the
+    // finger is on: "drag from your figure" must work from its head and torso too.
+    for (const auto& handle : PlayerSideInGameFigures) {
+        const Figure* figure = handle.Get();
+        if (!IsLivingPlayersFigure(figure) || !figure->IsInGame || !figure->MapSlot) continue;
+        const float t = RayMeetsBody(ray, *figure);
+        if (t < 0.0f || t >= nearest) continue;
+        nearest = t;
+        slot = figure->MapSlot.Get();
+        point = ray.GetPoint(t);
+    }
+    // The attacker must be one of the player's own figures: an enemy slot would let the
+    // player set enemies on each other for their prizes.
+    return slot && IsLivingPlayersFigure(slot->Figure.Get()) ? slot : nullptr;
 }
 
 void FightGameplayManager::OnTouchBegan(TovinTools::TouchInput touchInput) {
@@ -87,20 +161,17 @@ void FightGameplayManager::OnTouchBegan(TovinTools::TouchInput touchInput) {
 }
 
 bool FightGameplayManager::CheckIfAMapSlotSelected(const TovinTools::TouchInput& touch) {
-    ff::RaycastHit hit;
-    if (TourStatus != TourStatuses::Player || !RaycastTouch(touch, hit)) return false;
-    MapSlot* slot = SlotOf(hit);
-    // The attacker must be one of the player's own figures: an enemy slot would let the
-    // player set enemies on each other for their prizes.
-    Figure* attacker = slot ? slot->Figure.Get() : nullptr;
-    if (!attacker || !attacker->IsPlayerSide || attacker->IsDied) return false;
+    if (TourStatus != TourStatuses::Player) return false;
+    ff::Vector3 point;
+    MapSlot* slot = AttackerSlotUnder(touch, point);
+    if (!slot) return false;
     LightHaptic();
     if (MapSlot* previous = CurrentSelectedMapSlot.Get()) previous->Released();
     CurrentSelectedMapSlot = slot;
     slot->Selected();
     SetActive(TargetArrowDragArea, true);
     if (::TargetPointerArrow* arrow = TargetPointerArrow.Get())
-        arrow->transform().SetPosition(hit.point);
+        arrow->transform().SetPosition(point);
     return true;
 }
 

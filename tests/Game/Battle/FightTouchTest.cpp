@@ -41,6 +41,16 @@ class FightTouchTest : public BattleTest {
         Frames(13);
     }
     Figure* Waiting(size_t i) { return fight->PlayerSideFigureInventory[i].Get(); }
+    // Both waiting figures placed, on slots 6 and 8; the player's tour.
+    void PlaceBoth() {
+        Drag(Body(*Waiting(0)), SlotPoint(6));
+        Seconds(0.5f);
+        Drag(Body(*Waiting(1)), SlotPoint(8));
+        Seconds(0.5f);
+        ASSERT_EQ(fight->TourStatus, Tour::Player);
+    }
+    // The tile's edge nearest the camera, which no figure covers: a ray there hits the slot.
+    ff::Vector3 SlotEdge(int slot) { return SlotPoint(slot) + ff::Vector3{0, 0, -0.8f}; }
 };
 
 TEST_F(FightTouchTest, AFigureDroppedWhereItMayNotStandFliesBackAndTheLastPlacementStartsTheFight) {
@@ -109,6 +119,48 @@ TEST_F(FightTouchTest, OnlyADragFromThePlayersOwnFigureToAnEnemyLaunchesAnAttack
     Drag(SlotPoint(8), Body(*enemyA));
     Seconds(1.0f);
     EXPECT_EQ(enemyA->Power, 3);
+}
+
+TEST_F(FightTouchTest, AnAimStartsAnywhereOnThePlayersFigureAndNeverOnAnEnemyOrItsSlot) {
+    StartFight();
+    PlaceBoth();
+    Figure* mine = map->MapSlots[6]->Figure.Get();
+    ASSERT_NE(mine, nullptr);
+    const struct {
+        const char* where;
+        ff::Vector3 from;
+        bool aims;
+    } cases[] = {
+        {"the player's figure's torso", Body(*mine), true},
+        {"the player's figure's head", Body(*mine) + ff::Vector3{0, 0.4f, 0}, true},
+        {"the player's slot", SlotEdge(6), true},
+        {"an enemy's body", Body(*enemies->EnemySideInGameFigures[0]), false},
+        {"an enemy's slot", SlotEdge(0), false},
+        {"an empty slot", SlotEdge(7), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        ff::TouchScript script;
+        script.Press(0, Screen(c.from))
+            .Drag(0, 4, Screen(c.from), Screen(c.from) + ff::Vector2{0, 40});
+        ff::Input::PlayScript(script);
+        Frames(4);
+        EXPECT_EQ(fight->CurrentSelectedMapSlot.Get() != nullptr, c.aims);
+        if (c.aims) {
+            EXPECT_EQ(fight->CurrentSelectedMapSlot.Get(), map->MapSlots[6].Get());
+        }
+        ff::TouchScript lift;
+        lift.Release(0);
+        ff::Input::PlayScript(lift);
+        Frames(2);
+        EXPECT_EQ(fight->TourStatus, Tour::Player);
+    }
+    // Dragged from the torso to an enemy's body: the attack the screen asks for.
+    Figure* enemy = enemies->EnemySideInGameFigures[1].Get();
+    Drag(Body(*mine), Body(*enemy));
+    EXPECT_EQ(fight->TourStatus, Tour::Wait);
+    Seconds(1.0f);
+    EXPECT_LT(enemy->Power, 4);
 }
 
 TEST_F(FightTouchTest, ReleasingTheArrowOverTheSlotAnEnemyStandsOnAttacksIt) {
