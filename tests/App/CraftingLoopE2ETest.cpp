@@ -218,7 +218,7 @@ TEST_F(CraftingLoopE2ETest, SlowOrSlantedSwipesDoNotFlipAndTheExactPriceBuys) {
         const char* what;
         ff::Vector2 to;  // from (300, 1000) in 5 frames
     };
-    const Case still[] = {{"20 pixels a frame", {400, 1000}}, {"diagonal", {700, 1400}}};
+    const Case still[] = {{"a short nudge", {400, 1000}}, {"diagonal", {700, 1400}}};
     for (const Case& c : still) {
         run.Drag({300, 1000}, c.to, 5, 1);
         run.Seconds(0.8f);

@@ -50,7 +50,8 @@ class GameTest : public ::testing::Test {
         ff::SceneManager::Reset();
         ff::Settings::UseBackend(ff::MakeMemorySettings());
         test_support::MarkTutorialDone();
-        engine_ = std::make_unique<ff::Engine>(ff::EngineConfig{.seed = 7});
+        engine_ = std::make_unique<ff::Engine>(
+            ff::EngineConfig{.headlessDeltaTime = frameSeconds, .seed = 7});
         ff::Input::Reset();
         input_ = ff::Input::Install(*engine_);
         tweens_ = ff::Tween::Install(*engine_);
@@ -91,6 +92,7 @@ class GameTest : public ::testing::Test {
     int InitCount(int phase) const;
 
     PhaseSetup setups[6];
+    float frameSeconds = 1.0f / 60.0f;  // one headless frame; set before SetUp runs
     ff::Camera* mainCamera = nullptr;
     ff::Camera* childCamera = nullptr;
 

@@ -16,6 +16,7 @@
 #include "Game/Meta/CurrencyManager.h"
 #include "Game/Meta/HapticManager.h"
 #include "Game/Meta/TutorialManager.h"
+#include "Platform/Engine/Application.h"
 #include "Platform/Physics/Physics.h"
 #include "Platform/Render/Camera.h"
 #include "Platform/Tween/Tween.h"
@@ -137,6 +138,8 @@ void FigurePackageShoppingManager::Initialize() {
             [this](const TovinTools::TouchInput& t) { OnTouchBegan(t); }));
         touch_.push_back(touch->onTouchMoved.Subscribe(
             [this](const TovinTools::TouchInput& t) { OnTouchMoved(t); }));
+        touch_.push_back(touch->onTouchEnded.Subscribe(
+            [this](const TovinTools::TouchInput& t) { OnTouchEnded(t); }));
     }
 }
 
@@ -149,6 +152,19 @@ bool FigurePackageShoppingManager::IsPointerOverUIObject() {
 }
 
 void FigurePackageShoppingManager::OnTouchBegan(const TovinTools::TouchInput& touch) {
+    isDraggingPackage_ = false;
+    if (IsInPackageSelectingCase && SelectedFigurePackage &&
+        !ff::EventSystem::Current().IsPointerOverUI(touch.ScreenPosition)) {
+        ff::Transform& t = SelectedFigurePackage->transform();
+        ff::Tween::Kill(t);  // it may still be sliding to the front
+        t.SetLocalPosition(SelectedCardHolder ? SelectedCardHolder->LocalSlot(0)
+                                              : t.localPosition());
+        isDraggingPackage_ = true;
+        dragStartPosition_ = t.position();
+        dragSeconds_ = 0.0f;
+        dragSamples_.assign(1, Sample{0.0f, touch.ScreenPosition.x});
+        return;
+    }
     GamePlayManager* game = GamePlayManager::Instance();
     ff::Camera* camera = Cam ? Cam.Get() : ff::Camera::main();
     if (!game || !game->GameState || IsInPackageSelectingCase || !IsActive || !camera ||
@@ -282,16 +298,85 @@ void FigurePackageShoppingManager::ShowFrontPackage() {
 }
 
 void FigurePackageShoppingManager::OnTouchMoved(const TovinTools::TouchInput& touch) {
-    CardHolder* holder = SelectedCardHolder.Get();
-    if (!IsInPackageSelectingCase || !SelectedFigurePackage || !holder) return;
-    const ff::Vector2 delta = touch.DeltaScreenPosition;
-    if (ff::EventSystem::Current().IsPointerOverUI(touch.ScreenPosition)) return;
-    if (delta.Length() <= kSwipeMinimum ||
-        std::fabs((delta.x / delta.Length())) <= kSwipeHorizontal)
+    if (!isDraggingPackage_) return;
+    if (!IsInPackageSelectingCase || !SelectedFigurePackage) {
+        isDraggingPackage_ = false;
         return;
-    const float d = delta.x > 0 ? -1.0f : 1.0f;
-    Haptic(HapticType::MediumImpact);
+    }
+    dragSeconds_ += ff::Time::UnscaledDeltaTime();
+    // Only frames in which the finger moved count: a frame that brought no new position
+    // (a still finger, a mouse slower than the frame rate) says nothing about its speed.
+    if (touch.ScreenPosition.x != dragSamples_.back().x) {
+        dragSamples_.push_back({dragSeconds_, touch.ScreenPosition.x});
+        // Keep one sample at or before the window's start, so that the window is spanned.
+        while (dragSamples_.size() > 2 &&
+               dragSamples_[1].seconds <= dragSeconds_ - kSwipeSpeedWindow)
+            dragSamples_.erase(dragSamples_.begin());
+    }
+    FollowFinger(touch.ScreenPosition.x - touch.FirstScreenPosition.x);
+}
+
+void FigurePackageShoppingManager::FollowFinger(float travel) {
+    ff::Camera* camera = Cam ? Cam.Get() : ff::Camera::main();
     FigurePackage* front = SelectedFigurePackage.Get();
+    if (!camera || !front) return;
+    const ff::Vector3 start = camera->WorldToScreenPoint(dragStartPosition_);
+    front->transform().SetPosition(
+        camera->ScreenToWorldPoint({start.x + travel, start.y, start.z}));
+}
+
+float FigurePackageShoppingManager::ReleaseSpeed() const {
+    if (dragSamples_.size() < 2) return 0.0f;
+    const Sample& last = dragSamples_.back();
+    // A finger that stopped before it lifted made no flick.
+    if (dragSeconds_ - last.seconds > kSwipeStillSeconds) return 0.0f;
+    size_t from = 0;  // the latest sample at or before the window's start, else the first
+    while (from + 2 < dragSamples_.size() &&
+           dragSamples_[from + 1].seconds <= last.seconds - kSwipeSpeedWindow)
+        ++from;
+    const Sample& first = dragSamples_[from];
+    const float seconds = last.seconds - first.seconds;
+    const float width = static_cast<float>(std::max(1, ff::Screen::Width()));
+    return seconds > 0.0f ? (last.x - first.x) / width / seconds : 0.0f;
+}
+
+bool FigurePackageShoppingManager::IsSwipeTaken(const TovinTools::TouchInput& touch) const {
+    const ff::Vector2 travel = touch.ScreenPosition - touch.FirstScreenPosition;
+    const float length = travel.Length();
+    if (length <= 0.0f || std::fabs(travel.x) / length < kSwipeHorizontal) return false;
+    const float share = std::fabs(travel.x) / static_cast<float>(std::max(1, ff::Screen::Width()));
+    if (share >= kSwipeFlipShare) return true;
+    const float speed = ReleaseSpeed();
+    // A flick counts in the direction it travelled.
+    return share >= kSwipeFlickShare && std::fabs(speed) >= kSwipeFlickSpeed &&
+           (speed > 0.0f) == (travel.x > 0.0f);
+}
+
+void FigurePackageShoppingManager::OnTouchEnded(const TovinTools::TouchInput& touch) {
+    if (!isDraggingPackage_) return;
+    isDraggingPackage_ = false;
+    if (!IsInPackageSelectingCase || !SelectedFigurePackage || !SelectedCardHolder) return;
+    if (!IsSwipeTaken(touch)) {
+        ReturnFrontPackage();
+        return;
+    }
+    const float travel = touch.ScreenPosition.x - touch.FirstScreenPosition.x;
+    FlipFrontPackage(travel > 0 ? -1.0f : 1.0f);
+}
+
+void FigurePackageShoppingManager::ReturnFrontPackage() {
+    FigurePackage* front = SelectedFigurePackage.Get();
+    CardHolder* holder = SelectedCardHolder.Get();
+    if (!front || !holder) return;
+    ff::Tween::Kill(front->transform());
+    ff::Tween::LocalMove(front->transform(), holder->LocalSlot(0), kSwipeReturnSeconds);
+}
+
+void FigurePackageShoppingManager::FlipFrontPackage(float direction) {
+    CardHolder* holder = SelectedCardHolder.Get();
+    FigurePackage* front = SelectedFigurePackage.Get();
+    if (!holder || !front) return;
+    Haptic(HapticType::MediumImpact);
     std::erase(holder->FigurePackages, SelectedFigurePackage);
     holder->UpdateOrder();
     SelectedFigurePackage = nullptr;
@@ -300,7 +385,8 @@ void FigurePackageShoppingManager::OnTouchMoved(const TovinTools::TouchInput& to
     ff::Handle<FigurePackageShoppingManager> self = this;
     ff::Handle<CardHolder> h = holder;
     ff::Handle<FigurePackage> p = front;
-    ff::Tween::LocalMove(t, t.localPosition() + ff::Vector3{kSwipeDistance * d, 0, 0},
+    // On from where the finger left it, out to the side.
+    ff::Tween::LocalMove(t, holder->LocalSlot(0) + ff::Vector3{kSwipeDistance * direction, 0, 0},
                          CardHolder::kReorderSeconds)
         .OnComplete([self, h, p] {
             if (!self || !h || !p) return;

@@ -59,9 +59,17 @@ class CardHolder : public ff::Component {
 
 class FigurePackageShoppingManager : public StageGameplayManagerBase {
   public:
-    static constexpr float kSwipeMinimum = 20.0f;    // pixels per frame
-    static constexpr float kSwipeHorizontal = 0.9f;  // x share of the direction
-    static constexpr float kSwipeDistance = 3.0f;    // how far the front package slides away
+    // Swipes are judged in shares of the screen width and seconds, so that a swipe counts
+    // the same at any frame rate and on any screen. Let go, a drag flips the front package
+    // when it went far enough, or when it was a flick: some way, and fast at the end.
+    static constexpr float kSwipeFlipShare = 0.2f;      // travel that flips, of the width
+    static constexpr float kSwipeFlickShare = 0.05f;    // least travel of a flick
+    static constexpr float kSwipeFlickSpeed = 1.5f;     // widths per second at the release
+    static constexpr float kSwipeSpeedWindow = 0.1f;    // seconds the release speed spans
+    static constexpr float kSwipeStillSeconds = 0.05f;  // still this long: no flick
+    static constexpr float kSwipeHorizontal = 0.8f;     // least x share of the travel
+    static constexpr float kSwipeDistance = 3.0f;       // how far the front package slides away
+    static constexpr float kSwipeReturnSeconds = 0.2f;  // a drag not taken springs back
     static constexpr float kSelectionSeconds = 0.7f;
 
     bool IsActive = false;
@@ -101,12 +109,28 @@ class FigurePackageShoppingManager : public StageGameplayManagerBase {
   private:
     void OnTouchBegan(const TovinTools::TouchInput& touch);
     void OnTouchMoved(const TovinTools::TouchInput& touch);
+    void OnTouchEnded(const TovinTools::TouchInput& touch);
+    // The front package under the finger: it follows the finger's sideways travel.
+    void FollowFinger(float travel);
+    bool IsSwipeTaken(const TovinTools::TouchInput& touch) const;
+    float ReleaseSpeed() const;  // screen widths per second, signed
+    void FlipFrontPackage(float direction);
+    void ReturnFrontPackage();
     void SelectHolder(CardHolder& holder);
     void RestoreBuyButtons();
     void EnterPackageSelection();
     void ShowFrontPackage();
 
     std::vector<ff::Connection> touch_;
+    // The drag of the front package, from its touch's start to its end.
+    struct Sample {
+        float seconds;  // since the drag began
+        float x;        // screen pixels
+    };
+    bool isDraggingPackage_ = false;
+    ff::Vector3 dragStartPosition_;  // the front package's world position at the start
+    float dragSeconds_ = 0.0f;
+    std::vector<Sample> dragSamples_;  // where it moved, over kSwipeSpeedWindow and a little more
     bool isAtLeastACardSwiped_ = false;
     bool isBuyingWithRewarded_ = false;
     bool waitingForVideo_ = false;
