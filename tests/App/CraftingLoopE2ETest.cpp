@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -293,6 +294,65 @@ TEST_F(CraftingLoopE2ETest, ARepaintReplacesTheColourAndDropsAfterDoneAreIgnored
     EXPECT_EQ(part.CurrentSavedColor, painting->ColorDropPalettes[3]->Color);
     run.Seconds(1.5f);
     EXPECT_EQ(run.phase(), 3);
+}
+
+// Drawn colours of a part's vertices: material colour times vertex colour.
+std::vector<ff::Color> DrawnColors(const PaintableFigurePart& part) {
+    std::vector<ff::Color> out;
+    ff::MeshRenderer* renderer = part.GetComponent<ff::MeshRenderer>();
+    if (!renderer) return out;
+    const ff::Color tint = renderer->material().color();
+    for (const ff::Color& c : renderer->vertexColors())
+        out.push_back({tint.r * c.r, tint.g * c.g, tint.b * c.b, tint.a * c.a});
+    return out;
+}
+
+bool Near(ff::Color a, ff::Color b) {
+    return std::fabs(a.r - b.r) < 1e-3f && std::fabs(a.g - b.g) < 1e-3f &&
+           std::fabs(a.b - b.b) < 1e-3f;
+}
+
+TEST_F(CraftingLoopE2ETest, TheColourSeenWhilePaintingIsTheColourPosingShows) {
+    ProgramRun run(dataDir);
+    PlayUpTo(run, 2);
+    auto* painting = run.game().DropPaintingGameplayManager.Get();
+    PaintableFigurePart* part = nullptr;
+    for (PaintableFigurePart* p : ReachableParts(run, *painting->CurrentFigure))
+        if (!Near(p->defaultColor(), ff::Color::White())) part = p;
+    ASSERT_NE(part, nullptr) << "a part that starts in a colour of its own";
+    // The pot most unlike the part, so that a tint by the part's colour shows.
+    size_t pot = 0;
+    float farthest = -1;
+    for (size_t i = 0; i < painting->ColorDropPalettes.size(); ++i) {
+        const ff::Color c = painting->ColorDropPalettes[i]->Color, d = part->defaultColor();
+        const float away = std::fabs(c.r - d.r) + std::fabs(c.g - d.g) + std::fabs(c.b - d.b);
+        if (away > farthest) farthest = away, pot = i;
+    }
+    const ff::Color paint = painting->ColorDropPalettes[pot]->Color;
+    run.PaintPart(pot, *part);
+    run.Seconds(1.0f);
+    const std::vector<ff::Color> whilePainting = DrawnColors(*part);
+    ASSERT_FALSE(whilePainting.empty());
+    for (const ff::Color& c : whilePainting)
+        ASSERT_TRUE(Near(c, paint))
+            << "drawn " << c.r << " " << c.g << " " << c.b << " while painting " << paint.r << " "
+            << paint.g << " " << paint.b;
+    // The rim light on and off again puts no tint back either.
+    part->ShowHighlight();
+    part->HideHighlight();
+    EXPECT_TRUE(Near(DrawnColors(*part).front(), paint));
+
+    const std::string id = part->ID;
+    run.Tap("DoneButton");
+    run.Seconds(1.5f);
+    ASSERT_EQ(run.phase(), 3);
+    const PosingFigure* posed = run.game().FigurePosingGameplayManager->CurrentFigure.Get();
+    ASSERT_NE(posed, nullptr);
+    const PaintableFigurePart* shown = nullptr;
+    for (const auto& p : posed->PaintableParts)
+        if (p && p->ID == id) shown = p.Get();
+    ASSERT_NE(shown, nullptr);
+    for (const ff::Color& c : DrawnColors(*shown)) EXPECT_TRUE(Near(c, paint));
 }
 
 TEST_F(CraftingLoopE2ETest, AFarReleaseReturnsTheHandleAndEachPoseCompletesOnce) {

@@ -206,6 +206,7 @@ void DropPaintingGameplayManager::PaintTargetObjectToCurrentColor(
         if (old) ff::Destroy(old->gameObject());
     running.clear();
     if (ff::PaintableSurface* surface = part->PaintableTexture.Get()) {
+        part->PrepareForPaint();
         GameObject* holder = GameObject::Create("PaintSphere", FigureRotationGroup.Get());
         holder->transform().SetPosition(paintStartPos);
         holder->transform().SetLocalScale({kPainterScale, kPainterScale, kPainterScale});

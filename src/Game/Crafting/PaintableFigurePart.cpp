@@ -13,6 +13,7 @@ void PaintableFigurePart::Awake() {
     if (ff::MeshRenderer* renderer = GetComponent<ff::MeshRenderer>();
         renderer && renderer->HasMaterial())
         defaultColor_ = renderer->sharedMaterial()->color();
+    materialColor_ = defaultColor_;
 }
 
 void PaintableFigurePart::TakeOwnTexture() {
@@ -31,8 +32,20 @@ void PaintableFigurePart::LoadTargetColor(std::optional<ff::Color> color) {
         renderer->material().SetColor(*color);
 }
 
+void PaintableFigurePart::PrepareForPaint() {
+    ff::PaintableSurface* surface = PaintableTexture.Get();
+    if (!surface || surface->tookMaterialColor()) return;
+    if (!surface->TakeMaterialColor()) return;
+    // From now on the highlight puts back white: its colour reset must not tint the paint.
+    materialColor_ = surface->renderer()->material().color();
+}
+
 std::optional<ff::Color> PaintableFigurePart::ColorToSave() const {
     if (CurrentSavedColor) return CurrentSavedColor;
+    // Its colour lives in the surface now; the material is white.
+    if (const ff::PaintableSurface* surface = PaintableTexture.Get();
+        surface && surface->tookMaterialColor())
+        return defaultColor_;
     if (ff::MeshRenderer* renderer = GetComponent<ff::MeshRenderer>();
         renderer && renderer->HasMaterial())
         return renderer->sharedMaterial()->color();
@@ -52,6 +65,6 @@ void PaintableFigurePart::SetRim(float rimMin) {
     ff::MeshRenderer* renderer = surface ? surface->renderer() : nullptr;
     if (!renderer) return;
     ff::Material& material = renderer->material();
-    material.SetColor(defaultColor_);
+    material.SetColor(materialColor_);
     material.SetFloat(kRimMin, rimMin);
 }

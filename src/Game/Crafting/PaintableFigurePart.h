@@ -31,6 +31,9 @@ class PaintableFigurePart : public ff::Component {
     // whose object has a renderer).
     void ShowHighlight();
     void HideHighlight();
+    // Before the first paint: the part's colour moves into its surface, so that the paint
+    // shows as the colour that is saved, not darkened by the part's starting colour.
+    void PrepareForPaint();
 
     // The colour the part's record holds: the saved colour, else its renderer's material
     // colour; nothing for a part with neither.
@@ -45,4 +48,7 @@ class PaintableFigurePart : public ff::Component {
     void SetRim(float rimMin);
 
     ff::Color defaultColor_ = ff::Color::White();
+    // What the highlight puts back on the material: the starting colour, or white once the
+    // surface holds the colour (PrepareForPaint).
+    ff::Color materialColor_ = ff::Color::White();
 };

@@ -101,6 +101,22 @@ void PaintableSurface::Fill(Color color) {
     TakeWholeSurface();
 }
 
+bool PaintableSurface::TakeMaterialColor() {
+    if (tookMaterialColor_) return true;
+    if (!SyncWithMesh()) return false;
+    MeshRenderer* r = renderer();
+    Material& material = r->material();
+    const Color tint = material.color();
+    std::vector<Color> colors = r->vertexColors();
+    for (Color& c : colors) c = {c.r * tint.r, c.g * tint.g, c.b * tint.b, c.a};
+    r->SetVertexColors(std::move(colors));
+    material.SetColor({1, 1, 1, tint.a});
+    syncedColorVersion_ = r->colorVersion();
+    ++epoch_;
+    tookMaterialColor_ = true;
+    return true;
+}
+
 int PaintableSurface::VertexImageWidth(size_t vertexCount) {
     return static_cast<int>(std::min<size_t>(vertexCount, kMaxImageWidth));
 }

@@ -39,6 +39,12 @@ class PaintableSurface : public Component {
     size_t PaintSphere(Vector3 center, float radius, Color color, PaintSpace space,
                        uint64_t stroke);
     void Fill(Color color);
+    // Moves the renderer's material colour into the vertex colours (each one multiplied by
+    // it) and leaves the material white: what is drawn stays the same, and a colour painted
+    // from then on is drawn as itself instead of tinted by the material. Once per surface;
+    // false without a renderer.
+    bool TakeMaterialColor();
+    bool tookMaterialColor() const { return tookMaterialColor_; }
 
     // Sequence numbers for strokes; later numbers win. Shared by all surfaces.
     static uint64_t NewStroke();
@@ -70,6 +76,7 @@ class PaintableSurface : public Component {
     size_t syncedCount_ = 0;
     uint64_t syncedColorVersion_ = 0;
     uint64_t epoch_ = 1;
+    bool tookMaterialColor_ = false;
 };
 
 }  // namespace ff
