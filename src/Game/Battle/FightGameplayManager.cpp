@@ -9,6 +9,7 @@
 #include "Game/Battle/Figure.h"
 #include "Game/Battle/FigureInventoryManager.h"
 #include "Game/Crafting/FigureIdentity.h"
+#include "Game/Crafting/FigurePosingGameplayManager.h"
 #include "Game/Crafting/FigureSO.h"
 #include "Game/Flow/DataManager.h"
 #include "Game/Flow/GamePlayManager.h"
@@ -50,11 +51,23 @@ bool Contains(const std::vector<ff::Handle<Figure>>& list, const Figure* figure)
 // Start and camera
 // ---------------------------------------------------------------------------------------------
 
+void FightGameplayManager::DestroyThePosedFigure() {
+    // The fighters stand for the figure from here on; the posing model would stay in the
+    // scene (and in view) for the whole fight.
+    GamePlayManager* game = GamePlayManager::Instance();
+    ::FigurePosingGameplayManager* posing =
+        game ? game->FigurePosingGameplayManager.Get() : nullptr;
+    if (!posing) return;
+    if (PosingFigure* posed = posing->CurrentFigure.Get()) ff::Destroy(posed->gameObject());
+    posing->CurrentFigure.Reset();
+}
+
 void FightGameplayManager::Initialize() {
     if (IsActive) return;
     IsActive = true;
     ++InitializeCount;
     FightStartTime = ff::Time::time();
+    DestroyThePosedFigure();
     {
         // Both belong to the fight that starts: a kill between them would pair a cleared score
         // with the last fight's losses.

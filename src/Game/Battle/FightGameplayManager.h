@@ -118,6 +118,7 @@ class FightGameplayManager : public StageGameplayManagerBase,
     ff::Routine PayPrize(ff::Vector3 at, int prize);
     void MoveCamera(const ff::GameObject* anchor);
     void LoadPlayerFigures();
+    void DestroyThePosedFigure();
     bool IsGameRunning() const;
     void SetActive(const ff::Handle<ff::GameObject>& object, bool active) const;
     static void AdvanceFirstLevelTutorial();

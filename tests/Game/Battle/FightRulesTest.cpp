@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Game/Battle/BattleFixture.h"
+#include "Game/Crafting/FigurePosingGameplayManager.h"
 #include "Game/Flow/DataManager.h"
 #include "Game/Meta/CurrencyManager.h"
 #include "Game/ScopeRecordingSettings.h"
@@ -203,6 +204,17 @@ TEST_F(FightRulesTest, APlayersFallMarksTheFigureDeadAndALostFightCanBeRevivedOn
     EXPECT_EQ(enemy->Power, 7);
     fight->ContinueGameWithRewarded();  // a second press changes nothing
     EXPECT_EQ(fight->PlayerSideInGameFigures.size(), 1u);
+}
+
+TEST_F(FightRulesTest, TheFightTakesAwayTheFigureLeftStandingByThePosing) {
+    FigurePosingGameplayManager* posing = game()->FigurePosingGameplayManager.Get();
+    ASSERT_NE(posing, nullptr);
+    ff::Handle<ff::GameObject> posed = ff::GameObject::Create("Posed figure");
+    posing->CurrentFigure = posed->AddComponent<PosingFigure>();
+    fight->Initialize();
+    Frames(1);
+    EXPECT_FALSE(posed) << "the posing model stays in the fight's scene";
+    EXPECT_FALSE(posing->CurrentFigure);
 }
 
 TEST_F(FightRulesTest, AFightStartAndARevivalSaveTheirFlagsTogether) {
