@@ -68,6 +68,28 @@ class CraftingLoopE2ETest : public ::testing::Test {
     std::string dataDir;
 };
 
+// A point on the tray at least two snap distances from every other part's assembly and
+// clear of the platform, where a part let go fits nothing.
+ff::Vector3 IsolatedSpot(const FigurePartsMergingGameplayManager& merging,
+                         const MergeableFigurePart& part) {
+    const ff::Vector3 preview = merging.MergingPreview->transform().position();
+    ff::Vector3 best = preview;
+    float bestClearance = -1;
+    for (float x = -5; x <= 5; x += 0.5f)
+        for (float z = -4; z <= -2; z += 0.5f) {
+            const ff::Vector3 spot = preview + ff::Vector3{x, 1, z};
+            if (std::fabs(x) < 2 * merging.MergeDistance) continue;
+            float clearance = 1e9f;
+            for (const auto& other : merging.MergeableFigureParts) {
+                if (!other || other.Get() == &part) continue;
+                const ff::Vector3 q = other->transform().position();
+                clearance = std::min(clearance, std::hypot(q.x - spot.x, q.z - spot.z));
+            }
+            if (clearance > bestClearance) bestClearance = clearance, best = spot;
+        }
+    return best;
+}
+
 TEST_F(CraftingLoopE2ETest, BuysOpensMergesPaintsAndPosesAFigureWithTouchesAlone) {
     ProgramRun run(dataDir);
     auto* shop = run.game().FigurePackageShoppingManager.Get();
@@ -251,12 +273,28 @@ TEST_F(CraftingLoopE2ETest, WrongDropsAreThrownTapsDoNotFlingAndTheNearEdgePushe
     EXPECT_TRUE(child->gameObject()->activeSelf());
     EXPECT_TRUE(child->IsSelectable);
 
-    // A fast drag, then a tap on another part: the tap must not throw with the drag's speed.
+    // A fast drag let go while still moving, then a tap on another part: the tap must not
+    // throw with the drag's speed. Any throw gives at most 2 u/s, so the bound is well below.
     MergeableFigurePart* tapped = merging->MergeableFigureParts[2].Get();
     run.Seconds(2.0f);  // let the first part come to rest
-    run.TapAt(run.ScreenOf(tapped->transform().position()));
-    ASSERT_NE(tapped->Rb.Get(), nullptr);
-    EXPECT_LT(tapped->Rb->velocity().Length(), 2.0f);
+    const ff::Vector3 flungFrom = child->transform().position();
+    run.Drag(run.ScreenOf(flungFrom), run.ScreenOf(flungFrom + ff::Vector3{3, 0, 0}), 4, 1);
+    run.Seconds(2.0f);
+    // The tapped part lies where it fits nothing, so that the tap throws it.
+    tapped->transform().SetPosition(IsolatedSpot(*merging, *tapped));
+    tapped->Rb->SetVelocity({});
+    run.Seconds(1.5f);
+    ff::TouchScript tap;
+    tap.Tap(0, run.ScreenOf(tapped->transform().position()));
+    ff::Input::PlayScript(tap);
+    float fastest = 0;
+    for (int frame = 0; frame < 6; ++frame) {
+        run.Frames(1);
+        const ff::Vector3 v = tapped->Rb->velocity();
+        fastest = std::max(fastest, std::sqrt(v.x * v.x + v.z * v.z));
+    }
+    ASSERT_FALSE(tapped->Rb->isKinematic()) << "the tap joined it to something";
+    EXPECT_LT(fastest, 0.5f) << "sideways speed after a tap";
 
     // Dropped at the near edge: pushed back onto the tray instead of thrown.
     run.Seconds(2.0f);
@@ -270,6 +308,62 @@ TEST_F(CraftingLoopE2ETest, WrongDropsAreThrownTapsDoNotFlingAndTheNearEdgePushe
     ASSERT_TRUE(run.MergeAllParts());
     run.Seconds(1.5f);
     EXPECT_EQ(run.phase(), 2);
+}
+
+TEST_F(CraftingLoopE2ETest, APartLandingByThePlatformWhileAnotherIsDraggedLeavesTheDragAlone) {
+    ProgramRun run(dataDir);
+    PlayUpTo(run, 1);
+    auto* merging = run.game().FigurePartsMergingGameplayManager.Get();
+    MergeableFigurePart* platform = merging->MergingPreview->Platform.Get();
+    MergeableFigurePart* landing = merging->MergeableFigureParts[0].Get();
+    MergeableFigurePart* dragged = merging->MergeableFigureParts[2].Get();
+    const ff::Vector2 from = run.ScreenOf(dragged->transform().position());
+    ff::TouchScript hold;
+    hold.Press(0, from).Drag(0, 10, from, from + ff::Vector2{120, 0}).Release(80);
+    ff::Input::PlayScript(hold);
+    run.Frames(12);
+    ASSERT_EQ(merging->CurrentMergeableFigurePart.Get(), dragged);
+    // A part thrown earlier comes down over the platform, where it would fit.
+    landing->transform().SetPosition(merging->MergingPreview->transform().position() +
+                                     ff::Vector3{0, 0.7f, -0.4f});
+    landing->CanCheckSelfMatch = true;
+    run.Frames(40);
+    EXPECT_EQ(merging->CurrentMergeableFigurePart.Get(), dragged) << "the drag was ended";
+    EXPECT_TRUE(platform->ConnectedParts.empty()) << "it joined while another part was held";
+    EXPECT_FALSE(dragged->Rb->isKinematic());
+    run.Frames(40);  // let go
+    ASSERT_TRUE(run.MergeAllParts());
+}
+
+TEST_F(CraftingLoopE2ETest, APartWhoseSlotIsMissingIsThrownAndNotCountedAsJoined) {
+    ProgramRun run(dataDir);
+    PlayUpTo(run, 1);
+    auto* merging = run.game().FigurePartsMergingGameplayManager.Get();
+    MergeableFigurePart* platform = merging->MergingPreview->Platform.Get();
+    MergeableFigurePart* part = merging->MergeableFigureParts[0].Get();
+    ASSERT_EQ(part->ConnectionPoints.front()->name(), platform->gameObject()->name())
+        << "the first part fits the platform";
+    // Where nothing covers it from the camera.
+    part->transform().SetPosition(IsolatedSpot(*merging, *part));
+    run.Seconds(1.5f);
+    // The platform's assembly loses the slot the part would fly to.
+    ff::GameObject* slot = platform->AllPartsParent->FindDescendant(part->gameObject()->name());
+    ASSERT_NE(slot, nullptr);
+    slot->SetName("Elsewhere");
+    const ff::Vector3 onPlatform =
+        merging->MergingPreview->transform().position() + ff::Vector3{0, 0.7f, -0.4f};
+    run.Drag(run.ScreenOf(part->transform().position()), run.ScreenOf(onPlatform), 20);
+    run.Seconds(1.5f);
+    EXPECT_TRUE(platform->ConnectedParts.empty());
+    EXPECT_TRUE(part->gameObject()->activeSelf());
+    EXPECT_FALSE(part->Rb->isKinematic()) << "left hanging where it was let go";
+    for (const ff::Collider* c : part->GetComponentsInChildren<ff::Collider>(true))
+        EXPECT_TRUE(c->enabled()) << "it can no longer be picked up";
+    EXPECT_TRUE(merging->IsActive);
+    // With the slot back it joins.
+    slot->SetName(part->gameObject()->name());
+    run.Seconds(2.0f);
+    ASSERT_TRUE(run.MergeAllParts());
 }
 
 TEST_F(CraftingLoopE2ETest, ARepaintReplacesTheColourAndDropsAfterDoneAreIgnored) {
@@ -371,9 +465,12 @@ TEST_F(CraftingLoopE2ETest, AFarReleaseReturnsTheHandleAndEachPoseCompletesOnce)
     EXPECT_FALSE(pose->IsPassed);
     EXPECT_EQ(posing->CurrentPoseNo, 0);
 
-    // On the goal: the pose completes once, however many taps follow.
+    // On the goal: the pose completes once, however many taps follow, during the snap and
+    // in the half second after it, while the pose is not yet marked passed.
     run.Drag(run.ScreenOf(start), run.ScreenOf(goal), 40, 30);
     run.TapAt({540, 300});
+    run.TapAt({540, 300});
+    run.Seconds(0.25f);
     run.TapAt({540, 300});
     run.Seconds(1.0f);
     EXPECT_TRUE(pose->IsPassed);
