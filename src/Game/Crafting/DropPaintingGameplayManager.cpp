@@ -27,6 +27,8 @@ constexpr float kPainterRadius = 0.25f;
 constexpr float kMinimumGrowth = 0.02f;
 constexpr float kSplashSeconds = 4.0f;
 constexpr float kScreenHeightShare = 15.0f;
+constexpr float kReferenceScreenWidth = 1080.0f;  // pixels
+constexpr float kReferenceFrameSeconds = 1.0f / 60.0f;
 
 void Haptic(HapticType type) {
     if (HapticManager* h = HapticManager::Instance()) h->GenerateHaptic(type, 0);
@@ -162,8 +164,15 @@ void DropPaintingGameplayManager::OnTouchMoved(const TovinTools::TouchInput& tou
     }
     if (IsFigureCanRotate)
         if (GameObject* turntable = FigureRotationGroup.Get())
-            turntable->transform().Rotate(
-                {0, FigureRotationSpeed * -touch.DeltaScreenPosition.x * ff::Time::DeltaTime(), 0});
+            turntable->transform().Rotate({0, TurnFor(touch.DeltaScreenPosition.x), 0});
+}
+
+float DropPaintingGameplayManager::TurnFor(float deltaX) const {
+    // The speed was tuned as pixels times frame time on the 1080-wide reference screen at 60
+    // frames a second; taken as a share of the width times the reference frame, the figure
+    // turns by how far the finger went, whatever the frame rate or the screen.
+    const float width = static_cast<float>(std::max(1, ff::Screen::Width()));
+    return FigureRotationSpeed * -(deltaX / width * kReferenceScreenWidth) * kReferenceFrameSeconds;
 }
 
 void DropPaintingGameplayManager::OnTouchEnded(const TovinTools::TouchInput& touch) {

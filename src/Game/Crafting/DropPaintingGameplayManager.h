@@ -49,6 +49,8 @@ class DropPaintingGameplayManager : public StageGameplayManagerBase {
 
     // Where a carried drop is aimed: above the finger, so the finger does not hide it.
     ff::Vector2 AimPoint(ff::Vector2 touch) const;
+    // Degrees the turntable turns for a sideways finger move of `deltaX` screen pixels.
+    float TurnFor(float deltaX) const;
     bool IsCompleted() const { return completed_; }
     int InitializeCount = 0;  // seen by tests
 

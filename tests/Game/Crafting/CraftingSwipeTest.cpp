@@ -1,12 +1,15 @@
-// Flipping through the packages of a bought holder: a swipe is judged by how far and how fast
-// the finger went in shares of the screen width per second, so it counts the same at every
-// frame rate and screen size, and the front package follows the finger while it is dragged.
+// Swipes of the crafting stages at several frame rates and screen sizes. Flipping through the
+// packages of a bought holder is judged by how far and how fast the finger went in shares of
+// the screen width per second, and the front package follows the finger while dragged; the
+// painting's turntable turns by how far the finger went.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 
+#include "Game/Crafting/DropPaintingGameplayManager.h"
 #include "Game/Crafting/FigurePackageShoppingManager.h"
 #include "Game/Flow/DataManager.h"
 #include "Game/GameTestFixture.h"
@@ -20,20 +23,27 @@ struct Display {
     int height;
 };
 
+void PrintTo(const Display& d, std::ostream* os) {
+    *os << d.fps << " fps at " << d.width << "x" << d.height;
+}
+
 std::string NameOf(const testing::TestParamInfo<Display>& info) {
     return std::to_string(info.param.fps) + "fps_" + std::to_string(info.param.width) + "x" +
            std::to_string(info.param.height);
 }
 
-class PackageSwipeTest : public game_test::GameTest, public testing::WithParamInterface<Display> {
+class CraftingSwipeTest : public game_test::GameTest, public testing::WithParamInterface<Display> {
   protected:
-    PackageSwipeTest() { frameSeconds = 1.0f / static_cast<float>(GetParam().fps); }
+    CraftingSwipeTest() { frameSeconds = 1.0f / static_cast<float>(GetParam().fps); }
 
     void SetUp() override {
         GameTest::SetUp();
         ff::Screen::SetSize(GetParam().width, GetParam().height);
         LoadScene();
         Frames(1);
+    }
+    // A holder bought with gold, its packages ready to be flipped.
+    void EnterPackageSelection() {
         shop = game()->FigurePackageShoppingManager.Get();
         ASSERT_FALSE(shop->CardHolders.empty());
         holder = shop->CardHolders.front().Get();
@@ -78,7 +88,8 @@ class PackageSwipeTest : public game_test::GameTest, public testing::WithParamIn
     CardHolder* holder = nullptr;
 };
 
-TEST_P(PackageSwipeTest, ACalmDragOrAFlickFlipsAndTheFrontPackageFollowsTheFinger) {
+TEST_P(CraftingSwipeTest, ACalmDragOrAFlickFlipsAndTheFrontPackageFollowsTheFinger) {
+    ASSERT_NO_FATAL_FAILURE(EnterPackageSelection());
     const struct {
         const char* what;
         float share;  // of the screen width, to the right
@@ -113,7 +124,29 @@ TEST_P(PackageSwipeTest, ACalmDragOrAFlickFlipsAndTheFrontPackageFollowsTheFinge
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(FrameRatesAndScreens, PackageSwipeTest,
+TEST_P(CraftingSwipeTest, TheTurntableTurnsByHowFarTheFingerWent) {
+    DropPaintingGameplayManager* painting = game()->DropPaintingGameplayManager.Get();
+    ff::GameObject* turntable = painting->FigureRotationGroup.Get();
+    ASSERT_NE(turntable, nullptr);
+    painting->Initialize();
+    painting->IsFigureCanRotate = true;  // the rotate strip is held
+    const ff::Quaternion before = turntable->transform().rotation();
+    // A twentieth of the width along the top edge, where no pot stands, in a third of a second.
+    const ff::Vector2 from{0.4f * Width(), 0.97f * GetParam().height};
+    const int frames = FramesOf(1.0f / 3.0f);
+    ff::TouchScript script;
+    script.Press(0, from)
+        .Drag(0, frames, from, from + ff::Vector2{0.05f * Width(), 0})
+        .Release(frames + 1);
+    ff::Input::PlayScript(script);
+    Frames(frames + 3);
+    ASSERT_FALSE(painting->IsColorSelected);
+    // 50 degrees per reference pixel-frame: 54 pixels of the 1080-wide screen at 60 fps.
+    EXPECT_NEAR(ff::Quaternion::Angle(before, turntable->transform().rotation()),
+                50.0f * 54.0f / 60.0f, 0.5f);
+}
+
+INSTANTIATE_TEST_SUITE_P(FrameRatesAndScreens, CraftingSwipeTest,
                          testing::Values(Display{30, 1080, 1920}, Display{60, 1080, 1920},
                                          Display{120, 1080, 1920}, Display{30, 540, 960},
                                          Display{60, 540, 960}, Display{120, 540, 960}),
