@@ -75,10 +75,21 @@ float FigurePackageOpeningGameplayManager::OpeningSpeedFor(ff::Vector2 delta,
     return s * std::fabs(kHalfSpeed * (delta.x / delta.Length()));
 }
 
+ff::Vector2 FigurePackageOpeningGameplayManager::MovementOf(const TovinTools::TouchInput& touch) {
+    const ff::Vector2 delta = touch.DeltaScreenPosition;
+    if (delta.Length() > kMinimumMove) {
+        lastMove_ = delta;
+        stillSeconds_ = 0;
+        return delta;
+    }
+    stillSeconds_ += ff::Time::UnscaledDeltaTime();
+    return stillSeconds_ <= kStillSeconds ? lastMove_ : delta;
+}
+
 void FigurePackageOpeningGameplayManager::OnTouchMoved(const TovinTools::TouchInput& touch) {
     FigurePackage* package = CurrentFigurePackage.Get();
     if (!package) return;
-    const ff::Vector2 delta = touch.DeltaScreenPosition;
+    const ff::Vector2 delta = MovementOf(touch);
     if (OpeningDirection == OpeningDirections::None) {
         if (delta.Length() > kMinimumMove) ChooseSide(delta);
         return;
@@ -97,6 +108,7 @@ void FigurePackageOpeningGameplayManager::OnTouchMoved(const TovinTools::TouchIn
 }
 
 void FigurePackageOpeningGameplayManager::OnTouchEnded(const TovinTools::TouchInput&) {
+    stillSeconds_ = kStillSeconds * 2;  // the next touch starts still
     if (FigurePackage* package = CurrentFigurePackage.Get())
         if (ff::Animator* animator = package->Animator.Get()) animator->SetFloat(kSpeed, 0);
 }

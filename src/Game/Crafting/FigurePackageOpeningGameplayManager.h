@@ -15,6 +15,9 @@ class FigurePackageOpeningGameplayManager : public StageGameplayManagerBase {
     enum class OpeningDirections { None = 0, Left = 1, Right = 2 };
 
     static constexpr float kMinimumMove = 0.1f;  // pixels per frame
+    // A frame that brings no new finger position (a mouse slower than the frame rate) keeps
+    // the last movement this long; only a finger still for longer stops the tear.
+    static constexpr float kStillSeconds = 0.05f;
 
     ff::Handle<ff::GameObject> PackageOpeningPos;
     ff::Handle<FigurePackage> CurrentFigurePackage;
@@ -42,7 +45,11 @@ class FigurePackageOpeningGameplayManager : public StageGameplayManagerBase {
     void OnTouchMoved(const TovinTools::TouchInput& touch);
     void OnTouchEnded(const TovinTools::TouchInput& touch);
     void ChooseSide(ff::Vector2 delta);
+    // The frame's movement, or the last one while the finger has not been still for long.
+    ff::Vector2 MovementOf(const TovinTools::TouchInput& touch);
     ff::Routine StartMergingLater(ff::Handle<FigurePackage> package);
 
     std::vector<ff::Connection> touch_;
+    ff::Vector2 lastMove_;
+    float stillSeconds_ = kStillSeconds * 2;  // since the last movement; still at the start
 };

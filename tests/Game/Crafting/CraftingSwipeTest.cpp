@@ -1,7 +1,8 @@
 // Swipes of the crafting stages at several frame rates and screen sizes. Flipping through the
 // packages of a bought holder is judged by how far and how fast the finger went in shares of
 // the screen width per second, and the front package follows the finger while dragged; the
-// painting's turntable turns by how far the finger went.
+// painting's turntable turns by how far the finger went, and tearing the package open goes by
+// how long the finger moved, also when frames come faster than the finger's positions.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "Game/Crafting/DropPaintingGameplayManager.h"
+#include "Game/Crafting/FigurePackageOpeningGameplayManager.h"
 #include "Game/Crafting/FigurePackageShoppingManager.h"
 #include "Game/Flow/DataManager.h"
 #include "Game/GameTestFixture.h"
@@ -144,6 +146,39 @@ TEST_P(CraftingSwipeTest, TheTurntableTurnsByHowFarTheFingerWent) {
     // 50 degrees per reference pixel-frame: 54 pixels of the 1080-wide screen at 60 fps.
     EXPECT_NEAR(ff::Quaternion::Angle(before, turntable->transform().rotation()),
                 50.0f * 54.0f / 60.0f, 0.5f);
+}
+
+TEST_P(CraftingSwipeTest, TheTearGoesAsFarForTheSameDragWhenFramesOutnumberTheFingersPositions) {
+    ASSERT_NO_FATAL_FAILURE(EnterPackageSelection());
+    shop->SelectFigurePackage();
+    Seconds(2.0f);
+    FigurePackageOpeningGameplayManager* opening =
+        game()->FigurePackageOpeningGameplayManager.Get();
+    ASSERT_GT(opening->InitializeCount, 0);
+    ASSERT_NE(opening->CurrentFigurePackage.Get(), nullptr);
+    ff::Animator* animator = opening->CurrentFigurePackage->Animator.Get();
+    ASSERT_NE(animator, nullptr);
+    // A mouse reports at most 60 positions a second: at 120 frames a second every other
+    // frame brings none, though the finger never stops.
+    const int fps = GetParam().fps;
+    const int every = std::max(1, fps / 60);
+    const float seconds = 0.6f;
+    const int frames = FramesOf(seconds);
+    const ff::Vector2 from{0.2f * Width(), 0.5f * GetParam().height};
+    const ff::Vector2 to = from + ff::Vector2{0.5f * Width(), 0};
+    ff::TouchScript script;
+    script.Press(0, from);
+    for (int f = every; f <= frames; f += every)
+        script.MoveTo(f, ff::Vector2::Lerp(from, to, static_cast<float>(f) / frames));
+    script.Release(frames + 1);
+    ff::Input::PlayScript(script);
+    Frames(frames + 1);  // up to the last position, before the lift
+    const ff::AnimatorStateInfo state = animator->GetCurrentAnimatorStateInfo();
+    ASSERT_GT(state.length, 0.0f);
+    ASSERT_FALSE(opening->CurrentFigurePackage->IsOpened);
+    // Half speed for as long as the finger moved, after its first movement chose the side.
+    const float moved = seconds - static_cast<float>(every) / fps;
+    EXPECT_NEAR(state.normalizedTime, 0.5f * moved / state.length, 0.75f / fps / state.length);
 }
 
 INSTANTIATE_TEST_SUITE_P(FrameRatesAndScreens, CraftingSwipeTest,
