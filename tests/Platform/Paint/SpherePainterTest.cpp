@@ -118,5 +118,31 @@ TEST_F(SpherePainterTest, PainterScaleWidensItsRadiusAndDestroyedTargetsDropOut)
     engine().Step();  // a painter without targets paints nothing and does not fail
 }
 
+TEST_F(SpherePainterTest, ASurfaceThatTookItsMaterialColourDrawsPaintAsItIs) {
+    PaintableSurface* part = MakePart("Torso", Mesh::CreateBox());
+    MeshRenderer* renderer = part->renderer();
+    const Color green{0.2f, 0.6f, 0.1f, 1.0f}, orange{1.0f, 0.55f, 0.0f, 1.0f};
+    renderer->material().SetColor(green);
+    part->PaintSphere({0.5f, 0.5f, 0.5f}, 0.1f, Color(0.5f, 0.5f, 0.5f));  // one corner
+    const auto drawn = [&](size_t i) {
+        const Color m = renderer->material().color(), v = renderer->vertexColors()[i];
+        return Color(m.r * v.r, m.g * v.g, m.b * v.b, m.a * v.a);
+    };
+    std::vector<Color> before;
+    for (size_t i = 0; i < part->vertexCount(); ++i) before.push_back(drawn(i));
+
+    ASSERT_TRUE(part->TakeMaterialColor());
+    for (size_t i = 0; i < before.size(); ++i) {
+        const Color now = drawn(i);
+        EXPECT_NEAR(now.r, before[i].r, 1e-6f);
+        EXPECT_NEAR(now.g, before[i].g, 1e-6f);
+        EXPECT_NEAR(now.b, before[i].b, 1e-6f);
+    }
+    EXPECT_TRUE(part->TakeMaterialColor());  // a second time changes nothing
+    EXPECT_EQ(renderer->material().color(), Color::White());
+    part->Fill(orange);
+    EXPECT_EQ(drawn(0), orange) << "paint is drawn as painted, not tinted green";
+}
+
 }  // namespace
 }  // namespace ff::testing
