@@ -156,11 +156,11 @@ TEST_F(FightTouchTest, AnAimStartsAnywhereOnThePlayersFigureAndNeverOnAnEnemyOrI
         EXPECT_EQ(fight->TourStatus, Tour::Player);
     }
     // Dragged from the torso to an enemy's body: the attack the screen asks for.
-    Figure* enemy = enemies->EnemySideInGameFigures[1].Get();
+    ff::Handle<Figure> enemy = enemies->EnemySideInGameFigures[1].Get();
     Drag(Body(*mine), Body(*enemy));
     EXPECT_EQ(fight->TourStatus, Tour::Wait);
     Seconds(1.0f);
-    EXPECT_LT(enemy->Power, 4);
+    EXPECT_TRUE(Gone(enemy)) << "the blow of 6 or 7 breaks the enemy of 4";
 }
 
 TEST_F(FightTouchTest, ReleasingTheArrowOverTheSlotAnEnemyStandsOnAttacksIt) {
