@@ -379,7 +379,8 @@ void FigurePackageShoppingManager::FlipFrontPackage(float direction) {
     Haptic(HapticType::MediumImpact);
     std::erase(holder->FigurePackages, SelectedFigurePackage);
     holder->UpdateOrder();
-    SelectedFigurePackage = nullptr;
+    // The next one can be flipped or taken at once, while this one slides to the back.
+    ShowFrontPackage();
     ff::Transform& t = front->transform();
     ff::Tween::Kill(t);
     ff::Handle<FigurePackageShoppingManager> self = this;
@@ -393,7 +394,7 @@ void FigurePackageShoppingManager::FlipFrontPackage(float direction) {
             h->FigurePackages.push_back(p);
             // Its place at the back is the last slot of the stack, counted from 0.
             p->transform().SetLocalPosition(h->LocalSlot(h->FigurePackages.size() - 1));
-            self->ShowFrontPackage();
+            if (!self->SelectedFigurePackage) self->ShowFrontPackage();  // it was the last
         });
     if (!isAtLeastACardSwiped_) NextTutorialStep();
     isAtLeastACardSwiped_ = true;

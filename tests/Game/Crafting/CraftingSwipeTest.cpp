@@ -126,6 +126,24 @@ TEST_P(CraftingSwipeTest, ACalmDragOrAFlickFlipsAndTheFrontPackageFollowsTheFing
     }
 }
 
+TEST_P(CraftingSwipeTest, TheNextPackageCanBeFlippedWhileTheLastOneSlidesAway) {
+    ASSERT_NO_FATAL_FAILURE(EnterPackageSelection());
+    const FigurePackage* first = shop->SelectedFigurePackage.Get();
+    Swipe({0.3f * Width(), 0}, 0.3f);
+    const FigurePackage* second = shop->SelectedFigurePackage.Get();
+    ASSERT_NE(second, nullptr) << "no package to flip until the last one has slid away";
+    EXPECT_NE(second, first);
+    Swipe({0.3f * Width(), 0}, 0.3f);
+    EXPECT_NE(shop->SelectedFigurePackage.Get(), second);
+    Seconds(1.0f);
+    // Both went to the back in the order they were flipped.
+    ASSERT_GE(holder->FigurePackages.size(), 3u);
+    const size_t n = holder->FigurePackages.size();
+    EXPECT_EQ(holder->FigurePackages[n - 2].Get(), first);
+    EXPECT_EQ(holder->FigurePackages[n - 1].Get(), second);
+    EXPECT_EQ(holder->FigurePackages.front().Get(), shop->SelectedFigurePackage.Get());
+}
+
 TEST_P(CraftingSwipeTest, TheTurntableTurnsByHowFarTheFingerWent) {
     DropPaintingGameplayManager* painting = game()->DropPaintingGameplayManager.Get();
     ff::GameObject* turntable = painting->FigureRotationGroup.Get();
