@@ -1,10 +1,14 @@
 #include "Platform/Android/JsonLinesFile.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 
 #include "Platform/Engine/Debug.h"
 #include "Platform/Storage/Directories.h"
@@ -25,6 +29,67 @@ std::string UtcNow() {
                   utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec,
                   static_cast<int>(millis));
     return text;
+}
+
+// Closes the descriptor on every way out.
+struct FileDescriptor {
+    int fd;
+    ~FileDescriptor() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+// The end of the last whole line: a line that an earlier run left half written (killed, or a
+// disk that filled before its cut could be undone) ends without a newline and is cut off,
+// so the next record does not merge with it.
+off_t WholeLinesEnd(int fd, off_t size) {
+    char last = '\n';
+    if (size == 0 || ::pread(fd, &last, 1, size - 1) != 1 || last == '\n') return size;
+    char chunk[4096];
+    off_t end = size;
+    while (end > 0) {
+        off_t start = end > off_t(sizeof chunk) ? end - off_t(sizeof chunk) : 0;
+        ssize_t got = ::pread(fd, chunk, size_t(end - start), start);
+        if (got != end - start) return size;  // unreadable: leave the file as it is
+        for (ssize_t i = got - 1; i >= 0; --i)
+            if (chunk[i] == '\n') return start + i + 1;
+        end = start;
+    }
+    return 0;
+}
+
+// Writes `text` at the end of the file, whole or not at all: a write cut short (a full disk,
+// a size limit) is taken back to where the record began.
+bool AppendWhole(const std::string& path, const std::string& text, std::string& reason) {
+    FileDescriptor file{::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644)};
+    if (file.fd < 0) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    off_t size = ::lseek(file.fd, 0, SEEK_END);
+    if (size < 0) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    off_t begin = WholeLinesEnd(file.fd, size);
+    if (begin != size && ::ftruncate(file.fd, begin) != 0) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    size_t written = 0;
+    while (written < text.size()) {
+        ssize_t n =
+            ::pwrite(file.fd, text.data() + written, text.size() - written, begin + off_t(written));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            reason = n < 0 ? std::strerror(errno) : "nothing was written";
+            if (::ftruncate(file.fd, begin) != 0)
+                reason += "; the half-written record stays until the next append cuts it";
+            return false;
+        }
+        written += size_t(n);
+    }
+    return true;
 }
 
 }  // namespace
@@ -57,14 +122,13 @@ bool JsonLinesFile::Append(nlohmann::json record) {
     // Invalid UTF-8 in a name must not cost the record: replace it instead of throwing.
     std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     std::string path = Path();
+    text += '\n';
     std::lock_guard lock(mutex_);
-    MakeRoomFor(path, text.size() + 1);
-    std::ofstream out(path, std::ios::app | std::ios::binary);
-    out << text << '\n';
-    out.flush();
-    if (!out) {
-        Debug::LogError("Cannot append to " + path +
-                        ": check that the data folder exists and is writable.");
+    MakeRoomFor(path, text.size());
+    std::string reason;
+    if (!AppendWhole(path, text, reason)) {
+        Debug::LogError("Cannot append to " + path + " (" + reason +
+                        "): check that the data folder exists, is writable and has room.");
         return false;
     }
     return true;

@@ -1,7 +1,8 @@
 #pragma once
 // Appends one JSON record per line to a file in the data folder, each with a "time" field
-// (UTC, ISO 8601). Thread-safe; every line is flushed before Append returns, so a crash loses
-// nothing that was appended.
+// (UTC, ISO 8601). Thread-safe; every line is written before Append returns, so a crash loses
+// nothing that was appended. Each record is whole or absent: a write that fails midway is
+// taken back, and a half line left by an earlier run is cut off before the next record.
 //
 // The file stands for a remote server's store, so it must not fill the disk: a line that
 // would take it past `maxBytes` goes into a fresh file, and the full one becomes <name>.1
