@@ -49,6 +49,17 @@ bool IsFile(const std::string& path) {
 
 std::optional<RemoteConfigEntries> ReadRemoteConfigFile(const std::string& path,
                                                         std::string* error) {
+    // Parsed, a file costs many times its size in memory: one far beyond what a backend sends
+    // is refused before it is read.
+    std::error_code sizeError;
+    uintmax_t bytes = std::filesystem::file_size(path, sizeError);
+    if (!sizeError && bytes > kMaxRemoteConfigBytes) {
+        if (error)
+            *error = path + " holds " + std::to_string(bytes) + " bytes, more than the " +
+                     std::to_string(kMaxRemoteConfigBytes) +
+                     " a remote configuration may have; it is not read";
+        return std::nullopt;
+    }
     data::Error parseError;
     auto document = data::ParseFile(path, parseError);
     if (!document) {

@@ -8,9 +8,10 @@
 //
 // Java object operations: setListener(listener), initialize(int), fetch(), getRemoteConfigs().
 // Listener calls (on the Java thread, after the answer delay): OnInitializeSucceeded,
-// OnFetchSucceeded, OnFetchFailed. A missing or malformed file is a failed fetch with one
-// warning that names the file (and the line and column of a syntax error).
+// OnFetchSucceeded, OnFetchFailed. A missing, malformed or oversized file is a failed fetch with
+// one warning that names the file (and the line and column of a syntax error).
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -24,9 +25,12 @@ namespace ff::android {
 using RemoteConfigEntries = std::vector<std::pair<std::string, std::string>>;
 
 inline constexpr const char* kRemoteConfigFileName = "remote_config.json";
+// A backend's parameters are a few kilobytes; a larger file is refused as a failed fetch.
+inline constexpr uintmax_t kMaxRemoteConfigBytes = 1u << 20;
 
 // Reads a remote configuration file. Null (and *error set to a message that names the file, the
-// line and column, the field and the fix) when it is missing or malformed.
+// line and column, the field and the fix) when it is missing, malformed or larger than
+// kMaxRemoteConfigBytes.
 std::optional<RemoteConfigEntries> ReadRemoteConfigFile(const std::string& path,
                                                         std::string* error);
 

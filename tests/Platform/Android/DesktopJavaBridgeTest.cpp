@@ -7,6 +7,7 @@
 
 #include "Platform/Android/BridgeTestUtil.h"
 #include "Platform/Android/JavaClassNames.h"
+#include "Platform/Android/RemoteConfigStandIn.h"
 
 namespace ff::android {
 namespace {
@@ -176,6 +177,8 @@ TEST_F(DesktopJavaBridgeTest, MissingOrMalformedRemoteConfigIsAFailedFetchWithOn
     };
     // A file this deep once overflowed the stack of the thread that read it.
     const std::string deep = std::string(100'000, '[') + std::string(100'000, ']');
+    // Well-formed, but past the size any backend sends: refused before it is parsed.
+    const std::string huge = "{\"a\": 1" + std::string(kMaxRemoteConfigBytes, ' ') + "}";
     const Case cases[] = {
         {"neither file", nullptr, nullptr, {"content", "cannot be opened"}},
         {"local not JSON",
@@ -198,6 +201,7 @@ TEST_F(DesktopJavaBridgeTest, MissingOrMalformedRemoteConfigIsAFailedFetchWithOn
          nullptr,
          {"data", ":1:7: a: the number 1e999 is too large"}},
         {"too deep", deep.c_str(), nullptr, {"data", "nested deeper than 256 levels"}},
+        {"too big", huge.c_str(), nullptr, {"data", "bytes, more than the 1048576"}},
     };
     size_t index = 0;
     for (const auto& c : cases) {
