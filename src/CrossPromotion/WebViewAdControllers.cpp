@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "Core/Core.h"
+#include "Core/ThreadUtility.h"
 #include "CrossPromotion/CrossPromoService.h"
 #include "Logger/Log.h"
 #include "NativeUtilities/NativeProxyReceiver.h"
@@ -75,7 +76,12 @@ class RewardedAndroidListener final : public ff::android::JavaProxy {
         };
         std::cout << "ENTER callback OnAndroidAdEventReceived: " << text(0) << " " << text(1) << " "
                   << text(2) << std::endl;
-        RewardedController::HandleAdEvent(text(0), text(1), text(2));
+        // Called on the platform's thread. The ad's events start the rewarded mechanism's
+        // routines and touch game objects, so they are handled on the main thread, in the order
+        // they were reported, as the interstitial and banner messages are.
+        ThreadUtility::ExecuteOnMainThread([adId = text(0), eventId = text(1), data = text(2)] {
+            RewardedController::HandleAdEvent(adId, eventId, data);
+        });
         return {};
     }
 };

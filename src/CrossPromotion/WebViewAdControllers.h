@@ -3,7 +3,7 @@
 // next ready ad (host page and creative both downloaded), keeps them by identifier, and turns
 // the platform's reports into their events. Interstitial and banner reports arrive as messages
 // to named receivers on the main thread; rewarded reports come through a listener handed over
-// with each show, on the platform's thread.
+// with each show, on the platform's thread, and are handed to the main thread from there.
 
 #include <map>
 #include <memory>

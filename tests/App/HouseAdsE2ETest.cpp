@@ -174,6 +174,51 @@ TEST_F(HouseAdsE2ETest, HouseAdsFromTheServerTakeEverySecondTurn) {
     EXPECT_EQ(impressions(), 2u) << "one impression per house ad shown";
 }
 
+// The platform reports a rewarded house ad through a listener called on its own thread; the
+// outcome must still reach the game on the main thread, where the mechanism's routines and the
+// game's callbacks run.
+TEST_F(HouseAdsE2ETest, AHouseRewardedAdReportsItsOutcomeOnTheMainThread) {
+    ff::tools::PromoServerDef def;
+    def.root = (data_ / "served").string();
+    ASSERT_TRUE(server.Start(def));
+    Launch(server.Url("/"), "1");
+    struct Seen {
+        int displayed = 0, success = 0, other = 0, offMainThread = 0;
+    } seen;
+    auto count = [&seen](int Seen::*field) {
+        return [&seen, field] {
+            ++(seen.*field);
+            if (!ff::MainThread::IsMainThread()) ++seen.offMainThread;
+        };
+    };
+    std::vector<ff::Connection> connections;
+    connections.push_back(kit::Velkit::VideoDisplayEvent().Subscribe(count(&Seen::displayed)));
+    connections.push_back(kit::Velkit::VideoSuccessEvent().Subscribe(count(&Seen::success)));
+    connections.push_back(kit::Velkit::VideoCancelEvent().Subscribe(count(&Seen::other)));
+    connections.push_back(kit::Velkit::VideoFailEvent().Subscribe(count(&Seen::other)));
+    for (int view = 1; view <= 2; ++view) {
+        SCOPED_TRACE(view);
+        ASSERT_TRUE(RunUntil(
+            [] {
+                auto service = Orvane::Core::GetService<CP::CrossPromoService>();
+                return service && service->IsAdAvailable(CP::AdUnit::Rewarded);
+            },
+            20));
+        kit::Velkit::ShowRewarded("x");
+        ASSERT_TRUE(
+            RunUntil([] { return WebViewAdOverlay::Current(WebViewAdFormat::Rewarded); }, 5))
+            << "the house ad takes the turn";
+        ASSERT_TRUE(RunUntil([&] { return seen.displayed == view; }, 5));
+        WebViewAdOverlay::Current(WebViewAdFormat::Rewarded)->PressClose();
+        ASSERT_TRUE(RunUntil([&] { return seen.success == view; }, 5));
+    }
+    program_->engine().RunFrames(30);
+    EXPECT_EQ(seen.displayed, 2);
+    EXPECT_EQ(seen.success, 2);
+    EXPECT_EQ(seen.other, 0);
+    EXPECT_EQ(seen.offMainThread, 0);
+}
+
 // The mechanism holds its house banner across turns; shown again after a hide it must come back,
 // not replace itself and so retire the banner it holds.
 TEST_F(HouseAdsE2ETest, AHeldHouseBannerComesBackOnEachOfItsTurns) {
