@@ -69,6 +69,10 @@ void AssetFileDownloadRequest::Start(std::function<void(float)> progress, Callba
     download_->StartDownload();
 }
 
+void AssetFileDownloadRequest::SetCaFile(std::string caFile) {
+    download_->CaFile = std::move(caFile);
+}
+
 void AssetFileDownloadRequest::Cancel() {
     download_->CancelDownload();
 }

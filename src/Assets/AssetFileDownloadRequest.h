@@ -25,6 +25,9 @@ class AssetFileDownloadRequest : public std::enable_shared_from_this<AssetFileDo
 
     // Main thread. Refused (logged) when done or started before.
     void Start(std::function<void(float)> progress, Callback succeeded, Callback failed);
+    // Before Start: trust the certificates of `caFile` (empty = the system's) in place of the
+    // downloads' setting.
+    void SetCaFile(std::string caFile);
     void Cancel();
     // Marks a request for a file that is already up to date as done and successful.
     void FinalizeAsCached(std::string location);

@@ -222,6 +222,20 @@ void AssetsService::DeleteTemporaryResource(const std::string& url) {
 void AssetsService::DownloadTemporaryResource(const std::string& url, uint32_t version,
                                               Progress progress, FileCallback succeeded,
                                               FileCallback failed) {
+    StartTemporaryDownload(url, version, std::move(progress), std::move(succeeded),
+                           std::move(failed), std::nullopt);
+}
+
+void AssetsService::DownloadTemporaryResourceTrusting(const std::string& url, uint32_t version,
+                                                      const std::string& caFile,
+                                                      FileCallback succeeded, FileCallback failed) {
+    StartTemporaryDownload(url, version, {}, std::move(succeeded), std::move(failed), caFile);
+}
+
+void AssetsService::StartTemporaryDownload(const std::string& url, uint32_t version,
+                                           Progress progress, FileCallback succeeded,
+                                           FileCallback failed,
+                                           const std::optional<std::string>& caFile) {
     if (url.empty()) {
         Log::ErrorFormat("Invalid url `{0}`.", url);
         if (progress) progress(1.0f);
@@ -242,6 +256,7 @@ void AssetsService::DownloadTemporaryResource(const std::string& url, uint32_t v
     Log::InfoFormat("Downloading resource \"{0}\" from remote server...", url);
     auto request =
         std::make_shared<AssetFileDownloadRequest>(url, base, version, config_.timeout, true);
+    if (caFile) request->SetCaFile(*caFile);
     request->Start(std::move(progress), std::move(succeeded), std::move(failed));
 }
 

@@ -33,6 +33,9 @@ class AssetsService final : public CoreService, public IAssetsService {
     void DownloadTemporaryResource(const std::string& url, uint32_t resourceVersion,
                                    Progress progressChangedTo, FileCallback succeeded,
                                    FileCallback failed) override;
+    void DownloadTemporaryResourceTrusting(const std::string& url, uint32_t resourceVersion,
+                                           const std::string& caFile, FileCallback succeeded,
+                                           FileCallback failed) override;
     bool IsTemporaryResourceUpToDate(const std::string& url, uint32_t resourceVersion) override;
     std::optional<std::string> GetCachedTemporaryResourcePath(const std::string& url) override;
     void DeleteTemporaryResource(const std::string& url) override;
@@ -82,6 +85,10 @@ class AssetsService final : public CoreService, public IAssetsService {
     void OnDeinitialize() override;
 
   private:
+    void StartTemporaryDownload(const std::string& url, uint32_t version, Progress progress,
+                                FileCallback succeeded, FileCallback failed,
+                                const std::optional<std::string>& caFile);
+
     struct Choice {
         AssetsResource* resource = nullptr;
         AssetsResourceVariant* variant = nullptr;

@@ -34,6 +34,11 @@ class IAssetsService {
                                            Progress progressChangedTo = {},
                                            FileCallback succeeded = {},
                                            FileCallback failed = {}) = 0;
+    // The same for a caller with a transport policy of its own: the download trusts the
+    // certificates of `caFile` (empty = the system's) in place of the downloads' setting.
+    virtual void DownloadTemporaryResourceTrusting(const std::string& url, uint32_t resourceVersion,
+                                                   const std::string& caFile,
+                                                   FileCallback succeeded, FileCallback failed) = 0;
     virtual bool IsTemporaryResourceUpToDate(const std::string& url, uint32_t resourceVersion) = 0;
     // Full path of the cached file; nothing when it has no record.
     virtual std::optional<std::string> GetCachedTemporaryResourcePath(const std::string& url) = 0;

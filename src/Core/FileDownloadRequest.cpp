@@ -124,7 +124,7 @@ void FileDownloadRequest::StartDownload() {
         settings.stallTimeout > 0 ? static_cast<float>(settings.stallTimeout) / 1000.0f : timeout;
     def.maxRedirects = settings.maxRedirects;
     def.maxBodyBytes = settings.maxFileBytes;
-    def.caFile = settings.caFile;
+    def.caFile = CaFile ? *CaFile : settings.caFile;
     if (!settings.logProgress) loggedTenths_ = 10;
     auto self = shared_from_this();
     ff::net::TransferCallbacks callbacks;

@@ -24,6 +24,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "Core/FileDownloaderStatusCode.h"
@@ -65,6 +66,9 @@ class FileDownloadRequest : public std::enable_shared_from_this<FileDownloadRequ
 
     bool OverwriteIfExists = false;   // set before StartDownload
     bool DispatchEventsInMainThread;  // set before StartDownload
+    // Set before StartDownload: the certificates to trust for this download (empty = the
+    // system's) in place of the "CoreDownloads" setting, for a caller with a policy of its own.
+    std::optional<std::string> CaFile;
 
     // The client all file downloads share (its threads live as long as the process).
     static ff::net::HttpClient& SharedClient();

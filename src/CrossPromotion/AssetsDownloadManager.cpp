@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "Assets/AssetFileDownloadRequest.h"
 #include "Assets/IAssetsService.h"
 #include "Core/Core.h"
+#include "CrossPromotion/Transport.h"
 #include "Logger/Log.h"
 
 namespace Orvane::CrossPromotion {
@@ -94,24 +96,23 @@ void AssetsDownloadManager::StartNext() {
         ++activeDownloads_;
         requests_[url].isBeingDownloaded = true;
     }
+    // Creatives come from the addresses of the server's answer: they follow the same rules as
+    // the queue request, scheme and trusted certificates alike.
+    TransportPolicy policy = TransportPolicy::Current();
+    if (std::string why = policy.Refusal(url); !why.empty()) return OnFailed(url, why);
     auto service = lookup_();
-    if (!service) {
-        Log::ErrorFormat("[CP] Could not download asset {0}: the assets service is not available",
-                         url);
-        OnFailed(url);
-        return;
-    }
+    if (!service) return OnFailed(url, "the assets service is not available");
     std::weak_ptr<bool> alive = alive_;
     // Outside the lock: a file already in the cache completes inside this call.
-    service->DownloadTemporaryResource(
-        url, 1, {},
+    service->DownloadTemporaryResourceTrusting(
+        url, 1, policy.caFile,
         [this, alive, url, service](std::shared_ptr<Assets::AssetFileDownloadRequest>) {
             if (alive.expired()) return;
             // Where the file really is: the cache adds the extension of the answer's type.
             OnSucceeded(url, service->GetCachedTemporaryResourcePath(url).value_or(""));
         },
-        [this, alive, url](std::shared_ptr<Assets::AssetFileDownloadRequest>) {
-            if (!alive.expired()) OnFailed(url);
+        [this, alive, url](std::shared_ptr<Assets::AssetFileDownloadRequest> request) {
+            if (!alive.expired()) OnFailed(url, request ? request->Error() : "");
         });
 }
 
@@ -134,7 +135,7 @@ void AssetsDownloadManager::OnSucceeded(const std::string& remoteUrl, std::strin
     StartNext();
 }
 
-void AssetsDownloadManager::OnFailed(const std::string& remoteUrl) {
+void AssetsDownloadManager::OnFailed(const std::string& remoteUrl, const std::string& reason) {
     std::function<void(const std::string&)> listener;
     {
         std::lock_guard lock(mutex_);
@@ -143,7 +144,10 @@ void AssetsDownloadManager::OnFailed(const std::string& remoteUrl) {
         // Stays registered: the same address is not fetched again in this run.
         requests_[remoteUrl].failed = true;
     }
-    Log::ErrorFormat("[CP] Could not download asset {0}", remoteUrl);
+    if (reason.empty())
+        Log::ErrorFormat("[CP] Could not download asset {0}", remoteUrl);
+    else
+        Log::ErrorFormat("[CP] Could not download asset {0}: {1}", remoteUrl, reason);
     StartNext();
     if (listener) listener(remoteUrl);
 }

@@ -2,6 +2,8 @@
 // Fetches the creatives (videos, pictures, host pages) that the ad queues need, a few at a
 // time and most urgent first, as temporary resources of the assets service. Each address is
 // fetched once per run; every ad waiting for it gets the local path of the file as stored.
+// Addresses follow the house-ad transport policy (Transport.h), as the queue request does: a
+// refused one fails without a request, and the rest trust the policy's certificates.
 //
 // Threads: the assets service calls back on the main thread, and so should callers. The lock
 // is never held while the assets service is called, since a cached file completes at once.
@@ -60,7 +62,7 @@ class AssetsDownloadManager {
 
     void StartNext();
     void OnSucceeded(const std::string& remoteUrl, std::string localPath);
-    void OnFailed(const std::string& remoteUrl);
+    void OnFailed(const std::string& remoteUrl, const std::string& reason);
     static void Assign(AdData& element, bool isContent, const std::string& localPath);
 
     ServiceLookup lookup_;

@@ -206,7 +206,13 @@ void QuilloWaterfallSource::Send(std::string body, std::string maskedBody, int a
                 Process(response.body);
                 return;
             }
-            long code = response.error == ff::net::TransferError::None ? response.status : 0;
+            // A transport failure has no status: its reason (a refused certificate, a time-out)
+            // says what went wrong.
+            std::string code = response.error == ff::net::TransferError::None
+                                   ? std::to_string(response.status)
+                                   : "none (" +
+                                         std::string(ff::net::TransferErrorName(response.error)) +
+                                         ": " + response.errorMessage + ")";
             Log::WarningFormat(
                 "[quillo] Could not fetch data from server on attempt {0} of {1}. Http return "
                 "code: {2}. Waiting {3} seconds to retry.",

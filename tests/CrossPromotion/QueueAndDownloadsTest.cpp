@@ -65,33 +65,42 @@ class QueueFixture : public ::testing::Test {
 
 TEST_F(QueueFixture, AdsWhoseFilesArriveLateAreOfferedFirstOnceReady) {
     Use(3);
-    controller.SetWaterfallsData({Entry("a", "v1"), Entry("b", "v2"), Entry("c", "v3")});
-    EXPECT_EQ(assets->started, (std::vector<std::string>{"v1", "v2", "v3"}));
+    controller.SetWaterfallsData({Entry("a", "https://cdn.example/v1"),
+                                  Entry("b", "https://cdn.example/v2"),
+                                  Entry("c", "https://cdn.example/v3")});
+    EXPECT_EQ(assets->started,
+              (std::vector<std::string>{"https://cdn.example/v1", "https://cdn.example/v2",
+                                        "https://cdn.example/v3"}));
     EXPECT_EQ(NextApp(), "none");
-    assets->Finish("v2");
+    assets->Finish("https://cdn.example/v2");
     EXPECT_EQ(NextApp(), "b") << "a is recorded as not ready on the way";
-    assets->Finish("v1");
+    assets->Finish("https://cdn.example/v1");
     EXPECT_EQ(NextApp(), "a");
     EXPECT_EQ(NextApp(), "b") << "handing out does not move the queue";
 }
 
 TEST_F(QueueFixture, OnlyTheFirstEligibleAdIsFetchedUntilAnImpressionMovesOn) {
-    controller.SetWaterfallsData({Entry("a", "v1"), Entry("b", "v2"), Entry("c", "v3")});
-    EXPECT_EQ(assets->started, std::vector<std::string>{"v1"});
-    assets->Finish("v1");
+    controller.SetWaterfallsData({Entry("a", "https://cdn.example/v1"),
+                                  Entry("b", "https://cdn.example/v2"),
+                                  Entry("c", "https://cdn.example/v3")});
+    EXPECT_EQ(assets->started, std::vector<std::string>{"https://cdn.example/v1"});
+    assets->Finish("https://cdn.example/v1");
     EXPECT_EQ(NextApp(), "a");
     controller.AdvanceQueue("default");
-    EXPECT_EQ(assets->started, (std::vector<std::string>{"v1", "v2"}));
-    assets->Finish("v2");
+    EXPECT_EQ(assets->started,
+              (std::vector<std::string>{"https://cdn.example/v1", "https://cdn.example/v2"}));
+    assets->Finish("https://cdn.example/v2");
     EXPECT_EQ(NextApp(), "b");
     EXPECT_THROW(controller.AdvanceQueue(""), std::invalid_argument);
 }
 
 TEST_F(QueueFixture, AFailedCreativeDoesNotHoldUpTheAdsAfterIt) {
-    controller.SetWaterfallsData({Entry("a", "v1"), Entry("b", "v2")});
-    assets->Finish("v1", false);
-    EXPECT_EQ(assets->started, (std::vector<std::string>{"v1", "v2"}));
-    assets->Finish("v2");
+    controller.SetWaterfallsData(
+        {Entry("a", "https://cdn.example/v1"), Entry("b", "https://cdn.example/v2")});
+    assets->Finish("https://cdn.example/v1", false);
+    EXPECT_EQ(assets->started,
+              (std::vector<std::string>{"https://cdn.example/v1", "https://cdn.example/v2"}));
+    assets->Finish("https://cdn.example/v2");
     EXPECT_EQ(NextApp(), "b");
     controller.AdvanceQueue("default");
     EXPECT_EQ(assets->started.size(), 2u) << "a failed address is not fetched again";
@@ -100,18 +109,20 @@ TEST_F(QueueFixture, AFailedCreativeDoesNotHoldUpTheAdsAfterIt) {
 
 TEST_F(QueueFixture, InstalledAppsAreNeitherFetchedNorShown) {
     Use(1, {"a"});
-    controller.SetWaterfallsData({Entry("a", "v1"), Entry("b", "v2")});
-    EXPECT_EQ(assets->started, std::vector<std::string>{"v2"});
-    assets->Finish("v2");
+    controller.SetWaterfallsData(
+        {Entry("a", "https://cdn.example/v1"), Entry("b", "https://cdn.example/v2")});
+    EXPECT_EQ(assets->started, std::vector<std::string>{"https://cdn.example/v2"});
+    assets->Finish("https://cdn.example/v2");
     EXPECT_EQ(NextApp(), "b");
     EXPECT_EQ(NextApp(), "b");
 }
 
 TEST_F(QueueFixture, SharedCreativeIsFetchedOnceAndReachesEveryAd) {
     Use(2);
-    controller.SetWaterfallsData({Entry("a", "same"), Entry("b", "same"), Entry("c", "")});
-    EXPECT_EQ(assets->started, std::vector<std::string>{"same"});
-    assets->Finish("same");
+    controller.SetWaterfallsData({Entry("a", "https://cdn.example/same"),
+                                  Entry("b", "https://cdn.example/same"), Entry("c", "")});
+    EXPECT_EQ(assets->started, std::vector<std::string>{"https://cdn.example/same"});
+    assets->Finish("https://cdn.example/same");
     auto queue = controller.QueueSnapshot("default");
     ASSERT_EQ(queue.size(), 2u) << "an entry without a creative is left out";
     EXPECT_FALSE(queue[0].localContentAssetUrl.empty());
@@ -120,27 +131,32 @@ TEST_F(QueueFixture, SharedCreativeIsFetchedOnceAndReachesEveryAd) {
 
 // The cache answers a known file inside the download call; the queues must not be locked then.
 TEST_F(QueueFixture, CachedCreativesCompleteAtOnceWithoutDeadlock) {
-    assets->cached["v1"] = true;
-    controller.SetWaterfallsData({Entry("a", "v1")});
+    assets->cached["https://cdn.example/v1"] = true;
+    controller.SetWaterfallsData({Entry("a", "https://cdn.example/v1")});
     EXPECT_TRUE(controller.IsAdAvailableForPlacement("default"));
     EXPECT_EQ(NextApp(), "a");
 }
 
 TEST_F(QueueFixture, DownloadsRunThreeAtATimeAndRequeuedOnesMoveAhead) {
-    for (const char* url : {"p1", "p2", "p3", "p4", "p5"})
+    for (const char* url :
+         {"https://cdn.example/p1", "https://cdn.example/p2", "https://cdn.example/p3",
+          "https://cdn.example/p4", "https://cdn.example/p5"})
         downloads->QueueAssetDownload(url, true, std::make_shared<AdData>(), 2.0f);
-    EXPECT_EQ(assets->started, (std::vector<std::string>{"p1", "p2", "p3"}));
-    EXPECT_TRUE(downloads->IsQueued("p4"));
-    EXPECT_FALSE(downloads->IsQueued("p1")) << "running downloads are not waiting";
+    EXPECT_EQ(assets->started,
+              (std::vector<std::string>{"https://cdn.example/p1", "https://cdn.example/p2",
+                                        "https://cdn.example/p3"}));
+    EXPECT_TRUE(downloads->IsQueued("https://cdn.example/p4"));
+    EXPECT_FALSE(downloads->IsQueued("https://cdn.example/p1"))
+        << "running downloads are not waiting";
     auto late = std::make_shared<AdData>();
-    downloads->QueueAssetDownload("p5", true, late, 2.0f);
-    EXPECT_EQ(downloads->WaitingPriority("p5"), 1.0f);
-    assets->Finish("p2");
-    EXPECT_EQ(assets->started.back(), "p5");
-    assets->Finish("p5");
+    downloads->QueueAssetDownload("https://cdn.example/p5", true, late, 2.0f);
+    EXPECT_EQ(downloads->WaitingPriority("https://cdn.example/p5"), 1.0f);
+    assets->Finish("https://cdn.example/p2");
+    EXPECT_EQ(assets->started.back(), "https://cdn.example/p5");
+    assets->Finish("https://cdn.example/p5");
     EXPECT_FALSE(late->localContentAssetUrl.empty());
     auto after = std::make_shared<AdData>();
-    downloads->QueueAssetDownload("p5", false, after, 2.0f);
+    downloads->QueueAssetDownload("https://cdn.example/p5", false, after, 2.0f);
     EXPECT_EQ(after->localHostAssetUrl, late->localContentAssetUrl)
         << "a finished file is handed over at once";
 }

@@ -80,7 +80,8 @@ std::shared_ptr<const ff::data::Document> Node(const nlohmann::json& json) {
 struct PromoSetup {
     PromoServerDef server;
     bool localTesting = true;
-    std::string caFile;
+    std::string caFile;           // the house-ad service's certificates
+    std::string downloadsCaFile;  // the setting of every other download
     float requestTimeout = 5.0f;
     std::shared_ptr<FakeConsent> consent;
     std::vector<std::string> installed;
@@ -136,7 +137,8 @@ class PromoEndToEnd : public ::testing::Test {
                                  Node({{"serviceUrl", server.Url("/")},
                                        {"bannerHtmlContainer", server.Url("/creatives/host.html")},
                                        {"requestTimeoutSeconds", setup.requestTimeout}}));
-        FrameworkConfig::SetNode(DownloadSettings::ConfigKey, Node({{"caFile", setup.caFile}}));
+        FrameworkConfig::SetNode(DownloadSettings::ConfigKey,
+                                 Node({{"caFile", setup.downloadsCaFile}}));
         Core::RegisterService(std::make_shared<FakeMetadata>());
         if (setup.consent) Core::RegisterService(setup.consent);
         Core::RegisterService(std::make_shared<Assets::AssetsService>());
@@ -395,6 +397,7 @@ class PromoOverTls : public PromoEndToEnd {
     ff::testing::ScratchDir tls;
 };
 
+// The creatives trust what the queue request trusts, not the setting of other downloads.
 TEST_F(PromoOverTls, TheWholePathWorksOverVerifiedHttps) {
     ASSERT_TRUE(MakeCertificate());
     PromoSetup setup;
@@ -426,6 +429,38 @@ TEST_F(PromoOverTls, AnUntrustedCertificateIsRefused) {
         return log.CountContaining("Could not fetch queue data after 3 failed attempts") == 1;
     }));
     EXPECT_TRUE(server.Log().queueBodies.empty());
+    EXPECT_EQ(log.CountContaining("Http return code: none (Tls: "), 3u) << "each attempt says why";
+}
+
+// The answer comes over verified https, but names its creatives on a plain http server: with
+// plain http off they are not fetched, and no ad is handed out.
+TEST_F(PromoOverTls, PlainHttpCreativesAreNotFetchedWhilePlainHttpIsOff) {
+    ASSERT_TRUE(MakeCertificate());
+    PromoServer plain;
+    PromoServerDef plainDef;
+    plainDef.root = creatives.path();
+    ASSERT_TRUE(plain.Start(plainDef));
+    std::string creative = plain.Url("/creatives/dragons.png");
+    ASSERT_EQ(creative.rfind("http://", 0), 0u);
+    PromoSetup setup;
+    setup.localTesting = false;
+    setup.caFile = Cert();
+    setup.downloadsCaFile = Cert();
+    setup.server.tlsCertFile = Cert();
+    setup.server.tlsKeyFile = Key();
+    setup.server.queueBody =
+        R"({"queueAdUnits":{"interstitials":[{"appId":"com.figureforge.dragons",
+        "appName":"Dragons","clickUrl":"","impressionUrl":"","mediaType":"image",
+        "assets":{"htmlUrl":")" +
+        creative + R"(","videoUrl":")" + creative + R"("}}]}})";
+    Start(setup);
+    ASSERT_TRUE(PumpUntil([&] { return server.Log().queueBodies.size() == 1; }));
+    ASSERT_TRUE(PumpUntil([&] { return log.CountContaining("plain http is refused") >= 1; }));
+    Drain(300);
+    EXPECT_GE(log.CountContaining("[CP] Could not download asset " + creative), 1u);
+    EXPECT_TRUE(plain.Log().creativeCalls.empty());
+    EXPECT_FALSE(Service().IsAdAvailable(AdUnit::Interstitial));
+    plain.Stop();
 }
 
 }  // namespace

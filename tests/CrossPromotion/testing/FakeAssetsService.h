@@ -21,6 +21,7 @@ class FakeAssetsService final : public Assets::IAssetsService {
     };
     std::vector<Pending> pending;        // started, not finished
     std::vector<std::string> started;    // every address started, in order
+    std::vector<std::string> trusted;    // the certificates file each download was given
     std::map<std::string, bool> cached;  // address -> finishes inside the call
 
     // Writes the file (with the extension a server's type would add) and reports success.
@@ -44,6 +45,12 @@ class FakeAssetsService final : public Assets::IAssetsService {
             return;
         }
         pending.push_back({url, std::move(succeeded), std::move(failed)});
+    }
+    void DownloadTemporaryResourceTrusting(const std::string& url, uint32_t version,
+                                           const std::string& caFile, FileCallback succeeded,
+                                           FileCallback failed) override {
+        trusted.push_back(caFile);
+        DownloadTemporaryResource(url, version, {}, std::move(succeeded), std::move(failed));
     }
     std::optional<std::string> GetCachedTemporaryResourcePath(const std::string& url) override {
         auto found = paths_.find(url);
