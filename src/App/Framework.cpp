@@ -22,8 +22,9 @@ std::unique_ptr<Framework> Framework::Start(Engine& engine) {
     std::unique_ptr<Framework> framework(new Framework());
     framework->javaClock_ = android::Java::FollowEngineClock(engine);
     // Before any service starts: their nodes and the logger's outputs come from this file. A
-    // broken file is logged once (file, line, column) and every service keeps its defaults.
-    Orvane::FrameworkConfig::LoadDefault();
+    // broken file is logged once (file, line, column) and every service keeps its defaults,
+    // also when an earlier run in this process had read a good one: its nodes go.
+    if (!Orvane::FrameworkConfig::LoadDefault().ok) Orvane::FrameworkConfig::Clear();
     // The privacy services first: analytics and crash reports read consent when they start.
     Orvane::SystemLocaleProvider::Initialize();
     Orvane::PrivacyServices::Register();
