@@ -3,9 +3,11 @@
 
 #include <cmath>
 
+#include "CloudBridges/ICrashReportService.h"
 #include "Kit/KitFixture.h"
 #include "Kit/LocalConfiguration.h"
 #include "Kit/MediationAdsProvider.h"
+#include "Kit/SdkCoreModules.h"
 #include "Kit/Trackers.h"
 
 namespace kit::test {
@@ -58,6 +60,25 @@ TEST_F(KitTest, LaterSessionWaitsOnlyForAttributionAndItsTimeOut) {
     double started = RunUntil([] { return Velkit::InitializationComplete(); }, 20);
     ASSERT_GT(started, 0);
     EXPECT_NEAR(started - start, AttributionProvider::TimeoutSeconds, 0.2);
+}
+
+// An attribution answer that carries no data (a failure) came during the first-session wait:
+// the answer is in, so the ads start at the end of the wait instead of waiting for another.
+TEST_F(KitTest, AnAnswerWithoutDataDuringTheFirstSessionWaitStillStartsTheAds) {
+    ff::sdk::TestSdkConfig config;
+    config.attribution.fails = true;
+    config.attribution.answerDelaySeconds = 0.5;
+    InstallSdks(config);
+    GrantAll();
+    Velkit::StartVelkit();
+    remote->Deliver({{"X", "1"}});
+    double start = ff::Time::RealtimeSinceStartup();
+    double started = RunUntil([] { return Velkit::InitializationComplete(); }, 20);
+    ASSERT_GT(started, 0) << "the ads waited for conversion data that will never come";
+    EXPECT_LT(started - start, Velkit::Instance()->FirstSessionWaitSeconds() + 1);
+    AttributionProvider* attribution = Velkit::Instance()->attributionProvider();
+    EXPECT_TRUE(attribution->HasConversionData());
+    EXPECT_FALSE(attribution->GetConversionData());
 }
 
 TEST_F(KitTest, InitialisationWaitsForTheRemoteOutcomeWhenConfigured) {
@@ -148,6 +169,88 @@ TEST_F(KitTest, AfterDestructionEveryOperationIsInert) {
     EXPECT_FALSE(Velkit::IsInterstitialReady("x"));
     Velkit::ShowInterstitial("x");
     Velkit::ShowBanner();
+}
+
+TEST_F(KitTest, OnlyAPermanentDisableOutlivesTheRun) {
+    for (bool permanent : {false, true}) {
+        SCOPED_TRACE(permanent ? "permanent" : "this run");
+        ff::Settings::DeleteAll();
+        Velkit::StartVelkit();
+        Velkit::DisableAds(permanent);
+        EXPECT_TRUE(Velkit::AreAdsDisabled());
+        EXPECT_EQ(ff::Settings::GetInt(Velkit::NoAdsKey, 0), permanent ? 1 : 0);
+        // The next run of the program.
+        ff::Destroy(Velkit::Instance()->gameObject());
+        engine->Step();
+        Velkit::ResetForNewRun();
+        Velkit::StartVelkit();
+        EXPECT_EQ(Velkit::AreAdsDisabled(), permanent);
+        ff::Destroy(Velkit::Instance()->gameObject());
+        engine->Step();
+        Velkit::ResetForNewRun();
+    }
+}
+
+// Records every custom key as text.
+class RecordingCrashReports final : public Orvane::CoreService, public Orvane::ICrashReportService {
+  public:
+    std::vector<std::pair<std::string, std::string>> keys;
+    void SetCustomKey(std::string_view key, std::string_view value) override {
+        keys.emplace_back(key, value);
+    }
+    void SetCustomKey(std::string_view key, int32_t value) override {
+        keys.emplace_back(key, std::to_string(value));
+    }
+    void SetCustomKey(std::string_view key, float value) override {
+        keys.emplace_back(key, std::to_string(value));
+    }
+    void SetCustomKey(std::string_view key, bool value) override {
+        keys.emplace_back(key, value ? "true" : "false");
+    }
+    void LogMessage(std::string_view) override {}
+    void SetUserId(std::string_view) override {}
+    void LogException(const std::exception&) override {}
+    void SetCollectionEnabled(bool) override {}
+
+  protected:
+    void OnInitialize() override {}
+    void OnDeinitialize() override {}
+};
+
+TEST_F(KitTest, CrashReportsCarryTheKitVersionAndEveryModule) {
+    auto crash = std::make_shared<RecordingCrashReports>();
+    Orvane::Core::RegisterService(crash);
+    Velkit::StartVelkit();
+    std::vector<std::pair<std::string, std::string>> expected = {
+        {"Velkit Version", VelkitVersion::Version}};
+    for (const auto& entry : SdkCoreModules::Modules()) expected.push_back(entry);
+    EXPECT_EQ(crash->keys, expected);
+}
+
+// Without a consent service every consent counts as unanswered: nothing starts, and nothing
+// that asks for consent fails.
+TEST(KitWithoutConsent, StartsWaitsAndAnswersWithoutTheService) {
+    ff::Settings::UseBackend(nullptr);
+    ff::Application::SetHeadless(true);
+    auto engine = std::make_unique<ff::Engine>();
+    Velkit::ResetForNewRun();
+    Orvane::Core::RegisterService(std::make_shared<FakeRemoteConfig>());
+    Orvane::Core::Initialize();
+    Velkit::StartVelkit();
+    ASSERT_NE(Velkit::Instance(), nullptr);
+    for (int i = 0; i < 12 * 60; ++i) engine->Step();
+    EXPECT_EQ(Velkit::Instance()->attributionProvider(), nullptr);
+    EXPECT_FALSE(Velkit::InitializationComplete());
+    Velkit::SetReviewMode(true);
+    bool shown = false;
+    Velkit::ShowConsent().Then([&shown](bool) { shown = true; });
+    engine->Step();
+    EXPECT_TRUE(shown) << "no consent view to wait for";
+    ff::Destroy(Velkit::Instance()->gameObject());
+    engine->Step();
+    Orvane::Core::ShutDown(true);
+    engine.reset();
+    Velkit::ResetForNewRun();
 }
 
 TEST(MediationAdsProvider, BackOffGrowsAndIsCapped) {
