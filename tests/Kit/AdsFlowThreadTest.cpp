@@ -84,12 +84,42 @@ TEST_F(AdsFlowTest, RewardedPaysOnceWhateverTheOrderOfRewardAndClose) {
 TEST_F(AdsFlowTest, NothingReadyFailsOneFrameLaterWithTheRequestsPlacement) {
     ff::sdk::TestSdkConfig config;
     StartAds(config);
+    std::vector<std::string> failedAt;
+    IAdsProvider* provider = Velkit::Instance()->adsProvider();
+    connections.push_back(provider->VideoFailEvent.Subscribe(
+        [&failedAt](const std::string& placement) { failedAt.push_back(placement); }));
     Velkit::ShowRewarded("first");  // uses the loaded video
     RunSeconds(0.02);
     Velkit::ShowRewarded("second");  // the next one is still loading
     EXPECT_EQ(fail, 0) << "never inside the call";
     engine->Step();
     EXPECT_EQ(fail, 1);
+    // The provider asked directly, as a caller that skips the readiness check would.
+    provider->ShowVideo("third");
+    engine->Step();
+    EXPECT_EQ(failedAt, std::vector<std::string>{"third"}) << "not the previous show's";
+}
+
+// The refresh period: a number above 0, else the default; a non-number keeps the period in use.
+TEST_F(AdsFlowTest, TheBannerRefreshPeriodIsAlwaysAboveZero) {
+    struct Case {
+        const char* value;
+        float seconds;
+    } cases[] = {{nullptr, 20}, {"15.5", 15.5f}, {"0", 20}, {"-5", 20}, {"soon", 20}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value ? c.value : "absent");
+        TearDown();
+        SetUp();
+        connections.clear();
+        table = {{"X", "1"}};
+        if (c.value) table["BannerRefreshTime"] = c.value;
+        StartAds({});
+        Velkit::ShowBanner();
+        ASSERT_TRUE(BannerMechanism::BannerOnScreen());
+        EXPECT_FLOAT_EQ(BannerMechanism::Instance()->refreshTimer(), c.seconds);
+        Velkit::HideBanner();
+        connections.clear();
+    }
 }
 
 TEST_F(AdsFlowTest, LoadFailuresRetryWithGrowingDelays) {
