@@ -23,11 +23,6 @@ namespace {
 
 constexpr float kTapSlopPixels = 20;  // a touch that moved further is a swipe, not a tap
 
-void Haptic() {
-    if (HapticManager* haptics = HapticManager::Instance())
-        haptics->GenerateHaptic(HapticManager::HapticType::MediumImpact, 0.0f);
-}
-
 void SetShown(const ff::Handle<ff::GameObject>& object, bool shown) {
     if (object) object->SetActive(shown);
 }
@@ -198,7 +193,7 @@ void InventorySceneManager::MoveCamera(ff::Vector3 position, ff::Quaternion rota
 
 void InventorySceneManager::AFigureHolderSelected(InventoryFigureHolder& figureHolder) {
     if (SelectedFigureHolder) return;
-    Haptic();
+    Haptic(HapticManager::HapticType::MediumImpact);
     TutorialManager* tutorial = TutorialManager::Instance();
     if (tutorial && tutorial->IsInTutorial) {
         tutorial->NextTutorialStep();
@@ -283,12 +278,7 @@ void InventorySceneManager::PlayEffect(const ff::PrefabRef& effect) {
         selected->FigureSpawnPos ? selected->FigureSpawnPos.Get() : selected->gameObject();
     ff::GameObject* played =
         effect->Instantiate(nullptr, point->transform().position(), point->transform().rotation());
-    if (played) StartRoutine(DestroyLater(played, kEffectSeconds));
-}
-
-ff::Routine InventorySceneManager::DestroyLater(ff::Handle<ff::GameObject> object, float seconds) {
-    co_await ff::WaitForSeconds{seconds};
-    if (object) ff::Destroy(object.Get());
+    if (played) DestroyLater(played, kEffectSeconds);
 }
 
 int InventorySceneManager::CalculateRepairPrice(const std::string& figureTemplateID,
@@ -354,7 +344,7 @@ void InventorySceneManager::RepairSelectedFigure(bool isRewarded) {
 void InventorySceneManager::Repair() {
     InventoryFigureHolder* selected = SelectedFigureHolder.Get();
     if (!selected || !selected->IsDead()) return;
-    Haptic();
+    Haptic(HapticManager::HapticType::MediumImpact);
     selected->SetIsDead(false);
     PlayEffect(RepairParticleTemplate);
     if (selected->Figure) ff::Destroy(selected->Figure->gameObject());
@@ -441,7 +431,7 @@ void InventorySceneManager::PowerUp(std::optional<int> powerLimit) {
     InventoryFigureHolder* selected = SelectedFigureHolder.Get();
     FigureInventoryManager* inventory = FigureInventoryManager::Instance();
     if (!selected || selected->IsDead() || !inventory) return;
-    Haptic();
+    Haptic(HapticManager::HapticType::MediumImpact);
     const int stored = inventory->GetFigurePower(selected->ID);
     int power = stored + 1;
     // A limit caps the raise; it never takes power away.

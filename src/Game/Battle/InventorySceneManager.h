@@ -107,5 +107,4 @@ class InventorySceneManager : public StageGameplayManagerBase,
     void PlayEffect(const ff::PrefabRef& effect);
     void SubscribeHolderTaps();
     int StoredPowerOfSelected() const;
-    ff::Routine DestroyLater(ff::Handle<ff::GameObject> object, float seconds);
 };

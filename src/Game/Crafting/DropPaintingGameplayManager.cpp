@@ -6,7 +6,6 @@
 #include "Game/Crafting/FigurePosingGameplayManager.h"
 #include "Game/Crafting/FigureSO.h"
 #include "Game/Flow/GamePlayManager.h"
-#include "Game/Flow/TouchManager.h"
 #include "Game/Meta/HapticManager.h"
 #include "Game/Meta/TutorialManager.h"
 #include "Platform/Physics/Physics.h"
@@ -30,28 +29,9 @@ constexpr float kScreenHeightShare = 15.0f;
 constexpr float kReferenceScreenWidth = 1080.0f;  // pixels
 constexpr float kReferenceFrameSeconds = 1.0f / 60.0f;
 
-void Haptic(HapticType type) {
-    if (HapticManager* h = HapticManager::Instance()) h->GenerateHaptic(type, 0);
-}
-
-void NextTutorialStep() {
-    if (TutorialManager* tutorial = TutorialManager::Instance()) tutorial->NextTutorialStep();
-}
-
-bool TutorialHandShown(ff::Handle<ff::GameObject> TutorialManager::*hand) {
-    TutorialManager* tutorial = TutorialManager::Instance();
-    ff::GameObject* object = tutorial ? (tutorial->*hand).Get() : nullptr;
-    return object && object->activeInHierarchy();
-}
-
 bool InZoomMode() {
     FigurePaintingZoomManager* zoom = FigurePaintingZoomManager::Instance();
     return zoom && zoom->IsInZoomMode;
-}
-
-ff::Routine DestroyLater(ff::Handle<GameObject> object, float seconds) {
-    co_await ff::WaitForSeconds{seconds};
-    if (GameObject* o = object.Get()) ff::Destroy(o);
 }
 
 }  // namespace
@@ -67,20 +47,10 @@ void DropPaintingGameplayManager::Initialize() {
             fixed->transform().SetPosition(head->transform().position());
             figure->HeadPos = fixed;
         }
-    if (auto* touch = TovinTools::TouchManager::Instance()) {
-        touch_.clear();
-        touch_.push_back(touch->onTouchBegan.Subscribe(
-            [this](const TovinTools::TouchInput& t) { OnTouchBegan(t); }));
-        touch_.push_back(touch->onTouchMoved.Subscribe(
-            [this](const TovinTools::TouchInput& t) { OnTouchMoved(t); }));
-        touch_.push_back(touch->onTouchEnded.Subscribe(
-            [this](const TovinTools::TouchInput& t) { OnTouchEnded(t); }));
-    }
+    SubscribeTouch(&DropPaintingGameplayManager::OnTouchBegan,
+                   &DropPaintingGameplayManager::OnTouchMoved,
+                   &DropPaintingGameplayManager::OnTouchEnded);
     if (GameObject* ui = UIGroup.Get()) ui->SetActive(true);
-}
-
-void DropPaintingGameplayManager::UnSubscribeTouch() {
-    if (auto* touch = TovinTools::TouchManager::Instance()) touch->ClearTouchListeners();
 }
 
 ff::Vector2 DropPaintingGameplayManager::AimPoint(ff::Vector2 touch) const {
@@ -252,7 +222,7 @@ void DropPaintingGameplayManager::SpawnPaintSplashParticle(ff::Color color, Vect
     FigurePaintingZoomManager* zoom = FigurePaintingZoomManager::Instance();
     if (auto* splash = effect->GetComponent<PaintSplashParticle>())
         splash->ChangeParticleColor(color, !(zoom && zoom->InHeadZoom));
-    StartRoutine(DestroyLater(effect, kSplashSeconds));
+    DestroyLater(effect, kSplashSeconds);
 }
 
 void DropPaintingGameplayManager::CompletePainting() {

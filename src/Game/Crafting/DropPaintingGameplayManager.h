@@ -45,7 +45,6 @@ class DropPaintingGameplayManager : public StageGameplayManagerBase {
                                          bool withParticleEffect, bool absolute);
     void SpawnPaintSplashParticle(ff::Color color, ff::Vector3 spawnPos);
     void CompletePainting();
-    void UnSubscribeTouch();
 
     // Where a carried drop is aimed: above the finger, so the finger does not hide it.
     ff::Vector2 AimPoint(ff::Vector2 touch) const;
@@ -53,9 +52,6 @@ class DropPaintingGameplayManager : public StageGameplayManagerBase {
     float TurnFor(float deltaX) const;
     bool IsCompleted() const { return completed_; }
     int InitializeCount = 0;  // seen by tests
-
-  protected:
-    void OnDestroy() override { touch_.clear(); }
 
   private:
     void OnTouchBegan(const TovinTools::TouchInput& touch);
@@ -66,7 +62,6 @@ class DropPaintingGameplayManager : public StageGameplayManagerBase {
     PaintableFigurePart* PartUnder(ff::Vector2 screen, ff::Vector3& point) const;
     ff::Routine FinishPainting();
 
-    std::vector<ff::Connection> touch_;
     bool isAnAreaHighlighted_ = false;
     bool completed_ = false;
     ff::Vector3 movementPos_;

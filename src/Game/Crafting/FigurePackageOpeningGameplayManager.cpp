@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "Game/Flow/TouchManager.h"
 #include "Game/Meta/CurrencyManager.h"
 #include "Game/Meta/HapticManager.h"
 #include "Platform/Render/Camera.h"
@@ -34,18 +33,10 @@ void FigurePackageOpeningGameplayManager::Initialize() {
         }
         SetActive(package->BackgroundGlowParticleObject, true);
     }
-    if (auto* touch = TovinTools::TouchManager::Instance()) {
-        touch_.clear();
-        touch_.push_back(touch->onTouchMoved.Subscribe(
-            [this](const TovinTools::TouchInput& t) { OnTouchMoved(t); }));
-        touch_.push_back(touch->onTouchEnded.Subscribe(
-            [this](const TovinTools::TouchInput& t) { OnTouchEnded(t); }));
-    }
+    SubscribeTouch<FigurePackageOpeningGameplayManager>(
+        nullptr, &FigurePackageOpeningGameplayManager::OnTouchMoved,
+        &FigurePackageOpeningGameplayManager::OnTouchEnded);
     SetActive(UIPanel, true);
-}
-
-void FigurePackageOpeningGameplayManager::UnSubscribeTouch() {
-    if (auto* touch = TovinTools::TouchManager::Instance()) touch->ClearTouchListeners();
 }
 
 void FigurePackageOpeningGameplayManager::ChooseSide(ff::Vector2 delta) {
@@ -102,8 +93,7 @@ void FigurePackageOpeningGameplayManager::OnTouchMoved(const TovinTools::TouchIn
     const bool forward = (OpeningDirection == OpeningDirections::Right && delta.x > 0) ||
                          (OpeningDirection == OpeningDirections::Left && delta.x < 0);
     if (forward && delta.Length() > kMinimumMove)
-        if (HapticManager* h = HapticManager::Instance())
-            h->GenerateHaptic(HapticManager::HapticType::LightImpact, kHapticRange);
+        Haptic(HapticManager::HapticType::LightImpact, kHapticRange);
     animator->SetFloat(kSpeed, speed);
 }
 

@@ -32,14 +32,10 @@ class FigurePackageOpeningGameplayManager : public StageGameplayManagerBase {
 
     void Initialize() override;
     void FigurePackageCompleted();
-    void UnSubscribeTouch();
     // The opening animation's speed for one frame's movement.
     float OpeningSpeedFor(ff::Vector2 delta, float normalizedTime) const;
 
     int InitializeCount = 0;  // seen by tests
-
-  protected:
-    void OnDestroy() override { touch_.clear(); }
 
   private:
     void OnTouchMoved(const TovinTools::TouchInput& touch);
@@ -49,7 +45,6 @@ class FigurePackageOpeningGameplayManager : public StageGameplayManagerBase {
     ff::Vector2 MovementOf(const TovinTools::TouchInput& touch);
     ff::Routine StartMergingLater(ff::Handle<FigurePackage> package);
 
-    std::vector<ff::Connection> touch_;
     ff::Vector2 lastMove_;
     float stillSeconds_ = kStillSeconds * 2;  // since the last movement; still at the start
 };

@@ -11,7 +11,6 @@
 #include "Game/Fenmoor/InGameAdsManager.h"
 #include "Game/Flow/DataManager.h"
 #include "Game/Flow/GamePlayManager.h"
-#include "Game/Flow/TouchManager.h"
 #include "Game/Flow/Utility.h"
 #include "Game/Meta/CurrencyManager.h"
 #include "Game/Meta/HapticManager.h"
@@ -30,16 +29,8 @@ constexpr const char* kRewardedPlacement = "BuyPackageRewarded";
 constexpr float kPulseScale = 1.1f;
 constexpr float kPulseHalfCycle = 0.5f;
 
-void Haptic(HapticType type) {
-    if (HapticManager* h = HapticManager::Instance()) h->GenerateHaptic(type, 0);
-}
-
 void SetActive(const ff::Handle<GameObject>& object, bool active) {
     if (GameObject* o = object.Get()) o->SetActive(active);
-}
-
-void NextTutorialStep() {
-    if (TutorialManager* tutorial = TutorialManager::Instance()) tutorial->NextTutorialStep();
 }
 
 }  // namespace
@@ -132,19 +123,9 @@ void FigurePackageShoppingManager::Initialize() {
                 .SetEase(ff::Ease::InOutSine);
         }
     IsActive = true;
-    if (auto* touch = TovinTools::TouchManager::Instance()) {
-        touch_.clear();
-        touch_.push_back(touch->onTouchBegan.Subscribe(
-            [this](const TovinTools::TouchInput& t) { OnTouchBegan(t); }));
-        touch_.push_back(touch->onTouchMoved.Subscribe(
-            [this](const TovinTools::TouchInput& t) { OnTouchMoved(t); }));
-        touch_.push_back(touch->onTouchEnded.Subscribe(
-            [this](const TovinTools::TouchInput& t) { OnTouchEnded(t); }));
-    }
-}
-
-void FigurePackageShoppingManager::UnSubscribeTouch() {
-    if (auto* touch = TovinTools::TouchManager::Instance()) touch->ClearTouchListeners();
+    SubscribeTouch(&FigurePackageShoppingManager::OnTouchBegan,
+                   &FigurePackageShoppingManager::OnTouchMoved,
+                   &FigurePackageShoppingManager::OnTouchEnded);
 }
 
 bool FigurePackageShoppingManager::IsPointerOverUIObject() {

@@ -98,13 +98,8 @@ class FigurePackageShoppingManager : public StageGameplayManagerBase {
     // The instance ID, or empty (nothing saved) when the gold does not cover it.
     static std::string RecordPurchase(FigureInventoryManager& inventory, const FigureSO& kind,
                                       int charge);
-    void UnSubscribeTouch();
-
     bool isBuyingWithRewarded() const { return isBuyingWithRewarded_; }
     int InitializeCount = 0;  // seen by tests
-
-  protected:
-    void OnDestroy() override { touch_.clear(); }
 
   private:
     void OnTouchBegan(const TovinTools::TouchInput& touch);
@@ -121,7 +116,6 @@ class FigurePackageShoppingManager : public StageGameplayManagerBase {
     void EnterPackageSelection();
     void ShowFrontPackage();
 
-    std::vector<ff::Connection> touch_;
     // The drag of the front package, from its touch's start to its end.
     struct Sample {
         float seconds;  // since the drag began

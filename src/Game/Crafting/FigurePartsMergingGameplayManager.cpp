@@ -8,7 +8,6 @@
 #include "Game/Crafting/FigureSO.h"
 #include "Game/Crafting/PaintingFigure.h"
 #include "Game/Flow/GamePlayManager.h"
-#include "Game/Flow/TouchManager.h"
 #include "Game/Meta/HapticManager.h"
 #include "Game/Meta/TutorialManager.h"
 #include "Platform/Physics/Physics.h"
@@ -33,20 +32,6 @@ constexpr float kTurnRate = 16.0f;
 constexpr float kEffectSeconds = 10.0f;
 const char* kPlatformName = "FigurePlatform";
 
-void Haptic(HapticType type) {
-    if (HapticManager* h = HapticManager::Instance()) h->GenerateHaptic(type, 0);
-}
-
-void NextTutorialStep() {
-    if (TutorialManager* tutorial = TutorialManager::Instance()) tutorial->NextTutorialStep();
-}
-
-bool TutorialHandShown(ff::Handle<ff::GameObject> TutorialManager::*hand) {
-    TutorialManager* tutorial = TutorialManager::Instance();
-    ff::GameObject* object = tutorial ? (tutorial->*hand).Get() : nullptr;
-    return object && object->activeInHierarchy();
-}
-
 // Every object of the tree, depth-first, inactive ones included.
 template <class Visit>
 void ForEachInTree(GameObject& root, Visit&& visit) {
@@ -57,11 +42,6 @@ void ForEachInTree(GameObject& root, Visit&& visit) {
 template <class T>
 void AppendUnique(std::vector<ff::Handle<T>>& list, const ff::Handle<T>& item) {
     if (std::find(list.begin(), list.end(), item) == list.end()) list.push_back(item);
-}
-
-ff::Routine DestroyLater(ff::Handle<GameObject> object, float seconds) {
-    co_await ff::WaitForSeconds{seconds};
-    if (GameObject* o = object.Get()) ff::Destroy(o);
 }
 
 bool OnScreen(const GameObject& object) {
@@ -76,28 +56,14 @@ bool OnScreen(const GameObject& object) {
 void FigurePartsMergingGameplayManager::Initialize() {
     ++InitializeCount;
     if (FigurePackage* package = OpenedPackage.Get()) package->MoveToYUp(1.0f);
-    if (auto* touch = TovinTools::TouchManager::Instance()) {
-        touch_.clear();
-        touch_.push_back(touch->onTouchBegan.Subscribe(
-            [this](const TovinTools::TouchInput& t) { OnTouchBegan(t); }));
-        touch_.push_back(touch->onTouchMoved.Subscribe(
-            [this](const TovinTools::TouchInput& t) { OnTouchMoved(t); }));
-        touch_.push_back(touch->onTouchEnded.Subscribe(
-            [this](const TovinTools::TouchInput& t) { OnTouchEnded(t); }));
-    }
+    SubscribeTouch(&FigurePartsMergingGameplayManager::OnTouchBegan,
+                   &FigurePartsMergingGameplayManager::OnTouchMoved,
+                   &FigurePartsMergingGameplayManager::OnTouchEnded);
     if (GameObject* panel = UIPanel.Get()) panel->SetActive(true);
     if (::MergingPreview* preview = MergingPreview.Get()) preview->Show();
     for (const auto& part : MergeableFigureParts)
         if (part) part->Stage = this;
     NextTutorialStep();
-}
-
-void FigurePartsMergingGameplayManager::OnDestroy() {
-    touch_.clear();
-}
-
-void FigurePartsMergingGameplayManager::UnSubscribeTouch() {
-    if (auto* touch = TovinTools::TouchManager::Instance()) touch->ClearTouchListeners();
 }
 
 void FigurePartsMergingGameplayManager::ChangeLayerOfTargetObject(GameObject& target,
@@ -305,7 +271,7 @@ ff::Routine FigurePartsMergingGameplayManager::Snap(ff::Handle<MergeableFigurePa
             if (MergeParticleTemplate) {
                 GameObject* effect = MergeParticleTemplate->Instantiate(
                     slot->parent(), s.position(), ff::Quaternion::Identity());
-                StartRoutine(DestroyLater(effect, kEffectSeconds));
+                DestroyLater(effect, kEffectSeconds);
             }
         }
         if (ff::RigidBody* body = child->Rb.Get()) body->SetKinematic(true);

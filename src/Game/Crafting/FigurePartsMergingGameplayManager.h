@@ -43,12 +43,8 @@ class FigurePartsMergingGameplayManager : public StageGameplayManagerBase {
     bool CheckPossibleMergeMatches(MergeableFigurePart* part, bool byTouch);
     void MergeCompleted();
     static void ChangeLayerOfTargetObject(ff::GameObject& target, const std::string& layerName);
-    void UnSubscribeTouch();
 
     int InitializeCount = 0;  // seen by tests
-
-  protected:
-    void OnDestroy() override;
 
   private:
     void OnTouchBegan(const TovinTools::TouchInput& touch);
@@ -63,6 +59,4 @@ class FigurePartsMergingGameplayManager : public StageGameplayManagerBase {
                      ff::Handle<MergeableFigurePart> parent, ff::Handle<MergeableFigurePart> mover);
     MergeableFigurePart* PlatformPart() const;
     ff::Vector3 PreviewPosition() const;
-
-    std::vector<ff::Connection> touch_;
 };

@@ -4,7 +4,6 @@
 
 #include "Game/Crafting/FigureSO.h"
 #include "Game/Flow/GamePlayManager.h"
-#include "Game/Flow/TouchManager.h"
 #include "Game/Meta/HapticManager.h"
 #include "Game/Meta/TutorialManager.h"
 #include "Platform/Physics/Physics.h"
@@ -28,14 +27,6 @@ constexpr float kMoveHapticRange = 0.25f;
 constexpr float kEffectSeconds = 4.0f;
 constexpr int kFightPhase = 4;
 
-void Haptic(HapticType type, float minLoopRange = 0) {
-    if (HapticManager* h = HapticManager::Instance()) h->GenerateHaptic(type, minLoopRange);
-}
-
-void NextTutorialStep() {
-    if (TutorialManager* tutorial = TutorialManager::Instance()) tutorial->NextTutorialStep();
-}
-
 void ShowPosingHand(bool shown) {
     TutorialManager* tutorial = TutorialManager::Instance();
     if (!tutorial || !tutorial->IsInTutorial) return;
@@ -47,11 +38,6 @@ void ForEachActive(GameObject& root, Visit&& visit) {
     if (!root.activeSelf()) return;
     visit(root);
     for (GameObject* child : root.children()) ForEachActive(*child, visit);
-}
-
-ff::Routine DestroyLater(ff::Handle<GameObject> object, float seconds) {
-    co_await ff::WaitForSeconds{seconds};
-    if (GameObject* o = object.Get()) ff::Destroy(o);
 }
 
 }  // namespace
@@ -118,20 +104,10 @@ void FigurePosingGameplayManager::Initialize() {
         pose->gameObject()->SetActive(true);
         ShowGuide(*pose, true);
     }
-    if (auto* touch = TovinTools::TouchManager::Instance()) {
-        touch_.clear();
-        touch_.push_back(touch->onTouchBegan.Subscribe(
-            [this](const TovinTools::TouchInput& t) { OnTouchBegan(t); }));
-        touch_.push_back(touch->onTouchMoved.Subscribe(
-            [this](const TovinTools::TouchInput& t) { OnTouchMoved(t); }));
-        touch_.push_back(touch->onTouchEnded.Subscribe(
-            [this](const TovinTools::TouchInput& t) { OnTouchEnded(t); }));
-    }
+    SubscribeTouch(&FigurePosingGameplayManager::OnTouchBegan,
+                   &FigurePosingGameplayManager::OnTouchMoved,
+                   &FigurePosingGameplayManager::OnTouchEnded);
     NextTutorialStep();
-}
-
-void FigurePosingGameplayManager::UnSubscribeTouch() {
-    if (auto* touch = TovinTools::TouchManager::Instance()) touch->ClearTouchListeners();
 }
 
 void FigurePosingGameplayManager::WakePose(FigurePose& pose) {
@@ -269,7 +245,7 @@ ff::Routine FigurePosingGameplayManager::CompletePose(ff::Handle<FigurePose> pos
     if (GoalParticleTemplate) {
         GameObject* effect = GoalParticleTemplate->Instantiate(
             gameObject()->parent(), pose->GetHoldObjectTargetPos(true), ff::Quaternion::Identity());
-        StartRoutine(DestroyLater(effect, kEffectSeconds));
+        DestroyLater(effect, kEffectSeconds);
     }
     if (PosingFigure* figure = CurrentFigure.Get())
         for (FigureRigPart* bone : figure->gameObject()->GetComponentsInChildren<FigureRigPart>())

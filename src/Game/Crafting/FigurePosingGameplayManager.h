@@ -30,15 +30,11 @@ class FigurePosingGameplayManager : public StageGameplayManagerBase {
     void Initialize() override;
     static float InverseLerp(ff::Vector3 a, ff::Vector3 b, ff::Vector3 value);
     void CheckIfSelectedHoldObjectReachedToTarget();
-    void UnSubscribeTouch();
 
     FigurePose* CurrentPose() const;
     // The plane the handle is dragged on: through the pose's guide line, facing the camera.
     ff::Plane DragPlane(const FigurePose& pose) const;
     int InitializeCount = 0;  // seen by tests
-
-  protected:
-    void OnDestroy() override { touch_.clear(); }
 
   private:
     void OnTouchBegan(const TovinTools::TouchInput& touch);
@@ -49,6 +45,5 @@ class FigurePosingGameplayManager : public StageGameplayManagerBase {
     void ShowGuide(FigurePose& pose, bool shown);
     ff::Routine CompletePose(ff::Handle<FigurePose> pose);
 
-    std::vector<ff::Connection> touch_;
     bool completing_ = false;
 };
