@@ -33,8 +33,9 @@
 namespace ff::app {
 namespace {
 
-constexpr int kPhaseShop = 0, kPhaseOpening = 1, kPhasePainting = 2, kPhasePosing = 3,
-              kPhaseFight = 4, kPhaseInventory = 5;
+constexpr int kPhaseShop = GamePhaseNo::Shop, kPhaseOpening = GamePhaseNo::Opening,
+              kPhasePainting = GamePhaseNo::Painting, kPhasePosing = GamePhaseNo::Posing,
+              kPhaseFight = GamePhaseNo::Fight, kPhaseInventory = GamePhaseNo::Inventory;
 constexpr float kMostFightSeconds = 600;  // game time; a fight that lasts longer is stuck
 constexpr float kMostStepSeconds = 30;    // game time for one screen to come up
 // Frames a wait may take beyond its game time: a full-screen ad stops the game clock.

@@ -106,7 +106,7 @@ FightResult PlayFight(Engine& engine, int level, uint64_t seed) {
     FightResult result;
     GamePlayManager* game = GamePlayManager::Instance();
     if (!game) return result;
-    game->GoToFightScene(4);
+    game->GoToFightScene(GamePhaseNo::Fight);
     const float start = Time::time();
     while (Time::time() - start < kMostFightSeconds) {
         FightGameplayManager* fight = FightGameplayManager::Instance();

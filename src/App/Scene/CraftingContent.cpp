@@ -257,14 +257,14 @@ void BuildShop(Builder& b, const CraftingDescription& crafting, const FigureKind
     fightLook.fontSize = 64;
     GameObject* fight = b.GatedButton("FightButton", bar, "Fight!", fightLook, [] {
                              if (GamePlayManager* g = GamePlayManager::Instance())
-                                 g->GoToFightScene(4);
+                                 g->GoToFightScene(GamePhaseNo::Fight);
                          })->gameObject();
     GameObject* collection =
         b.GatedButton("InventoryButton", bar, "Inventory",
                       At({0.5f, 0.5f}, {170, -50}, {320, 150}, Color::FromHex(0x7ec8e3)),
                       [] {
                           if (GamePlayManager* g = GamePlayManager::Instance())
-                              g->GoToInventoryScene(5);
+                              g->GoToInventoryScene(GamePhaseNo::Inventory);
                       })
             ->gameObject();
     shop.FightButton = fight;

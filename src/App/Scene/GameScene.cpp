@@ -57,7 +57,7 @@ void BuildManagers(Scene& scene, GameObject* canvas, SceneNames& names) {
     ads->InterInterval = 60;  // matches the default minimum time between interstitials
     ads->GamePhase = [] {
         GamePlayManager* game = GamePlayManager::Instance();
-        return game ? game->CurrentGamePhaseNo : 0;
+        return game ? game->CurrentGamePhaseNo : GamePhaseNo::Shop;
     };
 
     auto* currency = managers->AddComponent<CurrencyManager>();

@@ -176,7 +176,8 @@ GameObject* BuildScreens(Scene& scene, GameObject& canvas, InventorySceneManager
               {1000, 70}, 50);
     GameObject* exit =
         ScreenButton(scene, "ExitInventoryButton", walls, "Back", {0.5f, 0.5f}, {0, -40}, [] {
-            if (GamePlayManager* g = GamePlayManager::Instance()) g->ChangeGamePhase(0);
+            if (GamePlayManager* g = GamePlayManager::Instance())
+                g->ChangeGamePhase(GamePhaseNo::Shop);
         })->gameObject();
     GameObject* arrows =
         MakeRect(scene, "ArrowsPanel", root, {0.5f, 0.5f}, {}, {1080, 200})->gameObject();

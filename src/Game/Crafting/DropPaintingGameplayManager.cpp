@@ -261,5 +261,5 @@ ff::Routine DropPaintingGameplayManager::FinishPainting() {
     auto* posingFigure = model->GetComponent<PosingFigure>();
     posing->CurrentFigure = posingFigure;
     if (posingFigure) posingFigure->Initialize(game->CurrentFigureID);
-    game->ChangeGamePhase(3);
+    game->ChangeGamePhase(GamePhaseNo::Posing);
 }

@@ -418,7 +418,7 @@ void FigurePackageShoppingManager::SelectFigurePackage() {
     game->CurrentFigureID = id;
     SetActive(PackageSelectingPanel, false);
     IsInPackageSelectingCase = false;
-    game->ChangeGamePhase(1);
+    game->ChangeGamePhase(GamePhaseNo::Opening);
 
     std::erase(holder->FigurePackages, SelectedFigurePackage);
     FigurePackageOpeningGameplayManager* opening = Opening.Get();

@@ -326,5 +326,5 @@ void FigurePartsMergingGameplayManager::MergeCompleted() {
     painting->CurrentFigure = figure;
     if (figure) figure->Initialize(game->CurrentFigureID);
     if (GameObject* group = painting->FigureRotationGroup.Get()) model->SetParent(group, true);
-    game->ChangeGamePhase(2);
+    game->ChangeGamePhase(GamePhaseNo::Painting);
 }

@@ -25,7 +25,6 @@ constexpr float kCameraPullBack = 2.0f;
 constexpr float kCameraPullSeconds = 0.5f;
 constexpr float kMoveHapticRange = 0.25f;
 constexpr float kEffectSeconds = 4.0f;
-constexpr int kFightPhase = 4;
 
 void ShowPosingHand(bool shown) {
     TutorialManager* tutorial = TutorialManager::Instance();
@@ -270,5 +269,6 @@ ff::Routine FigurePosingGameplayManager::CompletePose(ff::Handle<FigurePose> pos
         ff::Tween::Move(t, t.position() - t.forward() * kCameraPullBack, kCameraPullSeconds);
     }
     co_await ff::WaitForSeconds{kPhaseDelaySeconds};
-    if (GamePlayManager* game = GamePlayManager::Instance()) game->ChangeGamePhase(kFightPhase);
+    if (GamePlayManager* game = GamePlayManager::Instance())
+        game->ChangeGamePhase(GamePhaseNo::Fight);
 }

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "Game/Fenmoor/AdManager.h"
+#include "Game/Flow/GamePhase.h"
 #include "Game/Meta/TutorialManager.h"
 #include "Platform/Data/Json.h"
 #include "Platform/Sdk/TestSdks.h"
@@ -64,8 +65,10 @@ void InGameAdsManager::Awake() {
 
 void InGameAdsManager::Update() {
     if (ff::Time::time() <= interShowTime_ || TutorialManager::IsInTutorialNow()) return;
-    int phase = GamePhase ? GamePhase() : 0;
-    if (phase == 0 || phase == 4 || phase == 5) return;
+    int phase = GamePhase ? GamePhase() : GamePhaseNo::Shop;
+    if (phase == GamePhaseNo::Shop || phase == GamePhaseNo::Fight ||
+        phase == GamePhaseNo::Inventory)
+        return;
     ShowInter(std::to_string(60) + "secondInter");
     interShowTime_ = ff::Time::time() + InterInterval;
 }

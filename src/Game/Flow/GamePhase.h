@@ -9,6 +9,17 @@
 #include "Game/Flow/StageGameplayManagerBase.h"
 #include "Platform/Engine/Engine.h"
 
+// The phase numbers the code uses by value; the phase table must hold these six entries in
+// this order. Plain ints, since the controller and the buttons pass phase numbers as ints.
+namespace GamePhaseNo {
+inline constexpr int Shop = 0;       // main screen and package shop
+inline constexpr int Opening = 1;    // package opening, then parts merging in the same phase
+inline constexpr int Painting = 2;   // drop painting
+inline constexpr int Posing = 3;     // posing
+inline constexpr int Fight = 4;      // the fight
+inline constexpr int Inventory = 5;  // inventory and repair
+}  // namespace GamePhaseNo
+
 struct SceneObject {
     ff::Handle<ff::GameObject> Object;
     bool SetActiveBeforeCameraMovemet = false;  // shown before the camera moves, else after

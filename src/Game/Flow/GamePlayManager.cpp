@@ -44,12 +44,12 @@ void GamePlayManager::Awake() {
 
 void GamePlayManager::Start() {
     mainCam = ff::Camera::main();
-    if (CurrentGamePhaseNo == 0) GameStarted();
+    if (CurrentGamePhaseNo == GamePhaseNo::Shop) GameStarted();
 
     TutorialManager* tutorial = TutorialManager::Instance();
     if (DataManager::LoadInventoryForRepair()) {
         if (DataManager::IsRepairTutorialCompleted()) {
-            ChangeGamePhase(5, 0.0f);
+            ChangeGamePhase(GamePhaseNo::Inventory, 0.0f);
         } else if (tutorial) {
             tutorial->ShowFirstStepOfRepairTutorial();
         }
