@@ -162,6 +162,14 @@ class Bot {
 
   private:
     GamePlayManager* Game() { return GamePlayManager::Instance(); }
+    // The painting stage of this scene once it has started; a reload brings a new one.
+    Handle<StageGameplayManagerBase> paintingStarted_;
+    Connection stageStarts_ =
+        StageGameplayManagerBase::OnInitialized.Subscribe([this](StageGameplayManagerBase& stage) {
+            if (GamePlayManager* game = Game();
+                game && game->DropPaintingGameplayManager.Get() == &stage)
+                paintingStarted_ = &stage;
+        });
     bool Shows(const std::string& name) {
         GameObject* o = engine_.scene().Find(name);
         return o && o->activeInHierarchy();
@@ -352,7 +360,7 @@ class Bot {
         if (!MergeAllParts()) return Stuck("the parts did not merge");
         auto painting = [&] {
             auto* p = Game()->DropPaintingGameplayManager.Get();
-            return Game()->CurrentGamePhaseNo == kPhasePainting && p && p->InitializeCount > 0 &&
+            return Game()->CurrentGamePhaseNo == kPhasePainting && p && paintingStarted_ == p &&
                    !Game()->IsNextGameStageReadyToStart;
         };
         if (!WaitUntil(painting, kMostStepSeconds)) return Stuck("painting did not start");

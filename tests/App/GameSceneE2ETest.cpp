@@ -109,7 +109,7 @@ TEST_F(GameSceneE2ETest, PlaysEveryPhaseWinsLosesRepairsAndKeepsTheProgress) {
         EXPECT_FALSE(run.Shows("NoAvailableFigureNotice"));
         ASSERT_TRUE(run.OpenPackage());
         EXPECT_FALSE(run.Shows("MainCurrencyGroup"));
-        EXPECT_EQ(run.game().FigurePartsMergingGameplayManager->InitializeCount, 1);
+        EXPECT_EQ(run.Starts(run.game().FigurePartsMergingGameplayManager.Get()), 1);
         ASSERT_TRUE(run.MergeAllParts());
         run.Seconds(1.5f);
         ASSERT_EQ(run.phase(), 2);
@@ -152,7 +152,7 @@ TEST_F(GameSceneE2ETest, PlaysEveryPhaseWinsLosesRepairsAndKeepsTheProgress) {
 
         // After the loss the repair tutorial leads to the inventory; the shop did not start.
         EXPECT_EQ(TutorialManager::Instance()->RepairTutorialShows, 1);
-        EXPECT_EQ(run.game().FigurePackageShoppingManager->InitializeCount, 0);
+        EXPECT_EQ(run.Starts(run.game().FigurePackageShoppingManager.Get()), 0);
         run.Tap("InventoryButton");
         EXPECT_EQ(run.phase(), 5);
         EXPECT_TRUE(run.game().InventorySceneManager->OnlySpawnedDiedFigures);
@@ -170,7 +170,7 @@ TEST_F(GameSceneE2ETest, PlaysEveryPhaseWinsLosesRepairsAndKeepsTheProgress) {
         run.Frames(40);
         run.Tap("ExitInventoryButton");
         EXPECT_EQ(run.phase(), 0);
-        EXPECT_EQ(run.game().FigurePackageShoppingManager->InitializeCount, 1);
+        EXPECT_EQ(run.Starts(run.game().FigurePackageShoppingManager.Get()), 1);
 
         // A second figure from the same holder.
         DataManager::SetCurrency(200);
@@ -192,7 +192,7 @@ TEST_F(GameSceneE2ETest, PlaysEveryPhaseWinsLosesRepairsAndKeepsTheProgress) {
         EXPECT_TRUE(DataManager::IsRepairTutorialCompleted());
         EXPECT_TRUE(DataManager::IsSomePlayerSideFiguresDiedInLastFight());
         EXPECT_EQ(TutorialManager::Instance()->RepairTutorialShows, 0);
-        EXPECT_EQ(run.game().FigurePackageShoppingManager->InitializeCount, 1);
+        EXPECT_EQ(run.Starts(run.game().FigurePackageShoppingManager.Get()), 1);
         EXPECT_FALSE(FigureInventoryManager::Instance()->GetFigureIsDeadStatus(figure));
         EXPECT_EQ(FigureInventoryManager::Instance()->GetFigurePower(figure), power);
         EXPECT_EQ(run.phase(), 0);

@@ -28,6 +28,7 @@
 #include "Platform/Storage/Settings.h"
 #include "Platform/UI/UI.h"
 #include "Support/PastTheTutorial.h"
+#include "Support/StageStarts.h"
 
 // One run of the program: the data folder, the settings file, the engine and its runtime.
 class ProgramRun {
@@ -69,6 +70,8 @@ class ProgramRun {
 
     ff::Engine& engine() { return *engine_; }
     void Frames(int n) { engine_->RunFrames(n); }
+    // How often `stage` has started since this run began.
+    int Starts(const StageGameplayManagerBase* stage) const { return starts_.Of(stage); }
     void TapAt(ff::Vector2 screen) {
         ff::TouchScript script;
         script.Tap(0, screen);
@@ -222,6 +225,7 @@ class ProgramRun {
     }
 
   private:
+    test_support::StageStarts starts_;
     std::unique_ptr<ff::app::Program> program_;
     ff::Engine* engine_ = nullptr;  // the program's
 };

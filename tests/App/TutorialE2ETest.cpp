@@ -184,7 +184,7 @@ TEST_F(TutorialE2ETest, AFreshInstallIsLedThroughTheFirstLevelAndThePowerUp) {
         ProgramRun run(dataDir, false, true);
         EXPECT_FALSE(DataManager::LoadInventoryForRepair());
         EXPECT_EQ(tutorial().RepairTutorialShows, 0);
-        EXPECT_EQ(run.game().FigurePackageShoppingManager->InitializeCount, 1);
+        EXPECT_EQ(run.Starts(run.game().FigurePackageShoppingManager.Get()), 1);
         figure = PlayFirstLevel(run);
         if (HasFailure()) return;
 

@@ -32,6 +32,7 @@
 #include "Platform/Storage/Settings.h"
 #include "Platform/Tween/Tween.h"
 #include "Support/PastTheTutorial.h"
+#include "Support/StageStarts.h"
 
 namespace game_test {
 
@@ -100,6 +101,7 @@ class GameTest : public ::testing::Test {
     void Build(ff::Scene& scene);
 
     std::unique_ptr<ff::Engine> engine_;
+    test_support::StageStarts starts_;
     ff::Connection input_;
     ff::Connection tweens_;
 };
@@ -108,17 +110,17 @@ inline int GameTest::InitCount(int phase) const {
     GamePlayManager* g = game();
     switch (phase) {
         case 0:
-            return g->FigurePackageShoppingManager->InitializeCount;
+            return starts_.Of(g->FigurePackageShoppingManager.Get());
         case 1:
-            return g->FigurePackageOpeningGameplayManager->InitializeCount;
+            return starts_.Of(g->FigurePackageOpeningGameplayManager.Get());
         case 2:
-            return g->DropPaintingGameplayManager->InitializeCount;
+            return starts_.Of(g->DropPaintingGameplayManager.Get());
         case 3:
-            return g->FigurePosingGameplayManager->InitializeCount;
+            return starts_.Of(g->FigurePosingGameplayManager.Get());
         case 4:
-            return g->FightGameplayManager->InitializeCount;
+            return starts_.Of(g->FightGameplayManager.Get());
         default:
-            return g->InventorySceneManager->InitializeCount;
+            return starts_.Of(g->InventorySceneManager.Get());
     }
 }
 

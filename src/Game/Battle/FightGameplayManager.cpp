@@ -65,7 +65,7 @@ void FightGameplayManager::DestroyThePosedFigure() {
 void FightGameplayManager::Initialize() {
     if (IsActive) return;
     IsActive = true;
-    ++InitializeCount;
+    NotifyInitialized();
     FightStartTime = ff::Time::time();
     DestroyThePosedFigure();
     {

@@ -69,7 +69,6 @@ class FightGameplayManager : public StageGameplayManagerBase,
     ff::Handle<ff::Button> FailRewardedButton;  // on the end screen; enabled again by a revive
 
     // Seen by tests and the simulator.
-    int InitializeCount = 0;
     int ToursPlayed = 0;          // attacks launched by either side
     float FightStartTime = 0.0f;  // game time of Initialize
     float FightEndTime = -1.0f;   // game time the result was decided; -1 while it runs

@@ -59,7 +59,7 @@ int InventorySceneManager::WallsFor(int figures, int perWall) {
 }
 
 void InventorySceneManager::Initialize() {
-    ++InitializeCount;
+    NotifyInitialized();
     if (!mainCam) mainCam = ff::Camera::main();
     if (InventoryFigureHolders.empty()) SpawnInventory();
     SubscribeHolderTaps();

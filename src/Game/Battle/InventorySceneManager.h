@@ -93,8 +93,6 @@ class InventorySceneManager : public StageGameplayManagerBase,
     // Walls needed for `figures` with `perWall` places each; always at least one.
     static int WallsFor(int figures, int perWall);
 
-    int InitializeCount = 0;
-
   protected:
     void Awake() override;
 

@@ -37,7 +37,7 @@ bool InZoomMode() {
 }  // namespace
 
 void DropPaintingGameplayManager::Initialize() {
-    ++InitializeCount;
+    NotifyInitialized();
     ColorDropYScreeOffset = static_cast<float>(ff::Screen::Height()) / kScreenHeightShare;
     NextTutorialStep();
     if (PaintingFigure* figure = CurrentFigure.Get())

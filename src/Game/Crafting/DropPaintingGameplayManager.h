@@ -51,7 +51,6 @@ class DropPaintingGameplayManager : public StageGameplayManagerBase {
     // Degrees the turntable turns for a sideways finger move of `deltaX` screen pixels.
     float TurnFor(float deltaX) const;
     bool IsCompleted() const { return completed_; }
-    int InitializeCount = 0;  // seen by tests
 
   private:
     void OnTouchBegan(const TovinTools::TouchInput& touch);

@@ -24,7 +24,7 @@ void SetActive(const ff::Handle<GameObject>& object, bool active) {
 }  // namespace
 
 void FigurePackageOpeningGameplayManager::Initialize() {
-    ++InitializeCount;
+    NotifyInitialized();
     if (FigurePackage* package = CurrentFigurePackage.Get()) {
         package->Opening = this;
         if (ff::Animator* animator = package->Animator.Get()) {

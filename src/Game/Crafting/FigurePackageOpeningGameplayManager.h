@@ -35,8 +35,6 @@ class FigurePackageOpeningGameplayManager : public StageGameplayManagerBase {
     // The opening animation's speed for one frame's movement.
     float OpeningSpeedFor(ff::Vector2 delta, float normalizedTime) const;
 
-    int InitializeCount = 0;  // seen by tests
-
   private:
     void OnTouchMoved(const TovinTools::TouchInput& touch);
     void OnTouchEnded(const TovinTools::TouchInput& touch);

@@ -113,7 +113,7 @@ void CardHolder::UpdateOrder() {
 // FigurePackageShoppingManager
 
 void FigurePackageShoppingManager::Initialize() {
-    ++InitializeCount;
+    NotifyInitialized();
     if (!CardHolders.empty() && CardHolders.front() &&
         DataManager::Currency() < CardHolders.front()->Price())
         if (GameObject* fight = FightButton.Get()) {

@@ -99,7 +99,6 @@ class FigurePackageShoppingManager : public StageGameplayManagerBase {
     static std::string RecordPurchase(FigureInventoryManager& inventory, const FigureSO& kind,
                                       int charge);
     bool isBuyingWithRewarded() const { return isBuyingWithRewarded_; }
-    int InitializeCount = 0;  // seen by tests
 
   private:
     void OnTouchBegan(const TovinTools::TouchInput& touch);

@@ -54,7 +54,7 @@ bool OnScreen(const GameObject& object) {
 }  // namespace
 
 void FigurePartsMergingGameplayManager::Initialize() {
-    ++InitializeCount;
+    NotifyInitialized();
     if (FigurePackage* package = OpenedPackage.Get()) package->MoveToYUp(1.0f);
     SubscribeTouch(&FigurePartsMergingGameplayManager::OnTouchBegan,
                    &FigurePartsMergingGameplayManager::OnTouchMoved,

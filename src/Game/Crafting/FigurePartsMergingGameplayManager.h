@@ -44,8 +44,6 @@ class FigurePartsMergingGameplayManager : public StageGameplayManagerBase {
     void MergeCompleted();
     static void ChangeLayerOfTargetObject(ff::GameObject& target, const std::string& layerName);
 
-    int InitializeCount = 0;  // seen by tests
-
   private:
     void OnTouchBegan(const TovinTools::TouchInput& touch);
     void OnTouchMoved(const TovinTools::TouchInput& touch);

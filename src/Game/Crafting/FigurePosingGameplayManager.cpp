@@ -62,7 +62,7 @@ FigurePose* FigurePosingGameplayManager::CurrentPose() const {
 }
 
 void FigurePosingGameplayManager::Initialize() {
-    ++InitializeCount;
+    NotifyInitialized();
     IsActive = true;
     CurrentPoseNo = 0;
     completing_ = false;

@@ -34,7 +34,6 @@ class FigurePosingGameplayManager : public StageGameplayManagerBase {
     FigurePose* CurrentPose() const;
     // The plane the handle is dragged on: through the pose's guide line, facing the camera.
     ff::Plane DragPlane(const FigurePose& pose) const;
-    int InitializeCount = 0;  // seen by tests
 
   private:
     void OnTouchBegan(const TovinTools::TouchInput& touch);

@@ -16,6 +16,10 @@ class TutorialManager;
 
 class StageGameplayManagerBase : public ff::Component {
   public:
+    // Fired with the stage as any stage's `Initialize` begins: tests and the scripted player
+    // follow the stages' starts here. Lives as long as the program.
+    inline static ff::Event<StageGameplayManagerBase&> OnInitialized;
+
     virtual void Initialize() {}
 
     // Drops this stage's touch listeners and empties the dispatcher's lists: every listener
@@ -23,6 +27,9 @@ class StageGameplayManagerBase : public ff::Component {
     void UnSubscribeTouch();
 
   protected:
+    // Each stage's `Initialize` begins with this.
+    void NotifyInitialized() { OnInitialized.Invoke(*this); }
+
     // Listens to the dispatcher's began, moved and ended lists (an empty handler skips its
     // list) in place of any earlier subscription of this stage.
     template <class Stage>

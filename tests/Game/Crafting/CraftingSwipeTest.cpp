@@ -172,7 +172,7 @@ TEST_P(CraftingSwipeTest, TheTearGoesAsFarForTheSameDragWhenFramesOutnumberTheFi
     Seconds(2.0f);
     FigurePackageOpeningGameplayManager* opening =
         game()->FigurePackageOpeningGameplayManager.Get();
-    ASSERT_GT(opening->InitializeCount, 0);
+    ASSERT_GT(InitCount(1), 0);
     ASSERT_NE(opening->CurrentFigurePackage.Get(), nullptr);
     ff::Animator* animator = opening->CurrentFigurePackage->Animator.Get();
     ASSERT_NE(animator, nullptr);
