@@ -44,15 +44,22 @@ Camera* BuildCameras(Scene& scene) {
     return camera;
 }
 
-void BuildManagers(Scene& scene, GameObject* canvas, SceneNames& names) {
+// The managers that the builders below hand on to the stages and screens.
+struct Managers {
+    FigureInventoryManager* inventory = nullptr;
+    TutorialManager* tutorial = nullptr;
+};
+
+Managers BuildManagers(Scene& scene, GameObject* canvas, SceneNames& names) {
     GameObject* persistent = scene.CreateObject("GameManager");
     persistent->AddComponent<GameManager>();
 
     GameObject* managers = scene.CreateObject("Managers");
     managers->AddComponent<TovinTools::TouchManager>();
     managers->AddComponent<HapticManager>();
-    managers->AddComponent<TutorialManager>();
-    managers->AddComponent<FigureInventoryManager>();
+    Managers built;
+    built.tutorial = managers->AddComponent<TutorialManager>();
+    built.inventory = managers->AddComponent<FigureInventoryManager>();
     auto* ads = managers->AddComponent<InGameAdsManager>();
     ads->InterInterval = 60;  // matches the default minimum time between interstitials
     ads->GamePhase = [] {
@@ -76,6 +83,7 @@ void BuildManagers(Scene& scene, GameObject* canvas, SceneNames& names) {
     notice->SetColor(Color::FromHex(0xFF6B6B));
     notice->gameObject()->SetActive(false);
     names["NoAvailableFigureNotice"] = notice->gameObject();
+    return built;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -124,7 +132,7 @@ void BuildGameScene(Scene& scene, GameContent content) {
     Camera* camera = BuildCameras(scene);
     GameObject* canvas = MakeCanvas(scene);
     SceneNames names;
-    BuildManagers(scene, canvas, names);
+    const Managers managers = BuildManagers(scene, canvas, names);
     // Every screen the player touches sits above the banner strip.
     GameObject* screensArea = MakeBannerSafeArea(scene, canvas);
     GameStages stages = BuildStages(scene);
@@ -138,34 +146,27 @@ void BuildGameScene(Scene& scene, GameContent content) {
     ConnectStages(stages, *game);
     game->NoAvailableFigureErrorInfoTextObject = names["NoAvailableFigureNotice"];
 
-    auto* inventory = scene.Find("Managers")->GetComponent<FigureInventoryManager>();
-    if (!content.HasFaults()) BuildFigureContent(*content.figureKinds, *game, *inventory, names);
+    FigureInventoryManager& inventory = *managers.inventory;
+    FightGameplayManager* fight = game->FightGameplayManager.Get();
+    InventorySceneManager* shelves = game->InventorySceneManager.Get();
+    if (!content.HasFaults()) BuildFigureContent(*content.figureKinds, *game, inventory, names);
     BattleObjects battle;
-    if (!content.HasFaults() && content.battle)
-        if (auto* fight = dynamic_cast<FightGameplayManager*>(stages.Find("FightGameplayManager")))
-            battle = BuildBattle(scene, *screensArea, *fight, *inventory, *content.battle, names,
-                                 content);
+    if (!content.HasFaults() && content.battle && fight)
+        battle =
+            BuildBattle(scene, *screensArea, *fight, inventory, *content.battle, names, content);
     InventoryObjects inventoryObjects;
-    if (!content.HasFaults() && content.inventory)
-        if (auto* shelves =
-                dynamic_cast<InventorySceneManager*>(stages.Find("InventorySceneManager")))
-            inventoryObjects = BuildInventoryScene(
-                scene, *screensArea, *shelves,
-                scene.Find("Managers")->GetComponent<TutorialManager>(), *content.inventory, names);
+    if (!content.HasFaults() && content.inventory && shelves)
+        inventoryObjects = BuildInventoryScene(scene, *screensArea, *shelves, managers.tutorial,
+                                               *content.inventory, names);
     GameObject* screens = nullptr;
-    if (!content.HasFaults())
-        screens = BuildMetaScreens(
-            scene, *screensArea,
-            dynamic_cast<FightGameplayManager*>(stages.Find("FightGameplayManager")), names);
+    if (!content.HasFaults()) screens = BuildMetaScreens(scene, *screensArea, fight, names);
     CraftingObjects crafting;
     if (!content.HasFaults() && content.crafting)
         crafting = BuildCraftingContent(scene, screensArea, *content.crafting, *content.figureKinds,
                                         *game, names, content);
     // Last: its hints sit on the other kinds' panels and props.
     if (!content.HasFaults() && content.tutorial)
-        BuildTutorial(scene, *content.tutorial,
-                      *scene.Find("Managers")->GetComponent<TutorialManager>(), *game, names,
-                      content);
+        BuildTutorial(scene, *content.tutorial, *managers.tutorial, *game, names, content);
     if (!content.HasFaults() && content.phaseTable &&
         FillPhases(*content.phaseTable, stages, names, *game, content)) {
         ArrangeStartingPhase(*game, *camera);
