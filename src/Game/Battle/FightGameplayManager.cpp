@@ -98,7 +98,8 @@ void FightGameplayManager::Initialize() {
     enemies->SpawnEnemySide();
     TourStatus = TourStatuses::Placement;
     StartRoutine(CameraRoutine());
-    SubscribeTouch();
+    SubscribeTouch(&FightGameplayManager::OnTouchBegan, &FightGameplayManager::OnTouchMoved,
+                   &FightGameplayManager::OnTouchEnded);
 }
 
 void FightGameplayManager::MoveCamera(const ff::GameObject* anchor) {

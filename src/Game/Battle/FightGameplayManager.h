@@ -82,16 +82,14 @@ class FightGameplayManager : public StageGameplayManagerBase,
     // The prize money of this fight: the fight counter's, and the prizes of enemies that
     // fell but whose payment still waits its delay.
     int PrizeOfFight() const;
-    void SubscribeTouch();
-    void UnSubscribeTouch();
     // Gives a figure that enters this fight the fight's hooks (deaths, placement state).
     void HookUp(Figure& figure);
     // The tutorial of the first level: running, and the stored level still 0.
     static bool IsInFirstLevelTutorial();
 
-    void OnTouchBegan(TovinTools::TouchInput touchInput);
-    void OnTouchMoved(TovinTools::TouchInput touchInput);
-    void OnTouchEnded(TovinTools::TouchInput touchInput);
+    void OnTouchBegan(const TovinTools::TouchInput& touchInput);
+    void OnTouchMoved(const TovinTools::TouchInput& touchInput);
+    void OnTouchEnded(const TovinTools::TouchInput& touchInput);
 
   protected:
     void Awake() override { RegisterInstance(this); }
@@ -124,7 +122,4 @@ class FightGameplayManager : public StageGameplayManagerBase,
     void PopIn(const ff::Handle<ff::GameObject>& object);
 
     int prizesOnTheWay_ = 0;  // booked at deaths, not yet in the fight counter
-    ff::Connection touchBegan_;
-    ff::Connection touchMoved_;
-    ff::Connection touchEnded_;
 };

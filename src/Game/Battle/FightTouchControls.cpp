@@ -8,7 +8,6 @@
 #include "Game/Battle/FightGameplayManager.h"
 #include "Game/Battle/Figure.h"
 #include "Game/Flow/GamePlayManager.h"
-#include "Game/Flow/TouchManager.h"
 #include "Game/Meta/HapticManager.h"
 #include "Game/Meta/TargetPointerArrow.h"
 #include "Game/Meta/TutorialManager.h"
@@ -88,29 +87,6 @@ float RayMeetsBody(const ff::Ray& ray, const Figure& figure) {
 
 }  // namespace
 
-void FightGameplayManager::SubscribeTouch() {
-    TovinTools::TouchManager* touch = TovinTools::TouchManager::Instance();
-    if (!touch) return;
-    ff::Handle<FightGameplayManager> self = this;
-    touchBegan_ = touch->onTouchBegan.Subscribe([self](TovinTools::TouchInput t) {
-        if (self) self->OnTouchBegan(t);
-    });
-    touchMoved_ = touch->onTouchMoved.Subscribe([self](TovinTools::TouchInput t) {
-        if (self) self->OnTouchMoved(t);
-    });
-    touchEnded_ = touch->onTouchEnded.Subscribe([self](TovinTools::TouchInput t) {
-        if (self) self->OnTouchEnded(t);
-    });
-}
-
-void FightGameplayManager::UnSubscribeTouch() {
-    touchBegan_.Disconnect();
-    touchMoved_.Disconnect();
-    touchEnded_.Disconnect();
-    if (TovinTools::TouchManager* touch = TovinTools::TouchManager::Instance())
-        touch->ClearTouchListeners();
-}
-
 bool FightGameplayManager::TouchRay(const TovinTools::TouchInput& touch, ff::Ray& ray) const {
     ff::Camera* camera = ff::Camera::main();
     if (GamePlayManager* game = GamePlayManager::Instance())
@@ -151,7 +127,7 @@ MapSlot* FightGameplayManager::AttackerSlotUnder(const TovinTools::TouchInput& t
     return slot && IsLivingPlayersFigure(slot->Figure.Get()) ? slot : nullptr;
 }
 
-void FightGameplayManager::OnTouchBegan(TovinTools::TouchInput touchInput) {
+void FightGameplayManager::OnTouchBegan(const TovinTools::TouchInput& touchInput) {
     if (!IsGameRunning() ||
         (TourStatus != TourStatuses::Placement && TourStatus != TourStatuses::Player))
         return;
@@ -190,7 +166,7 @@ void FightGameplayManager::CheckIfAFigureSelected(const TovinTools::TouchInput& 
     ShowTutorialHand(&TutorialManager::FightAttackTutorialHand, false);
 }
 
-void FightGameplayManager::OnTouchMoved(TovinTools::TouchInput touchInput) {
+void FightGameplayManager::OnTouchMoved(const TovinTools::TouchInput& touchInput) {
     if (!_isTouching) return;
     if (CurrentSelectedFigure)
         SelectedFigureMovementOnDragArea(touchInput);
@@ -231,7 +207,7 @@ void FightGameplayManager::TargetPointerArrowMovement(const TovinTools::TouchInp
     arrow->UpdateArrow(from->transform().position(), head.position());
 }
 
-void FightGameplayManager::OnTouchEnded(TovinTools::TouchInput touchInput) {
+void FightGameplayManager::OnTouchEnded(const TovinTools::TouchInput& touchInput) {
     _isTouching = false;
     SetActive(FigureDragArea, false);
     SetActive(TargetArrowDragArea, false);
