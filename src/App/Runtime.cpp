@@ -44,6 +44,7 @@ std::unique_ptr<Runtime> Runtime::Start(Engine& engine, const RuntimeOptions& op
             engine.AddSystem(FrameStage::Render, [window] { window->PumpEvents(); }));
     }
     runtime->hapticFlash_ = ShowHapticPulsesAsBorderFlash();
+    runtime->unsavedNotice_ = ShowUnsavedProgressNotice();
     return runtime;
 }
 

@@ -39,6 +39,7 @@ class Runtime {
     std::unique_ptr<Renderer> renderer_;
     std::vector<Connection> systems_;  // in the order they were plugged in
     Connection hapticFlash_;
+    Connection unsavedNotice_;
 };
 
 }  // namespace ff::app

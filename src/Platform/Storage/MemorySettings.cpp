@@ -12,6 +12,11 @@ const T* MemorySettings::Find(std::string_view key) const {
     return it == values_.end() ? nullptr : std::get_if<T>(&it->second);
 }
 
+const MemorySettings::Value* MemorySettings::Lookup(std::string_view key) const {
+    auto it = values_.find(key);
+    return it == values_.end() ? nullptr : &it->second;
+}
+
 int MemorySettings::GetInt(std::string_view key, int defaultValue) {
     const int* value = Find<int>(key);
     return value ? *value : defaultValue;

@@ -15,6 +15,11 @@ namespace ff {
 
 class MemorySettings final : public ISettingsBackend {
   public:
+    using Value = std::variant<int, float, std::string>;
+
+    // The value under `key` with its type; null when absent. Valid until the next change.
+    const Value* Lookup(std::string_view key) const;
+
     int GetInt(std::string_view key, int defaultValue) override;
     void SetInt(std::string_view key, int value) override;
     float GetFloat(std::string_view key, float defaultValue) override;
@@ -36,7 +41,6 @@ class MemorySettings final : public ISettingsBackend {
             return std::hash<std::string_view>{}(key);
         }
     };
-    using Value = std::variant<int, float, std::string>;
     template <class T>
     const T* Find(std::string_view key) const;
     template <class T>

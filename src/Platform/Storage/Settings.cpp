@@ -61,6 +61,9 @@ void Settings::DeleteKey(std::string_view key) {
 void Settings::DeleteAll() {
     WithBackend([&](ISettingsBackend& b) { b.DeleteAll(); });
 }
+bool Settings::HasUnsavedChanges() {
+    return WithBackend([](ISettingsBackend& b) { return b.HasUnsavedChanges(); });
+}
 
 // Swapping the store under an open transaction would commit half of it to one store and the
 // rest to another.

@@ -54,6 +54,9 @@ class ISettingsBackend {
     // around it. Ending without commit undoes the scope's writes, reads included.
     virtual void BeginScope() = 0;
     virtual void EndScope(bool commit) = 0;
+
+    // True while a value set earlier has not reached the backend's file (a full disk).
+    virtual bool HasUnsavedChanges() { return false; }
 };
 
 class Settings {
@@ -67,6 +70,9 @@ class Settings {
     static bool HasKey(std::string_view key);
     static void DeleteKey(std::string_view key);
     static void DeleteAll();
+    // True while progress is not being saved: a value set earlier could not be written (the
+    // disk is full). Every later write tries again; false once one works.
+    static bool HasUnsavedChanges();
 
     // Replaces the store (the old one is closed). Null installs a fresh in-memory store.
     static void UseBackend(std::unique_ptr<ISettingsBackend> backend);
@@ -118,7 +124,8 @@ class Settings::Transaction {
 // destroyed: one store per file, and a second process gets the "locked" error. Returns null
 // and sets *error (when given) to a message that names the file and what to do if the file is
 // locked, read-only, damaged or not a settings file; such a file is left exactly as it was.
-// A write that fails later (disk full) is logged once; the store then keeps values in memory.
+// A write that fails later (disk full) is logged once; the store keeps the value in memory and
+// writes it, with every other value not yet saved, at the next write that works.
 [[nodiscard]] std::unique_ptr<ISettingsBackend> OpenSqliteSettings(const std::string& path,
                                                                    std::string* error);
 

@@ -26,8 +26,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
+#include <set>
 #include <system_error>
 #include <utility>
+#include <variant>
+#include <vector>
 
 #include "Platform/Engine/Debug.h"
 #include "Platform/Storage/MemorySettings.h"
@@ -389,73 +392,170 @@ class SqliteSettings final : public ISettingsBackend {
     bool HasKey(std::string_view key) override { return cache_.HasKey(key); }
     std::vector<std::string> Keys() override { return cache_.Keys(); }
 
+    // The cache takes each change first; the file follows (see Persist).
     void SetInt(std::string_view key, int value) override {
-        Write(upsert_, key, [value](sqlite3_stmt* s) { sqlite3_bind_int(s, 2, value); });
         cache_.SetInt(key, value);
+        Persist(key);
     }
     void SetFloat(std::string_view key, float value) override {
-        Write(upsert_, key, [value](sqlite3_stmt* s) { sqlite3_bind_double(s, 2, value); });
         cache_.SetFloat(key, value);
+        Persist(key);
     }
     void SetString(std::string_view key, std::string_view value) override {
-        Write(upsert_, key, [value](sqlite3_stmt* s) {
-            sqlite3_bind_text64(s, 2, value.data(), value.size(), SQLITE_STATIC, SQLITE_UTF8);
-        });
         cache_.SetString(key, value);
+        Persist(key);
     }
     void DeleteKey(std::string_view key) override {
-        Write(delete_, key, [](sqlite3_stmt*) {});
         cache_.DeleteKey(key);
+        Persist(key);
     }
     void DeleteAll() override {
-        Step(deleteAll_);
         cache_.DeleteAll();
+        if (depth_ > 0) scopeDeletedAll_ = true;
+        if (!scopeBroken_ && Step(deleteAll_)) return;
+        // Nothing written before is to survive: the retry empties the file first.
+        unsaved_.clear();
+        deleteAllUnsaved_ = true;
+        if (depth_ > 0 && !scopeBroken_) BreakScope();
     }
 
     // A scope is an SQLite savepoint: the outermost one is the transaction, and its release
     // is the commit; inner ones nest inside it.
     void BeginScope() override {
-        Step(savepoint_);
         cache_.BeginScope();
+        if (depth_++ == 0) {
+            scopeKeys_.clear();
+            scopeBroken_ = false;
+            scopeDeletedAll_ = false;
+        }
+        if (!scopeBroken_ && !Step(savepoint_)) BreakScope();
     }
     void EndScope(bool commit) override {
-        if (!commit) Step(rollbackTo_);  // undoes the writes but leaves the savepoint open
-        Step(release_);
         cache_.EndScope(commit);
+        --depth_;
+        if (!scopeBroken_) {
+            // A rollback undoes the writes but leaves the savepoint open; release closes it.
+            if ((commit || Step(rollbackTo_)) && Step(release_)) {
+                if (depth_ == 0 && HasUnsavedChanges()) SaveUnsaved();
+                return;
+            }
+            BreakScope();
+        }
+        if (depth_ > 0) return;
+        // The transaction of a broken scope is gone; what it wrote is in the cache (or was
+        // undone there) and goes to the file as the cache holds it now.
+        if (!commit && scopeDeletedAll_) {
+            // The cache holds again what the undone DeleteAll removed: write all of it.
+            for (const std::string& key : cache_.Keys()) unsaved_.insert(key);
+        }
+        SaveUnsaved();
     }
+
+    bool HasUnsavedChanges() override { return deleteAllUnsaved_ || !unsaved_.empty(); }
 
   private:
-    void Step(const Statement& statement) {
-        if (failed_) return;
+    // Runs a statement without bindings; false (logged) when it fails.
+    bool Step(const Statement& statement) {
         Use use(statement);
-        if (int rc = sqlite3_step(*use); rc != SQLITE_DONE) Fail(rc);
+        const int rc = sqlite3_step(*use);
+        if (rc == SQLITE_DONE) return true;
+        Report(rc);
+        return false;
     }
 
-    // Runs one autocommit statement with the key as ?1; committed when it returns.
-    template <class Bind>
-    void Write(const Statement& statement, std::string_view key, Bind&& bind) {
-        if (failed_) return;
+    // Writes the cache's value of `key` (or its absence) to the file: committed at once outside
+    // a scope, with the outermost scope inside one. A key that cannot be written is kept as
+    // unsaved, and every later write outside a scope tries all of them again, so that once the
+    // disk has room again nothing set in between is missing from the file.
+    void Persist(std::string_view key) {
+        if (depth_ > 0) {
+            scopeKeys_.emplace_back(key);
+            if (scopeBroken_) {
+                unsaved_.emplace(key);
+            } else if (const int rc = WriteFromCache(key); rc != SQLITE_DONE) {
+                if (!Report(rc)) return;
+                BreakScope();
+            }
+            return;
+        }
+        if (HasUnsavedChanges()) {
+            unsaved_.emplace(key);
+            SaveUnsaved();
+            return;
+        }
+        if (const int rc = WriteFromCache(key); rc != SQLITE_DONE && Report(rc))
+            unsaved_.emplace(key);
+    }
+
+    // One statement for `key` as the cache holds it; returns the SQLite result code.
+    int WriteFromCache(std::string_view key) {
+        const MemorySettings::Value* value = cache_.Lookup(key);
+        const Statement& statement = value ? upsert_ : delete_;
         Use use(statement);
         sqlite3_bind_text64(*use, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
-        bind(*use);
-        if (int rc = sqlite3_step(*use); rc != SQLITE_DONE) Fail(rc);
+        if (value) {
+            if (const int* i = std::get_if<int>(value))
+                sqlite3_bind_int(*use, 2, *i);
+            else if (const float* f = std::get_if<float>(value))
+                sqlite3_bind_double(*use, 2, *f);
+            else if (const std::string* text = std::get_if<std::string>(value))
+                sqlite3_bind_text64(*use, 2, text->data(), text->size(), SQLITE_STATIC,
+                                    SQLITE_UTF8);
+        }
+        return sqlite3_step(*use);
     }
 
-    // The file stopped working (disk full, I/O error, permissions changed): the session goes on
-    // with the cache, which already holds every value. A value too large for SQLite only costs
-    // that one value.
-    void Fail(int rc) {
+    // Writes every unsaved key in one transaction: all of them reach the file, or none and
+    // they stay unsaved for the next try.
+    void SaveUnsaved() {
+        sqlite3* db = connection_.db;
+        int rc = Exec(db, "BEGIN IMMEDIATE");
+        if (rc == SQLITE_OK && deleteAllUnsaved_) rc = Exec(db, "DELETE FROM settings");
+        for (auto key = unsaved_.begin(); rc == SQLITE_OK && key != unsaved_.end(); ++key) {
+            rc = WriteFromCache(*key);
+            if (rc == SQLITE_DONE) rc = SQLITE_OK;
+            // A value too large for SQLite can never be saved; it must not hold back the rest.
+            if ((rc & 0xff) == SQLITE_TOOBIG) rc = SQLITE_OK;
+        }
+        if (rc == SQLITE_OK) rc = Exec(db, "COMMIT");
+        if (rc != SQLITE_OK) {
+            if (!sqlite3_get_autocommit(db)) Exec(db, "ROLLBACK");
+            Report(rc);
+            return;
+        }
+        unsaved_.clear();
+        deleteAllUnsaved_ = false;
+        if (std::exchange(failing_, false))
+            Debug::Log("Settings file '" + path_ + "': saving again; every value is in the file");
+    }
+
+    // The open scope's transaction could not go on: end it, and keep everything the scope
+    // wrote as unsaved, to be written when the outermost scope ends.
+    void BreakScope() {
+        sqlite3* db = connection_.db;
+        if (!sqlite3_get_autocommit(db)) Exec(db, "ROLLBACK");
+        scopeBroken_ = true;
+        for (const std::string& key : scopeKeys_) unsaved_.insert(key);
+        if (scopeDeletedAll_) deleteAllUnsaved_ = true;
+    }
+
+    // A failed write: the value stays in the cache, which the session goes on with. Returns
+    // false for a value too large for SQLite, which costs only that one value; the file's own
+    // faults (disk full, I/O error, permissions changed) are logged once until a write works
+    // again.
+    bool Report(int rc) {
         if ((rc & 0xff) == SQLITE_TOOBIG) {
             Debug::LogError("Settings file '" + path_ +
                             "': a value is too large to be saved; it is kept in memory for this "
                             "run only. (SQLite: " +
                             sqlite3_errmsg(connection_.db) + ")");
-            return;
+            return false;
         }
-        failed_ = true;
-        Debug::LogError(Describe(path_, rc, sqlite3_errmsg(connection_.db)) +
-                        " Settings changed from now on are kept in memory only and will not be "
-                        "saved.");
+        if (!std::exchange(failing_, true))
+            Debug::LogError(Describe(path_, rc, sqlite3_errmsg(connection_.db)) +
+                            " Settings changed from now on are kept in memory only until a "
+                            "write works again; every later write tries again.");
+        return true;
     }
 
     struct Connection {
@@ -466,7 +566,13 @@ class SqliteSettings final : public ISettingsBackend {
     std::string path_;
     Statement upsert_, delete_, deleteAll_, savepoint_, release_, rollbackTo_;
     MemorySettings cache_;
-    bool failed_ = false;
+    std::set<std::string, std::less<>> unsaved_;  // keys whose cached value is not in the file
+    bool deleteAllUnsaved_ = false;       // the file still holds values that a DeleteAll removed
+    bool failing_ = false;                // the last write failed (logged once until one works)
+    int depth_ = 0;                       // open scopes
+    std::vector<std::string> scopeKeys_;  // keys written in the outermost open scope
+    bool scopeBroken_ = false;            // the open scope's transaction was ended by a fault
+    bool scopeDeletedAll_ = false;        // the open scope ran DeleteAll
 };
 
 }  // namespace

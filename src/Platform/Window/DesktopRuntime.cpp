@@ -5,6 +5,7 @@
 #include "Platform/Haptics/Haptics.h"
 #include "Platform/Input/Input.h"
 #include "Platform/Render/Renderer.h"
+#include "Platform/Storage/Settings.h"
 #include "Platform/UI/EventSystem.h"
 #include "Platform/Window/Window.h"
 
@@ -17,6 +18,21 @@ Connection ShowHapticPulsesAsBorderFlash() {
         float w = static_cast<float>(Screen::Width()), h = static_cast<float>(Screen::Height());
         list.AddRectOutline({0, 0, w, h}, std::max(1.0f, flash.thickness * std::min(w, h)),
                             flash.color);
+    });
+}
+
+Connection ShowUnsavedProgressNotice() {
+    return Renderer::OnDrawTopOverlay().Subscribe([](DrawList2D& list) {
+        if (!Settings::HasUnsavedChanges()) return;
+        static const std::shared_ptr<Font> font = Font::Default();
+        if (!font) return;
+        const float w = static_cast<float>(Screen::Width());
+        const float h = static_cast<float>(Screen::Height());
+        const float line = std::max(12.0f, h * 0.022f);
+        const float band = line * 1.8f;
+        list.AddRect({0, h - band, w, band}, Color{0.55f, 0.08f, 0.08f, 0.92f});
+        list.AddText(*font, kUnsavedProgressText, {line * 0.6f, h - band + line * 0.55f}, line,
+                     Color{1, 1, 1, 1});
     });
 }
 
@@ -38,6 +54,7 @@ std::unique_ptr<DesktopRuntime> DesktopRuntime::Start(Engine& engine,
     }
     runtime->renderer_ = Renderer::Install(engine, std::move(render));
     runtime->flash_ = ShowHapticPulsesAsBorderFlash();
+    runtime->unsavedNotice_ = ShowUnsavedProgressNotice();
     if (window) {
         // After the frame is shown: what arrives now is sampled at the start of the next one.
         window->PumpEvents();

@@ -55,6 +55,12 @@ class Window {
 // connection for as long as pulses should show.
 [[nodiscard]] Connection ShowHapticPulsesAsBorderFlash();
 
+// While the settings store cannot save (the disk is full), a band at the top of the screen
+// tells the player that progress is not being saved; it goes once a write works again.
+[[nodiscard]] Connection ShowUnsavedProgressNotice();
+inline constexpr const char* kUnsavedProgressText =
+    "Progress is not being saved: the device storage is full";
+
 struct DesktopOptions {
     bool headless = false;      // no window even when a display exists
     bool installInput = false;  // also plug Input's sampling in (when nobody else does)
@@ -88,6 +94,7 @@ class DesktopRuntime {
     Connection input_;
     Connection eventSystem_;
     Connection flash_;
+    Connection unsavedNotice_;
 };
 
 }  // namespace ff
