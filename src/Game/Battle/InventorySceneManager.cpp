@@ -73,51 +73,118 @@ void InventorySceneManager::SpawnInventory() {
         if (holder) ff::Destroy(holder->gameObject());
     FigureWalls.clear();
     InventoryFigureHolders.clear();
+    shelved_.clear();
+    shownFirst_ = 0;
+    shownLast_ = -1;
     SelectedFigureHolder = nullptr;
 
     FigureInventoryManager* inventory = FigureInventoryManager::Instance();
     const bool onlyDead = DataManager::LoadInventoryForRepair();
-    std::vector<std::string> kept;
-    if (inventory)
-        // Empty pieces are dropped before counting, so six figures need six places.
-        for (const std::string& id :
-             DataManager::SplitInventory(inventory->GetSavedInventoryInfo()))
-            if (!onlyDead || inventory->GetFigureIsDeadStatus(id)) kept.push_back(id);
-
-    if (FirstFigureWall) {
-        FigureWalls.push_back(FirstFigureWall);
-        const int perWall = ColumnAndRowCountPerGroup.x * ColumnAndRowCountPerGroup.y;
-        ff::GameObject* first = FirstFigureWall->gameObject();
-        const ff::Vector3 right = ff::Vector3{1, 0, 0};
-        for (int i = 1; i < WallsFor(static_cast<int>(kept.size()), perWall); ++i) {
-            if (!FigureWallTemplate) break;
-            ff::GameObject* copy = FigureWallTemplate->Instantiate(first->parent());
-            copy->SetName(first->name() + " " + std::to_string(i));
-            copy->transform().SetPositionAndRotation(
-                first->transform().position() +
-                    right * (XDistanceBetweenWalls * static_cast<float>(i)),
-                first->transform().rotation());
-            FigureWalls.push_back(copy->GetComponent<InventoryFigureWall>());
+    if (inventory) {
+        // A kind without a template is left off and leaves no gap on the shelf; empty pieces
+        // are dropped before counting, so six figures need six places.
+        std::vector<std::pair<std::string, bool>> kinds;  // kind, has a template
+        for (std::string& id : DataManager::SplitInventory(inventory->GetSavedInventoryInfo())) {
+            if (onlyDead && !inventory->GetFigureIsDeadStatus(id)) continue;
+            const std::string_view kind = std::string_view(id).substr(0, id.find('_'));
+            auto known = std::find_if(kinds.begin(), kinds.end(),
+                                      [&](const auto& k) { return k.first == kind; });
+            if (known == kinds.end())
+                known = kinds.insert(kinds.end(),
+                                     {std::string(kind),
+                                      inventory->FindFigureTemplate(std::string(kind)) != nullptr});
+            if (known->second) {
+                shelved_.push_back(std::move(id));
+            } else {
+                ff::Debug::LogWarning("InventorySceneManager: no fighter template for kind \"" +
+                                      known->first + "\"; " + id + " is not shown");
+            }
         }
     }
+
+    if (FirstFigureWall) {
+        FigureWalls.resize(WallsFor(static_cast<int>(shelved_.size()), PlacesPerWall()));
+        FigureWalls[0] = FirstFigureWall;
+        if (!FigureWallTemplate) FigureWalls.resize(1);
+    }
+    InventoryFigureHolders.resize(shelved_.size());
     if (InventorySceneMovementController) {
         SetShown(InventorySceneMovementController->ArrowsPanel, FigureWalls.size() > 1);
-        InventorySceneMovementController->FigureWalls = FigureWalls;
+        InventorySceneMovementController->InventorySceneManager = this;
         InventorySceneMovementController->CurrentWallIndex = 0;
     }
-    int index = 0;
-    for (const std::string& id : kept) {
-        const std::string kind = id.substr(0, id.find('_'));
-        const int before = static_cast<int>(InventoryFigureHolders.size());
-        SpawnFigureHolder(index, id, kind, inventory->GetFigurePower(id));
-        // A kind without a template is skipped and leaves no gap on the shelf.
-        if (static_cast<int>(InventoryFigureHolders.size()) > before) ++index;
-    }
+    ShowWalls(0, 0);
     if (onlyDead) OnlySpawnedDiedFigures = true;
     DataManager::SetLoadInventoryForRepair(false);
     if (InventorySceneMovementController) {
         InventorySceneMovementController->RefreshButtonStatus();
         InventorySceneMovementController->SubscribeTouch();
+    }
+}
+
+int InventorySceneManager::PlacesPerWall() const {
+    return std::max(ColumnAndRowCountPerGroup.x * ColumnAndRowCountPerGroup.y, 1);
+}
+
+void InventorySceneManager::ShowWalls(int first, int last) {
+    const int walls = static_cast<int>(FigureWalls.size());
+    first = std::clamp(first, 0, std::max(walls - 1, 0));
+    last = std::clamp(last, first, std::max(walls - 1, 0));
+    // The figure in close view stays, and its wall with it.
+    if (SelectedFigureHolder) {
+        const auto at = std::find(InventoryFigureHolders.begin(), InventoryFigureHolders.end(),
+                                  SelectedFigureHolder);
+        if (at != InventoryFigureHolders.end()) {
+            const int wall = PlaceOf(static_cast<int>(at - InventoryFigureHolders.begin()),
+                                     ColumnAndRowCountPerGroup)
+                                 .wall;
+            first = std::min(first, wall);
+            last = std::max(last, wall);
+        }
+    }
+    for (int wall = shownFirst_; wall <= shownLast_; ++wall)
+        if (wall < first || wall > last) TakeDownWall(wall);
+    for (int wall = first; wall <= last; ++wall) BuildWall(wall);
+    shownFirst_ = first;
+    shownLast_ = last;
+    if (InventorySceneMovementController)
+        InventorySceneMovementController->FigureWalls = FigureWalls;
+}
+
+void InventorySceneManager::BuildWall(int wall) {
+    if (wall < 0 || wall >= static_cast<int>(FigureWalls.size())) return;
+    if (!FigureWalls[wall] && wall > 0 && FigureWallTemplate && FirstFigureWall) {
+        ff::GameObject* firstWall = FirstFigureWall->gameObject();
+        ff::GameObject* copy = FigureWallTemplate->Instantiate(firstWall->parent());
+        copy->SetName(firstWall->name() + " " + std::to_string(wall));
+        copy->transform().SetPositionAndRotation(
+            firstWall->transform().position() +
+                ff::Vector3{1, 0, 0} * (XDistanceBetweenWalls * static_cast<float>(wall)),
+            firstWall->transform().rotation());
+        FigureWalls[wall] = copy->GetComponent<InventoryFigureWall>();
+    }
+    FigureInventoryManager* inventory = FigureInventoryManager::Instance();
+    if (!FigureWalls[wall] || !inventory) return;
+    const int perWall = PlacesPerWall();
+    const int end = std::min(static_cast<int>(shelved_.size()), (wall + 1) * perWall);
+    for (int index = wall * perWall; index < end; ++index) {
+        if (InventoryFigureHolders[index]) continue;
+        const std::string& id = shelved_[index];
+        SpawnFigureHolder(index, id, id.substr(0, id.find('_')), inventory->GetFigurePower(id));
+    }
+}
+
+void InventorySceneManager::TakeDownWall(int wall) {
+    if (wall < 0 || wall >= static_cast<int>(FigureWalls.size())) return;
+    const int perWall = PlacesPerWall();
+    const int end = std::min(static_cast<int>(InventoryFigureHolders.size()), (wall + 1) * perWall);
+    for (int index = wall * perWall; index < end; ++index) {
+        if (InventoryFigureHolders[index]) ff::Destroy(InventoryFigureHolders[index]->gameObject());
+        InventoryFigureHolders[index] = nullptr;
+    }
+    if (FigureWalls[wall] && FigureWalls[wall] != FirstFigureWall) {
+        ff::Destroy(FigureWalls[wall]->gameObject());
+        FigureWalls[wall] = nullptr;
     }
 }
 
@@ -149,7 +216,9 @@ void InventorySceneManager::SpawnFigureHolder(int indexNo, const std::string& fi
         ff::Destroy(object);
         return;
     }
-    InventoryFigureHolders.push_back(holder);
+    if (indexNo >= static_cast<int>(InventoryFigureHolders.size()))
+        InventoryFigureHolders.resize(indexNo + 1);
+    InventoryFigureHolders[indexNo] = holder;
 }
 
 void InventorySceneManager::SubscribeHolderTaps() {

@@ -43,9 +43,12 @@ class InventorySceneManager : public StageGameplayManagerBase,
     ff::Vector3 DistanceBetweenFigures{2, 2, 0};
     ShelfGrid ColumnAndRowCountPerGroup;
     ff::Handle<ff::GameObject> FigureWallsPanel;
+    // One entry per wall; only the walls in view are built, the others read as empty.
     std::vector<ff::Handle<InventoryFigureWall>> FigureWalls;
     ff::PrefabRef FigureHolderTemplate;       // an object with an InventoryFigureHolder
     ff::Handle<ff::GameObject> HolderParent;  // at the world origin; the manager's parent if unset
+    // One entry per shelved figure, in shelf order; only the holders of the walls in view are
+    // built (with their figures), the others read as empty.
     std::vector<ff::Handle<InventoryFigureHolder>> InventoryFigureHolders;
     ff::Handle<InventoryFigureHolder> SelectedFigureHolder;
     ff::Handle<ff::GameObject> FigureInViewPanel;
@@ -93,6 +96,13 @@ class InventorySceneManager : public StageGameplayManagerBase,
     // Walls needed for `figures` with `perWall` places each; always at least one.
     static int WallsFor(int figures, int perWall);
 
+    // Builds walls `first` to `last` (clamped) with their holders and takes down every other
+    // wall but the one of the figure in close view: what is built follows what the camera can
+    // see, not how many figures are owned.
+    void ShowWalls(int first, int last);
+    int FirstShownWall() const { return shownFirst_; }
+    int LastShownWall() const { return shownLast_; }
+
   protected:
     void Awake() override;
 
@@ -105,4 +115,11 @@ class InventorySceneManager : public StageGameplayManagerBase,
     void PlayEffect(const ff::PrefabRef& effect);
     void SubscribeHolderTaps();
     int StoredPowerOfSelected() const;
+    void BuildWall(int wall);
+    void TakeDownWall(int wall);
+    int PlacesPerWall() const;
+
+    std::vector<std::string> shelved_;  // the IDs on the shelves, in shelf order
+    int shownFirst_ = 0;                // walls built, first to last
+    int shownLast_ = -1;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Game/Battle/InventoryFigureHolder.h"
+#include "Game/Battle/InventorySceneManager.h"
 #include "Game/Flow/TouchManager.h"
 #include "Platform/Tween/Tween.h"
 
@@ -24,10 +25,18 @@ void InventorySceneMovementController::MoveToTargetDirection(int direction) {
     ff::Camera* camera = Camera();
     if (!camera) return;
     ff::Tween::Kill(camera->transform());
+    // The camera passes the walls between where it is and where it goes: those stand until it
+    // arrives, then only the wall in view.
+    if (::InventorySceneManager* shelves = InventorySceneManager.Get())
+        shelves->ShowWalls(std::min(shelves->FirstShownWall(), CurrentWallIndex),
+                           std::max(shelves->LastShownWall(), CurrentWallIndex));
     ff::Handle<InventorySceneMovementController> self = this;
     ff::Tween::Move(camera->transform(), GetLastCamPos(), CameraMovementDuration)
         .OnComplete([self] {
-            if (self) self->RefreshButtonStatus();
+            if (!self) return;
+            if (::InventorySceneManager* shelves = self->InventorySceneManager.Get())
+                shelves->ShowWalls(self->CurrentWallIndex, self->CurrentWallIndex);
+            self->RefreshButtonStatus();
         });
 }
 

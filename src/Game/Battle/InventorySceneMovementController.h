@@ -8,10 +8,13 @@
 #include "Platform/UI/UI.h"
 
 class InventoryFigureWall;
+class InventorySceneManager;
 
 class InventorySceneMovementController : public ff::Component {
   public:
-    std::vector<ff::Handle<InventoryFigureWall>> FigureWalls;  // the inventory's, first first
+    ff::Handle<::InventorySceneManager> InventorySceneManager;  // builds the walls it moves to
+    // The inventory's walls, first first; walls out of view are not built and read as empty.
+    std::vector<ff::Handle<InventoryFigureWall>> FigureWalls;
     ff::Handle<ff::Camera> Cam;
     int CurrentWallIndex = 0;
     float CameraMovementDuration = 0.5f;

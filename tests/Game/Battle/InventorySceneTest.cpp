@@ -82,15 +82,68 @@ TEST_F(InventorySceneTest, SixFiguresFitOneWallAndASeventhAddsOneWithArrows) {
     InventorySceneMovementController* mover = inv->InventorySceneMovementController.Get();
     EXPECT_FALSE(mover->LeftArrowButton->interactable());
     EXPECT_TRUE(mover->RightArrowButton->interactable());
+    // Only the wall in view is built: the second and its figure come when the camera goes
+    // there, and the first goes once it has arrived.
+    EXPECT_FALSE(inv->FigureWalls[1]);
+    EXPECT_EQ(Holder("Knight_7"), nullptr);
+    mover->MoveToTargetDirection(1);
+    ASSERT_TRUE(inv->FigureWalls[1]);
+    ASSERT_NE(Holder("Knight_7"), nullptr);
+    EXPECT_NE(Holder("Archer_1"), nullptr);  // still in view as the camera leaves
     // The seventh stands on the second wall, at its first place.
     const ff::Vector3 first = inv->FigureWalls[1]->FirstFigurePos->transform().position();
     EXPECT_NEAR(Holder("Knight_7")->transform().position().x, first.x, 1e-3);
-    mover->MoveToTargetDirection(1);
     Frames(40);
+    EXPECT_EQ(Holder("Archer_1"), nullptr);
+    EXPECT_NE(Holder("Knight_7"), nullptr);
+    EXPECT_EQ(inv->InventoryFigureHolders.size(), 7u);
     EXPECT_TRUE(mover->LeftArrowButton->interactable());
     EXPECT_FALSE(mover->RightArrowButton->interactable());
     mover->MoveToTargetDirection(1);  // stays on the last wall
     EXPECT_EQ(mover->CurrentWallIndex, 1);
+}
+
+// A large collection builds what the camera can see: the wall in view, and while the camera
+// moves, the walls it passes; wherever it stops, that wall's figures are the ones that stand.
+TEST_F(InventorySceneTest, ALargeCollectionBuildsOnlyTheWallsInView) {
+    std::vector<Owned> many;
+    for (int i = 1; i <= 40; ++i) many.push_back({"Archer_" + std::to_string(i), 9, false});
+    Open(many);
+    ASSERT_EQ(inv->FigureWalls.size(), 7u);
+    ASSERT_EQ(inv->InventoryFigureHolders.size(), 40u);
+    auto built = [&](int wall) {
+        std::vector<std::string> ids;
+        for (size_t i = 0; i < inv->InventoryFigureHolders.size(); ++i)
+            if (const auto& h = inv->InventoryFigureHolders[i]) {
+                EXPECT_EQ(static_cast<int>(i) / 6, wall) << h->ID;
+                ids.push_back(h->ID);
+            }
+        int walls = 0;
+        for (const auto& w : inv->FigureWalls) walls += w ? 1 : 0;
+        EXPECT_EQ(walls, wall == 0 ? 1 : 2);  // the first wall is part of the scene
+        return ids;
+    };
+    EXPECT_EQ(built(0).size(), 6u);
+
+    InventorySceneMovementController* mover = inv->InventorySceneMovementController.Get();
+    mover->MoveToTargetDirection(1);
+    Frames(5);
+    mover->MoveToTargetDirection(1);  // a second tap before the camera arrives
+    for (int wall = 0; wall <= 2; ++wall) EXPECT_TRUE(inv->FigureWalls[wall]) << wall;
+    Frames(40);
+    const std::vector<std::string> third = built(2);
+    ASSERT_EQ(third.size(), 6u);
+    EXPECT_EQ(third.front(), "Archer_13");
+
+    for (int step = 0; step < 4; ++step) {
+        mover->MoveToTargetDirection(1);
+        Frames(40);
+    }
+    const std::vector<std::string> last = built(6);
+    ASSERT_EQ(last.size(), 4u);
+    EXPECT_EQ(last.back(), "Archer_40");
+    ff::Camera* camera = mover->Cam ? mover->Cam.Get() : ff::Camera::main();
+    EXPECT_NEAR(camera->transform().position().x, mover->GetLastCamPos().x, 1e-3);
 }
 
 TEST_F(InventorySceneTest, AfterALossOnlyTheDeadStandAndOnlyTheyLookBroken) {
