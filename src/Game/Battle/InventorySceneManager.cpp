@@ -80,27 +80,7 @@ void InventorySceneManager::SpawnInventory() {
 
     FigureInventoryManager* inventory = FigureInventoryManager::Instance();
     const bool onlyDead = DataManager::LoadInventoryForRepair();
-    if (inventory) {
-        // A kind without a template is left off and leaves no gap on the shelf; empty pieces
-        // are dropped before counting, so six figures need six places.
-        std::vector<std::pair<std::string, bool>> kinds;  // kind, has a template
-        for (std::string& id : DataManager::SplitInventory(inventory->GetSavedInventoryInfo())) {
-            if (onlyDead && !inventory->GetFigureIsDeadStatus(id)) continue;
-            const std::string_view kind = std::string_view(id).substr(0, id.find('_'));
-            auto known = std::find_if(kinds.begin(), kinds.end(),
-                                      [&](const auto& k) { return k.first == kind; });
-            if (known == kinds.end())
-                known = kinds.insert(kinds.end(),
-                                     {std::string(kind),
-                                      inventory->FindFigureTemplate(std::string(kind)) != nullptr});
-            if (known->second) {
-                shelved_.push_back(std::move(id));
-            } else {
-                ff::Debug::LogWarning("InventorySceneManager: no fighter template for kind \"" +
-                                      known->first + "\"; " + id + " is not shown");
-            }
-        }
-    }
+    if (inventory) ShelveCollection(*inventory, onlyDead);
 
     if (FirstFigureWall) {
         FigureWalls.resize(WallsFor(static_cast<int>(shelved_.size()), PlacesPerWall()));
@@ -120,6 +100,47 @@ void InventorySceneManager::SpawnInventory() {
         InventorySceneMovementController->RefreshButtonStatus();
         InventorySceneMovementController->SubscribeTouch();
     }
+}
+
+// The IDs are kept as pieces of one copy of the collection text: a collection of thousands
+// costs one string, not one per figure.
+void InventorySceneManager::ShelveCollection(const FigureInventoryManager& inventory,
+                                             bool onlyDead) {
+    shelvedText_ = inventory.GetSavedInventoryInfo();
+    const std::string_view text = shelvedText_;
+    std::vector<std::pair<std::string_view, bool>> kinds;  // kind, has a template
+    std::string deadKey;
+    for (size_t start = 0; start < text.size();) {
+        size_t end = text.find('#', start);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view id = text.substr(start, end - start);
+        const size_t offset = start;
+        start = end + 1;
+        // Empty pieces are dropped before counting, so six figures need six places.
+        if (id.empty()) continue;
+        if (onlyDead) {
+            deadKey.assign(id);
+            if (!inventory.GetFigureIsDeadStatus(deadKey)) continue;
+        }
+        // A kind without a template is left off and leaves no gap on the shelf.
+        const std::string_view kind = id.substr(0, id.find('_'));
+        auto known = std::find_if(kinds.begin(), kinds.end(),
+                                  [&](const auto& k) { return k.first == kind; });
+        if (known == kinds.end())
+            known = kinds.insert(
+                kinds.end(), {kind, inventory.FindFigureTemplate(std::string(kind)) != nullptr});
+        if (known->second)
+            shelved_.push_back({static_cast<uint32_t>(offset), static_cast<uint32_t>(id.size())});
+        else
+            ff::Debug::LogWarning("InventorySceneManager: no fighter template for kind \"" +
+                                  std::string(kind) + "\"; " + std::string(id) +
+                                  " is not shown");
+    }
+}
+
+std::string InventorySceneManager::ShelvedId(int index) const {
+    const Shelved& piece = shelved_[index];
+    return shelvedText_.substr(piece.offset, piece.length);
 }
 
 int InventorySceneManager::PlacesPerWall() const {
@@ -169,7 +190,7 @@ void InventorySceneManager::BuildWall(int wall) {
     const int end = std::min(static_cast<int>(shelved_.size()), (wall + 1) * perWall);
     for (int index = wall * perWall; index < end; ++index) {
         if (InventoryFigureHolders[index]) continue;
-        const std::string& id = shelved_[index];
+        const std::string id = ShelvedId(index);
         SpawnFigureHolder(index, id, id.substr(0, id.find('_')), inventory->GetFigurePower(id));
     }
 }

@@ -4,6 +4,7 @@
 // gold, for a rewarded video, or free in the tutorials. After a lost fight only the dead
 // figures are put on the shelves.
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
@@ -16,6 +17,7 @@
 #include "Platform/Render/Camera.h"
 #include "Platform/UI/UI.h"
 
+class FigureInventoryManager;
 class InventoryFigureHolder;
 class InventoryFigureWall;
 class InventorySceneMovementController;
@@ -119,7 +121,14 @@ class InventorySceneManager : public StageGameplayManagerBase,
     void TakeDownWall(int wall);
     int PlacesPerWall() const;
 
-    std::vector<std::string> shelved_;  // the IDs on the shelves, in shelf order
+    void ShelveCollection(const FigureInventoryManager& inventory, bool onlyDead);
+    std::string ShelvedId(int index) const;
+
+    struct Shelved {
+        uint32_t offset, length;  // of the ID in shelvedText_
+    };
+    std::string shelvedText_;        // the collection as it was when the shelves were built
+    std::vector<Shelved> shelved_;   // the IDs on the shelves, in shelf order
     int shownFirst_ = 0;                // walls built, first to last
     int shownLast_ = -1;
 };

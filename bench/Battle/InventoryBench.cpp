@@ -1,0 +1,125 @@
+// The inventory headless with 10 to 5,000 owned figures: opening it (the shelves built and the
+// frame that follows) and a steady frame of it. Both should follow what the camera can see,
+// not the size of the collection.
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "App/Program.h"
+#include "Game/Battle/InventorySceneManager.h"
+#include "Game/Flow/DataManager.h"
+#include "Game/Flow/GamePlayManager.h"
+#include "Game/Flow/PlayerPrefKeys.h"
+#include "Platform/Engine/Engine.h"
+#include "Platform/Storage/Directories.h"
+#include "Platform/Storage/Settings.h"
+
+namespace {
+
+constexpr int kInventoryPhase = 5;
+
+class BenchDataFolder {
+  public:
+    BenchDataFolder() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "ff-inventory-bench-XXXXXX").string();
+        if (mkdtemp(pattern.data())) path_ = pattern;
+    }
+    ~BenchDataFolder() {
+        std::error_code ignored;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+    }
+    const std::string& path() const { return path_; }
+
+  private:
+    std::string path_;
+};
+
+// The game headless, past the tutorial, owning `figures` figures of the five kinds in turn,
+// with the inventory phase open.
+class OpenInventory {
+  public:
+    explicit OpenInventory(int figures) {
+        ff::Debug::SetStandardErrorEnabled(false);
+        ff::Directories::Configure(folder_.path());
+        ff::Settings::UseBackend(ff::MakeMemorySettings());
+        ff::SceneManager::Reset();
+        const char* kinds[] = {"Knight", "Archer", "Robot", "Wizard", "Dragon"};
+        std::string inventory;
+        for (int i = 0; i < figures; ++i) {
+            const std::string id = std::string(kinds[i % 5]) + "_" + std::to_string(i + 1);
+            inventory += id + "#";
+            ff::Settings::SetInt(id + PlayerPrefKeys::PowerSuffix, 10 + i % 7);
+        }
+        DataManager::SetPlayerFigureInventory(inventory);
+        DataManager::SetCurrentFigureIDNo(figures);
+        DataManager::SetCurrentLevel(40);
+        DataManager::SetIsRepairTutorialCompleted(true);
+        DataManager::SetTutorialStepNo(1000);  // past every step
+        std::string error;
+        ff::app::ProgramOptions options;
+        options.seed = 3;
+        options.startFramework = false;
+        program_ = ff::app::Program::Start(options, error);
+        if (!program_) return;
+        program_->engine().RunFrames(2);
+        GamePlayManager::Instance()->GoToInventoryScene(kInventoryPhase);
+        program_->engine().RunFrames(60);
+    }
+    ~OpenInventory() {
+        program_.reset();
+        ff::SceneManager::Reset();
+        ff::Settings::UseBackend(nullptr);
+    }
+    bool ready() const {
+        return program_ && GamePlayManager::Instance()->CurrentGamePhaseNo == kInventoryPhase &&
+               InventorySceneManager::Instance();
+    }
+    ff::Engine& engine() { return program_->engine(); }
+
+  private:
+    BenchDataFolder folder_;
+    std::unique_ptr<ff::app::Program> program_;
+};
+
+void Count(benchmark::State& state, OpenInventory& game) {
+    state.counters["objects"] = static_cast<double>(game.engine().scene().ObjectCount());
+    state.counters["shelved"] =
+        static_cast<double>(InventorySceneManager::Instance()->InventoryFigureHolders.size());
+}
+
+// The shelves built afresh and the frame after, which also takes down the last build.
+void BM_InventoryOpening(benchmark::State& state) {
+    OpenInventory game(static_cast<int>(state.range(0)));
+    if (!game.ready()) {
+        state.SkipWithError("the inventory did not open");
+        return;
+    }
+    for (auto _ : state) {
+        InventorySceneManager::Instance()->SpawnInventory();
+        game.engine().Step();
+    }
+    Count(state, game);
+}
+BENCHMARK(BM_InventoryOpening)->Arg(10)->Arg(100)->Arg(1000)->Arg(5000)->Unit(
+    benchmark::kMicrosecond);
+
+void BM_InventorySteadyFrame(benchmark::State& state) {
+    OpenInventory game(static_cast<int>(state.range(0)));
+    if (!game.ready()) {
+        state.SkipWithError("the inventory did not open");
+        return;
+    }
+    for (auto _ : state) game.engine().Step();
+    Count(state, game);
+}
+BENCHMARK(BM_InventorySteadyFrame)->Arg(10)->Arg(100)->Arg(1000)->Arg(5000)->Unit(
+    benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
