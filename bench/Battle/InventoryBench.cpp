@@ -105,8 +105,12 @@ void BM_InventoryOpening(benchmark::State& state) {
     }
     Count(state, game);
 }
-BENCHMARK(BM_InventoryOpening)->Arg(10)->Arg(100)->Arg(1000)->Arg(5000)->Unit(
-    benchmark::kMicrosecond);
+BENCHMARK(BM_InventoryOpening)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_InventorySteadyFrame(benchmark::State& state) {
     OpenInventory game(static_cast<int>(state.range(0)));
@@ -117,8 +121,12 @@ void BM_InventorySteadyFrame(benchmark::State& state) {
     for (auto _ : state) game.engine().Step();
     Count(state, game);
 }
-BENCHMARK(BM_InventorySteadyFrame)->Arg(10)->Arg(100)->Arg(1000)->Arg(5000)->Unit(
-    benchmark::kMicrosecond);
+BENCHMARK(BM_InventorySteadyFrame)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

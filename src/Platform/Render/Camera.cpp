@@ -17,12 +17,19 @@ uint64_t g_nextOrder = 0;
 
 std::vector<Camera*> Camera::AllCameras() {
     std::vector<Camera*> out;
+    AllCameras(out);
+    return out;
+}
+
+void Camera::AllCameras(std::vector<Camera*>& out) {
+    out.clear();
     for (Camera* c : Registry::Items())
         if (c->IsActiveAndEnabled()) out.push_back(c);
-    std::stable_sort(out.begin(), out.end(), [](const Camera* a, const Camera* b) {
+    // The creation order breaks ties, so a plain sort keeps the order stable without the
+    // buffer stable_sort allocates.
+    std::sort(out.begin(), out.end(), [](const Camera* a, const Camera* b) {
         return a->depth_ != b->depth_ ? a->depth_ < b->depth_ : a->order_ < b->order_;
     });
-    return out;
 }
 
 Camera* Camera::main() {

@@ -29,6 +29,8 @@ class Camera : public Component {
 
     // Enabled cameras on active objects, by ascending depth (creation order for equal depth).
     static std::vector<Camera*> AllCameras();
+    // The same into `out`, which keeps its capacity: no allocation once it has grown.
+    static void AllCameras(std::vector<Camera*>& out);
     // The first enabled camera tagged "MainCamera", else the first enabled camera, else null.
     static Camera* main();
 

@@ -3,7 +3,9 @@
 #include <stb/stb_image_write.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <utility>
 
 #include "Platform/Engine/Application.h"
 #include "Platform/Engine/Debug.h"
@@ -32,6 +34,54 @@ struct DepthOf {
     Vector3 forward;
     float operator()(Vector3 p) const { return Vector3::Dot(p - position, forward); }
 };
+
+// The six planes of what a camera sees, taken from its view-projection matrix; a sphere wholly
+// behind one of them is out of view.
+class Frustum {
+  public:
+    explicit Frustum(const Matrix4x4& viewProjection) {
+        auto row = [&](int r) {
+            return Plane{viewProjection.m[0][r], viewProjection.m[1][r], viewProjection.m[2][r],
+                         viewProjection.m[3][r]};
+        };
+        const Plane x = row(0), y = row(1), z = row(2), w = row(3);
+        planes_ = {w + x, w - x, w + y, w - y, w + z, w - z};
+        for (Plane& p : planes_) p.Normalize();
+    }
+    bool Sees(Vector3 center, float radius) const {
+        for (const Plane& p : planes_)
+            if (p.a * center.x + p.b * center.y + p.c * center.z + p.d < -radius) return false;
+        return true;
+    }
+
+  private:
+    struct Plane {
+        float a, b, c, d;
+        Plane operator+(const Plane& o) const { return {a + o.a, b + o.b, c + o.c, d + o.d}; }
+        Plane operator-(const Plane& o) const { return {a - o.a, b - o.b, c - o.c, d - o.d}; }
+        void Normalize() {
+            const float length = std::sqrt(a * a + b * b + c * c);
+            if (length <= 0) return;
+            a /= length, b /= length, c /= length, d /= length;
+        }
+    };
+    std::array<Plane, 6> planes_{};
+};
+
+// Sorts `items` by a depth key, ties kept in the order they came; `keys` is scratch space that
+// keeps its capacity from frame to frame, so the sort allocates nothing once it has grown.
+template <class T, class Depth>
+void SortByDepth(std::vector<T*>& items, std::vector<std::pair<float, uint32_t>>& keys,
+                 bool farFirst, Depth&& depth) {
+    keys.clear();
+    for (uint32_t i = 0; i < items.size(); ++i)
+        keys.push_back({farFirst ? -depth(items[i]) : depth(items[i]), i});
+    std::sort(keys.begin(), keys.end());
+    static thread_local std::vector<T*> sorted;
+    sorted.clear();
+    for (const auto& key : keys) sorted.push_back(items[key.second]);
+    items.swap(sorted);
+}
 }  // namespace
 
 std::unique_ptr<Renderer> Renderer::Install(Engine& engine, RendererOptions options) {
@@ -83,8 +133,10 @@ void Renderer::RequestScreenshot(std::string path, uint64_t atFrame) {
 void Renderer::Assemble() {
     frame_.width = std::max(1, Screen::Width());
     frame_.height = std::max(1, Screen::Height());
-    auto cameras = Camera::AllCameras();
+    static std::vector<Camera*> cameras;
+    Camera::AllCameras(cameras);
     frame_.passes.resize(cameras.size());
+    static std::vector<std::pair<float, uint32_t>> keys;
 
     // Renderers that can draw this frame, found once for all cameras.
     static std::vector<MeshRenderer*> meshes;
@@ -108,14 +160,14 @@ void Renderer::Assemble() {
         pass.labels.clear();
         const uint32_t mask = cam->cullingMask();
         const DepthOf depth{pass.position, cam->transform().forward()};
+        const Frustum frustum(pass.projection * pass.view);
 
         for (MeshRenderer* r : meshes) {
             int layer = r->gameObject()->layer();
             if (!OnLayer(mask, layer)) continue;
             Bounds b = r->worldBounds();
             float radius = b.size().Length() * 0.5f;
-            float d = depth(b.center());
-            if (d + radius < cam->nearClipPlane() || d - radius > cam->farClipPlane()) continue;
+            if (!frustum.Sees(b.center(), radius)) continue;
             if (layer == Layers::FrontRender0)
                 pass.front.push_back(r);
             else if (r->sharedMaterial() && r->sharedMaterial()->IsTransparent())
@@ -123,13 +175,10 @@ void Renderer::Assemble() {
             else
                 pass.opaque.push_back(r);
         }
-        auto nearFirst = [&](MeshRenderer* a, MeshRenderer* b) {
-            return depth(a->transform().position()) < depth(b->transform().position());
-        };
-        std::stable_sort(pass.opaque.begin(), pass.opaque.end(), nearFirst);
-        std::stable_sort(pass.front.begin(), pass.front.end(), nearFirst);
-        std::stable_sort(pass.transparent.begin(), pass.transparent.end(),
-                         [&](MeshRenderer* a, MeshRenderer* b) { return nearFirst(b, a); });
+        auto depthOf = [&](const auto* item) { return depth(item->transform().position()); };
+        SortByDepth(pass.opaque, keys, false, depthOf);
+        SortByDepth(pass.front, keys, false, depthOf);
+        SortByDepth(pass.transparent, keys, true, depthOf);
 
         for (LineRenderer* l : internal::RenderRegistry<LineRenderer>::Items())
             if (l->IsActiveAndEnabled() && l->positionCount() >= 2 &&
@@ -143,9 +192,7 @@ void Renderer::Assemble() {
                 OnLayer(mask, t->gameObject()->layer()) &&
                 depth(t->transform().position()) > cam->nearClipPlane())
                 pass.labels.push_back(t);
-        std::stable_sort(pass.labels.begin(), pass.labels.end(), [&](TextMesh* a, TextMesh* b) {
-            return depth(a->transform().position()) > depth(b->transform().position());
-        });
+        SortByDepth(pass.labels, keys, true, depthOf);
     }
 
     frame_.overlay.Clear();

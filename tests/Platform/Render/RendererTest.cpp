@@ -53,12 +53,26 @@ TEST_F(RendererTest, LeavesOutWhatIsHiddenMaskedOrOutsideTheClipRange) {
     AddBox("disabled", {0, 0, 0})->SetEnabled(false);
     AddBox("behind", {0, 0, -30});
     AddBox("beyond far plane", {0, 0, 2000});
+    // In the clip range but beside the view: left, right, above, below.
+    for (Vector3 at :
+         {Vector3{-60, 0, 20}, Vector3{60, 0, 20}, Vector3{0, 60, 20}, Vector3{0, -60, 20}})
+        AddBox("beside", at);
     MeshRenderer* masked = AddBox("masked", {0, 0, 0});
     masked->gameObject()->SetLayer(3);
     cam->SetCullingMask(Camera::kEverything & ~(1u << 3));
     GameObject::Create("no mesh")->AddComponent<MeshRenderer>();
     engine.Step();
     EXPECT_EQ(Pass().opaque, (std::vector<MeshRenderer*>{shown}));
+}
+
+TEST_F(RendererTest, KeepsAMeshThatReachesIntoTheViewFromBesideIt) {
+    AddCamera();
+    // Its centre is out of view on the right; a big box still reaches in.
+    MeshRenderer* wide = AddBox("wide", {14, 0, 10});
+    wide->transform().SetLocalScale({20, 1, 1});
+    AddBox("small", {14, 0, 10});
+    engine.Step();
+    EXPECT_EQ(Pass().opaque, (std::vector<MeshRenderer*>{wide}));
 }
 
 TEST_F(RendererTest, EveryCameraGetsAPassByDepthWithItsOwnLayers) {
