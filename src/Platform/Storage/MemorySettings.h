@@ -19,6 +19,8 @@ class MemorySettings final : public ISettingsBackend {
 
     // The value under `key` with its type; null when absent. Valid until the next change.
     const Value* Lookup(std::string_view key) const;
+    // Every key changed inside the open scopes (with repeats); empty outside any scope.
+    std::vector<std::string> KeysChangedInScopes() const;
 
     int GetInt(std::string_view key, int defaultValue) override;
     void SetInt(std::string_view key, int value) override;

@@ -424,23 +424,23 @@ class SqliteSettings final : public ISettingsBackend {
     void BeginScope() override {
         cache_.BeginScope();
         if (depth_++ == 0) {
-            scopeKeys_.clear();
             scopeBroken_ = false;
             scopeDeletedAll_ = false;
         }
         if (!scopeBroken_ && !Step(savepoint_)) BreakScope();
     }
     void EndScope(bool commit) override {
-        cache_.EndScope(commit);
         --depth_;
         if (!scopeBroken_) {
             // A rollback undoes the writes but leaves the savepoint open; release closes it.
             if ((commit || Step(rollbackTo_)) && Step(release_)) {
+                cache_.EndScope(commit);
                 if (depth_ == 0 && HasUnsavedChanges()) SaveUnsaved();
                 return;
             }
-            BreakScope();
+            BreakScope();  // while the cache still knows what the scope wrote
         }
+        cache_.EndScope(commit);
         if (depth_ > 0) return;
         // The transaction of a broken scope is gone; what it wrote is in the cache (or was
         // undone there) and goes to the file as the cache holds it now.
@@ -469,7 +469,6 @@ class SqliteSettings final : public ISettingsBackend {
     // disk has room again nothing set in between is missing from the file.
     void Persist(std::string_view key) {
         if (depth_ > 0) {
-            scopeKeys_.emplace_back(key);
             if (scopeBroken_) {
                 unsaved_.emplace(key);
             } else if (const int rc = WriteFromCache(key); rc != SQLITE_DONE) {
@@ -535,7 +534,8 @@ class SqliteSettings final : public ISettingsBackend {
         sqlite3* db = connection_.db;
         if (!sqlite3_get_autocommit(db)) Exec(db, "ROLLBACK");
         scopeBroken_ = true;
-        for (const std::string& key : scopeKeys_) unsaved_.insert(key);
+        // The cache's undo logs of the open scopes name every key they wrote.
+        for (std::string& key : cache_.KeysChangedInScopes()) unsaved_.insert(std::move(key));
         if (scopeDeletedAll_) deleteAllUnsaved_ = true;
     }
 
@@ -567,12 +567,11 @@ class SqliteSettings final : public ISettingsBackend {
     Statement upsert_, delete_, deleteAll_, savepoint_, release_, rollbackTo_;
     MemorySettings cache_;
     std::set<std::string, std::less<>> unsaved_;  // keys whose cached value is not in the file
-    bool deleteAllUnsaved_ = false;       // the file still holds values that a DeleteAll removed
-    bool failing_ = false;                // the last write failed (logged once until one works)
-    int depth_ = 0;                       // open scopes
-    std::vector<std::string> scopeKeys_;  // keys written in the outermost open scope
-    bool scopeBroken_ = false;            // the open scope's transaction was ended by a fault
-    bool scopeDeletedAll_ = false;        // the open scope ran DeleteAll
+    bool deleteAllUnsaved_ = false;  // the file still holds values that a DeleteAll removed
+    bool failing_ = false;           // the last write failed (logged once until one works)
+    int depth_ = 0;                  // open scopes
+    bool scopeBroken_ = false;       // the open scope's transaction was ended by a fault
+    bool scopeDeletedAll_ = false;   // the open scope ran DeleteAll
 };
 
 }  // namespace
