@@ -16,6 +16,7 @@ ObjectId ObjectRegistry::Register(Object* object) {
         slots_.push_back({});
     }
     slots_[index].object = object;
+    slots_[index].destroyRequested = false;
     return {index, slots_[index].generation};
 }
 
@@ -24,6 +25,7 @@ void ObjectRegistry::Unregister(ObjectId id) {
     Slot& slot = slots_[id.index];
     if (slot.generation != id.generation) return;
     slot.object = nullptr;
+    slot.destroyRequested = false;
     ++slot.generation;
     freeSlots_.push_back(id.index);
 }

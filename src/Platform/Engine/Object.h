@@ -32,11 +32,24 @@ class ObjectRegistry {
         const Slot& slot = slots_[id.index];
         return slot.generation == id.generation ? slot.object : nullptr;
     }
+    // The same, and null once the object's destroy was asked for; reads the slot alone, not
+    // the object, so that a tween's target check per frame touches no scattered memory.
+    static Object* FindLive(ObjectId id) {
+        if (id.index == 0 || id.index >= slots_.size()) return nullptr;
+        const Slot& slot = slots_[id.index];
+        return slot.generation == id.generation && !slot.destroyRequested ? slot.object : nullptr;
+    }
+    static void MarkDestroyRequested(ObjectId id) {
+        if (id.index != 0 && id.index < slots_.size() &&
+            slots_[id.index].generation == id.generation)
+            slots_[id.index].destroyRequested = true;
+    }
 
   private:
     struct Slot {
         Object* object = nullptr;
         uint32_t generation = 1;
+        bool destroyRequested = false;  // a copy of the object's flag, beside the generation
     };
     // Constant-initialised (empty) so that no start-up order can find it unbuilt; slot 0
     // is added by the first registration and stays empty: index 0 means none.

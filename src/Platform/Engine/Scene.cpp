@@ -36,6 +36,7 @@ GameObject* Scene::CreateObject(std::string name, GameObject* parent) {
 void Scene::Destroy(Object* object) {
     if (!object || object->destroyRequested_) return;
     object->destroyRequested_ = true;
+    internal::ObjectRegistry::MarkDestroyRequested(object->Id());
     pendingIds_.push_back(object->Id());
 }
 

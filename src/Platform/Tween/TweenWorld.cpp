@@ -103,11 +103,6 @@ uint32_t World::NewTween(TweenKind kind, ObjectId target, float duration) {
     return slot;
 }
 
-Object* World::LiveTarget(const TweenHot& h) const {
-    Object* o = ObjectRegistry::Find(h.target);
-    return (o && !o->IsDestroyRequested()) ? o : nullptr;
-}
-
 void World::DiscardTween(uint32_t slot) {
     TweenHot& h = hot_[slot];
     if (!(h.flags & kAlive)) return;

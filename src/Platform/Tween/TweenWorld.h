@@ -225,7 +225,8 @@ class World {
     void RunOnUpdate(uint32_t slot, uint32_t generation);
     void FinishTween(uint32_t slot);  // fires OnComplete and frees the slot
     // The target if it lives and is not about to be destroyed, else null.
-    Object* LiveTarget(const TweenHot& h) const;
+    // Inline: the frame loop checks every bound tween's target through it.
+    static Object* LiveTarget(const TweenHot& h) { return ObjectRegistry::FindLive(h.target); }
     void DiscardTween(uint32_t slot);
     void FreeTween(uint32_t slot);
     void PinTween(uint32_t slot) { ++cold_[slot].pins; }
