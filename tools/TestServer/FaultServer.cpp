@@ -1,8 +1,11 @@
 #include "TestServer/FaultServer.h"
 #include "TestServer/HttplibTsan.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -205,6 +208,39 @@ struct FaultServer::Impl {
     }
 };
 
+namespace {
+
+// The HTTP library listens with a backlog of 5, built into its shared library. Eight clients
+// connecting at once overflow it, and each dropped connection attempt waits for the kernel's
+// SYN retry, a whole second. Calling listen() again on the bound socket raises the backlog;
+// the socket is found among the process's descriptors by its port.
+void RaiseListenBacklog(int port) {
+    constexpr int kBacklog = 1024;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+        int fd = -1;
+        try {
+            fd = std::stoi(entry.path().filename().string());
+        } catch (...) {
+            continue;
+        }
+        int listening = 0;
+        socklen_t size = sizeof listening;
+        if (getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &size) != 0 || !listening)
+            continue;
+        sockaddr_in address{};
+        socklen_t length = sizeof address;
+        if (getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
+            address.sin_family != AF_INET || ntohs(address.sin_port) != port)
+            continue;
+        if (listen(fd, kBacklog) != 0)
+            std::fprintf(stderr, "serve: cannot raise the listen backlog of port %d\n", port);
+        return;
+    }
+}
+
+}  // namespace
+
 FaultServer::FaultServer() = default;
 
 FaultServer::~FaultServer() {
@@ -244,6 +280,7 @@ bool FaultServer::Bind(FaultServerDef def) {
         port_ = 0;
         return false;
     }
+    RaiseListenBacklog(port_);
     return true;
 }
 
