@@ -191,6 +191,7 @@ class GLBackend final : public RenderBackend {
     void DrawOverlay(const DrawList2D& list, int width, int height);
     void FlushQuads(const Matrix4x4& viewProj, GLuint texture, int mode);
     void Evict();
+    void WarmUp();
 
     GLuint lit_ = 0, quad_ = 0;
     struct {
@@ -260,7 +261,119 @@ bool GLBackend::Initialize() {
     const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     const char* gpu = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     Debug::Log(std::string("GL: ") + (version ? version : "?") + " on " + (gpu ? gpu : "?"));
+    WarmUp();
     return glGetError() == GL_NO_ERROR;
+}
+
+// Drivers finish compiling a program only at its first draw, once for each set of states and
+// vertex and texture formats it meets (the software rasteriser takes tens of milliseconds for
+// each): drawing a triangle in every combination the frame uses, here at start-up, keeps that
+// out of the first frame that shows them. The window is cleared before anything is presented.
+void GLBackend::WarmUp() {
+    const Matrix4x4 identity = Matrix4x4::Identity();
+    glViewport(0, 0, 1, 1);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    // Meshes: the lit program with a mesh's vertex layout, opaque and see-through.
+    // Wound clockwise, like the scene's outward faces.
+    const Vector3 positions[3] = {{-1, -1, 0}, {0, 1, 0}, {1, -1, 0}};
+    const Vector3 normals[3] = {Vector3::Up(), Vector3::Up(), Vector3::Up()};
+    const Color colors[3] = {Color::White(), Color::White(), Color::White()};
+    const uint32_t triangle[3] = {0, 1, 2};
+    GLuint vao = 0, buffers[4];
+    glGenVertexArrays(1, &vao);
+    glGenBuffers(4, buffers);
+    glBindVertexArray(vao);
+    auto attribute = [](GLuint index, GLuint buffer, const void* data, GLsizeiptr size,
+                        GLint components) {
+        glBindBuffer(GL_ARRAY_BUFFER, buffer);
+        glBufferData(GL_ARRAY_BUFFER, size, data, GL_STATIC_DRAW);
+        glEnableVertexAttribArray(index);
+        glVertexAttribPointer(index, components, GL_FLOAT, GL_FALSE, 0, nullptr);
+    };
+    attribute(0, buffers[0], positions, sizeof positions, 3);
+    attribute(1, buffers[1], normals, sizeof normals, 3);
+    attribute(2, buffers[2], colors, sizeof colors, 4);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[3]);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof triangle, triangle, GL_STATIC_DRAW);
+    glUseProgram(lit_);
+    glUniformMatrix4fv(litU_.model, 1, GL_FALSE, identity.Data());
+    glUniformMatrix4fv(litU_.viewProj, 1, GL_FALSE, identity.Data());
+    const float normalMat[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    glUniformMatrix3fv(litU_.normalMat, 1, GL_FALSE, normalMat);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);
+    for (bool seeThrough : {false, true}) {
+        if (seeThrough) {
+            glEnable(GL_BLEND);
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE,
+                                GL_ONE_MINUS_SRC_ALPHA);
+        } else {
+            glDisable(GL_BLEND);
+        }
+        glDepthMask(seeThrough ? GL_FALSE : GL_TRUE);
+        for (int lit : {1, 0}) {
+            glUniform1i(litU_.lit, lit);
+            glDrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_INT, nullptr);
+        }
+    }
+    glBindVertexArray(0);
+    glDeleteBuffers(4, buffers);
+    glDeleteVertexArrays(1, &vao);
+
+    // Scene quads (lines, particles, labels) with and without the depth test, plain and with a
+    // smooth texture like the font atlas; then the overlay with and without a clip.
+    GLuint smooth = 0;
+    const uint8_t pixels[16] = {255, 255, 255, 255, 255, 255, 255, 255,
+                                255, 255, 255, 255, 255, 255, 255, 255};
+    glGenTextures(1, &smooth);
+    glBindTexture(GL_TEXTURE_2D, smooth);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    auto quadTriangle = [this] {
+        for (const Vector3& p : {Vector3{-1, -1, 0}, Vector3{1, -1, 0}, Vector3{0, 1, 0}})
+            quads_.push_back({p.x, p.y, p.z, 0, 0, 255, 255, 255, 255});
+        for (uint32_t i = 0; i < 3; ++i) quadIndices_.push_back(i);
+    };
+    glDisable(GL_CULL_FACE);  // after the see-through meshes: blending on, depth not written
+    for (bool depthTest : {true, false}) {
+        if (depthTest)
+            glEnable(GL_DEPTH_TEST);
+        else
+            glDisable(GL_DEPTH_TEST);
+        for (GLuint texture : {white_, smooth})
+            for (int mode : {0, 1}) {
+                quadTriangle();
+                FlushQuads(identity, texture, mode);
+            }
+    }
+    glDepthMask(GL_TRUE);
+    DrawList2D overlay;
+    overlay.AddRect({0, 0, 1, 1}, Color::White());
+    overlay.AddImage({0, 0, 1, 1}, nullptr, Color::White());
+    DrawOverlay(overlay, 1, 1);
+    overlay.Clear();
+    overlay.PushClip({0, 0, 1, 1});
+    overlay.AddRect({0, 0, 1, 1}, Color::White());
+    overlay.PopClip();
+    DrawOverlay(overlay, 1, 1);
+    glDeleteTextures(1, &smooth);
+    // The default font's atlas, which labels and the UI draw from, uploaded with its mipmaps.
+    if (const std::shared_ptr<Font> font = Font::Default(); font && font->IsValid())
+        TextureFor(font->atlas());
+
+    glEnable(GL_CULL_FACE);
+    glDisable(GL_SCISSOR_TEST);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glFinish();
 }
 
 GLBackend::~GLBackend() {
