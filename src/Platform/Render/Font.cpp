@@ -281,13 +281,27 @@ float Font::MeasureWidth(std::string_view text, float pixelSize) const {
 std::vector<std::string> Font::WrapLines(std::string_view text, float pixelSize,
                                          float wrapWidth) const {
     std::vector<std::string> lines;
+    WrapLines(text, pixelSize, wrapWidth, lines);
+    return lines;
+}
+
+void Font::WrapLines(std::string_view text, float pixelSize, float wrapWidth,
+                     std::vector<std::string>& lines) const {
+    size_t count = 0;
+    auto emit = [&](std::string_view line) {
+        if (count < lines.size())
+            lines[count].assign(line);
+        else
+            lines.emplace_back(line);
+        ++count;
+    };
     size_t start = 0;
     while (start <= text.size()) {
         size_t end = text.find('\n', start);
         std::string_view para =
             text.substr(start, end == std::string_view::npos ? text.npos : end - start);
         if (wrapWidth <= 0 || MeasureWidth(para, pixelSize) <= wrapWidth) {
-            lines.emplace_back(para);
+            emit(para);
         } else {
             // Greedy: take words while they fit; a single word wider than the line stays whole.
             std::string line;
@@ -299,7 +313,7 @@ std::vector<std::string> Font::WrapLines(std::string_view text, float pixelSize,
                 std::string candidate =
                     line.empty() ? std::string(word) : line + " " + std::string(word);
                 if (!line.empty() && MeasureWidth(candidate, pixelSize) > wrapWidth) {
-                    lines.push_back(line);
+                    emit(line);
                     line = std::string(word);
                 } else {
                     line = std::move(candidate);
@@ -307,12 +321,12 @@ std::vector<std::string> Font::WrapLines(std::string_view text, float pixelSize,
                 if (space == para.npos) break;
                 pos = space + 1;
             }
-            lines.push_back(line);
+            emit(line);
         }
         if (end == std::string_view::npos) break;
         start = end + 1;
     }
-    return lines;
+    lines.resize(count);
 }
 
 void Font::LayoutLine(std::string_view text, float pixelSize, float x, float y,

@@ -53,6 +53,10 @@ class Font {
     // Lines split at '\n' and, when `wrapWidth` > 0, at spaces to fit that width.
     std::vector<std::string> WrapLines(std::string_view utf8, float pixelSize,
                                        float wrapWidth) const;
+    // The same into `lines`, reusing its strings: no allocation when the lines are as long
+    // as last time (a label drawn every frame).
+    void WrapLines(std::string_view utf8, float pixelSize, float wrapWidth,
+                   std::vector<std::string>& lines) const;
 
     // Appends the quads of one line starting at (x, y) on its baseline.
     void LayoutLine(std::string_view utf8, float pixelSize, float x, float y,

@@ -682,13 +682,14 @@ void GLBackend::DrawQuads(const CameraPass& pass) {
     FlushQuads(viewProj, white_, 1);
 
     static std::vector<GlyphQuad> glyphs;
+    static std::vector<std::string> lines;
     for (TextMesh* label : pass.labels) {
         const Font& font = *label->font();
         if (!font.IsValid()) continue;
         constexpr float kPixels = 64.0f;
         float lineHeight = font.LineHeight(kPixels);
         float scale = label->characterSize() / lineHeight * label->transform().lossyScale().y;
-        auto lines = font.WrapLines(label->text(), kPixels, 0);
+        font.WrapLines(label->text(), kPixels, 0, lines);
         float boxWidth = 0;
         for (const auto& l : lines) boxWidth = std::max(boxWidth, font.MeasureWidth(l, kPixels));
         float boxHeight = lineHeight * lines.size();
@@ -735,8 +736,8 @@ void GLBackend::DrawOverlay(const DrawList2D& list, int width, int height) {
     glUniform1i(quadU_.mode, 0);
     glActiveTexture(GL_TEXTURE0);
     // Textures first: uploading binds them, which must not happen between the draws.
-    std::vector<GLuint> ids;
-    ids.reserve(list.commands().size());
+    static std::vector<GLuint> ids;  // keeps its capacity: no allocation in a steady frame
+    ids.clear();
     for (const auto& cmd : list.commands()) ids.push_back(TextureFor(cmd.texture));
     glBindVertexArray(overlayVao_);
     glBindBuffer(GL_ARRAY_BUFFER, overlayVbo_);
