@@ -1,8 +1,10 @@
-// The inventory headless with 10 to 5,000 owned figures: opening it (the shelves built and the
-// frame that follows) and a steady frame of it. Both should follow what the camera can see,
-// not the size of the collection.
+// The inventory with 10 to 5,000 owned figures: opening it (the shelves built and the frame
+// that follows) and a steady frame of it, headless, and its frame rate and peak memory in a
+// window (run under Xvfb with DISPLAY set; skipped without a display). All should follow what
+// the camera can see, not the size of the collection.
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -43,7 +45,7 @@ class BenchDataFolder {
 // with the inventory phase open.
 class OpenInventory {
   public:
-    explicit OpenInventory(int figures) {
+    explicit OpenInventory(int figures, bool headless = true) {
         ff::Debug::SetStandardErrorEnabled(false);
         ff::Directories::Configure(folder_.path());
         ff::Settings::UseBackend(ff::MakeMemorySettings());
@@ -64,6 +66,7 @@ class OpenInventory {
         ff::app::ProgramOptions options;
         options.seed = 3;
         options.startFramework = false;
+        options.headless = headless;
         program_ = ff::app::Program::Start(options, error);
         if (!program_) return;
         program_->engine().RunFrames(2);
@@ -80,6 +83,7 @@ class OpenInventory {
                InventorySceneManager::Instance();
     }
     ff::Engine& engine() { return program_->engine(); }
+    bool windowed() { return program_ && program_->runtime().IsWindowed(); }
 
   private:
     BenchDataFolder folder_;
@@ -127,6 +131,33 @@ BENCHMARK(BM_InventorySteadyFrame)
     ->Arg(1000)
     ->Arg(5000)
     ->Unit(benchmark::kMicrosecond);
+
+void BM_InventoryFrameWindow(benchmark::State& state) {
+    OpenInventory game(static_cast<int>(state.range(0)), /*headless=*/false);
+    if (!game.windowed()) {
+        state.SkipWithError("no display: run under Xvfb (DISPLAY=:99)");
+        return;
+    }
+    if (!game.ready()) {
+        state.SkipWithError("the inventory did not open");
+        return;
+    }
+    for (auto _ : state) game.engine().Step();
+    Count(state, game);
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["peak_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+BENCHMARK(BM_InventoryFrameWindow)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0)
+    ->UseRealTime();
 
 }  // namespace
 
