@@ -11,7 +11,7 @@ Transform* Transform::parent() const {
 
 Vector3 Transform::position() const {
     Transform* p = parent();
-    return p ? p->LocalToWorldMatrix().MultiplyPoint3x4(localPosition_) : localPosition_;
+    return p ? p->World().MultiplyPoint3x4(localPosition_) : localPosition_;
 }
 
 Quaternion Transform::rotation() const {
@@ -26,18 +26,28 @@ Vector3 Transform::lossyScale() const {
 
 void Transform::SetPosition(Vector3 worldPosition) {
     Transform* p = parent();
-    localPosition_ = p ? p->WorldToLocalMatrix().MultiplyPoint3x4(worldPosition) : worldPosition;
+    SetLocalPosition(p ? p->WorldToLocalMatrix().MultiplyPoint3x4(worldPosition) : worldPosition);
 }
 
 void Transform::SetRotation(Quaternion worldRotation) {
     Transform* p = parent();
-    localRotation_ = (p ? p->rotation().Inverse() * worldRotation : worldRotation).Normalized();
+    SetLocalRotation(p ? p->rotation().Inverse() * worldRotation : worldRotation);
 }
 
-Matrix4x4 Transform::LocalToWorldMatrix() const {
-    Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
-    Transform* p = parent();
-    return p ? p->LocalToWorldMatrix() * local : local;
+const Matrix4x4& Transform::World() const {
+    if (!worldValid_) {
+        Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
+        Transform* p = parent();
+        world_ = p ? p->World() * local : local;
+        worldValid_ = true;
+    }
+    return world_;
+}
+
+void Transform::MarkMoved() {
+    if (!worldValid_) return;
+    worldValid_ = false;
+    for (GameObject* child : owner_->children()) child->transform().MarkMoved();
 }
 
 void Transform::LookAt(Vector3 worldTarget, Vector3 up) {

@@ -1,6 +1,7 @@
 #pragma once
-// Position, rotation and scale of a game object, local to its parent; world values are
-// derived from the chain of parents on each read, so they never go stale.
+// Position, rotation and scale of a game object, local to its parent. The world matrix is
+// derived from the chain of parents and kept until this transform or one above it changes
+// (or the object moves to another parent): a scene that stands still computes none again.
 
 #include "Platform/Engine/Math.h"
 
@@ -19,10 +20,19 @@ class Transform {
     Quaternion localRotation() const { return localRotation_; }
     Vector3 localScale() const { return localScale_; }
     Vector3 localEulerAngles() const { return localRotation_.EulerAngles(); }
-    void SetLocalPosition(Vector3 p) { localPosition_ = p; }
-    void SetLocalRotation(Quaternion q) { localRotation_ = q.Normalized(); }
-    void SetLocalScale(Vector3 s) { localScale_ = s; }
-    void SetLocalEulerAngles(Vector3 e) { localRotation_ = Quaternion::Euler(e); }
+    void SetLocalPosition(Vector3 p) {
+        localPosition_ = p;
+        MarkMoved();
+    }
+    void SetLocalRotation(Quaternion q) {
+        localRotation_ = q.Normalized();
+        MarkMoved();
+    }
+    void SetLocalScale(Vector3 s) {
+        localScale_ = s;
+        MarkMoved();
+    }
+    void SetLocalEulerAngles(Vector3 e) { SetLocalRotation(Quaternion::Euler(e)); }
 
     Vector3 position() const;
     Quaternion rotation() const;
@@ -40,7 +50,7 @@ class Transform {
     Vector3 up() const { return rotation() * Vector3::Up(); }
     Vector3 right() const { return rotation() * Vector3::Right(); }
 
-    Matrix4x4 LocalToWorldMatrix() const;
+    Matrix4x4 LocalToWorldMatrix() const { return World(); }
     Matrix4x4 WorldToLocalMatrix() const { return LocalToWorldMatrix().Inverse(); }
     Vector3 TransformPoint(Vector3 local) const {
         return LocalToWorldMatrix().MultiplyPoint3x4(local);
@@ -57,8 +67,18 @@ class Transform {
     }
     void LookAt(Vector3 worldTarget, Vector3 up = Vector3::Up());
 
+    // Drops the kept world matrix of this transform and of everything below it; the object
+    // tree calls it when the object moves to another parent.
+    void MarkMoved();
+
   private:
+    const Matrix4x4& World() const;
+
     GameObject* owner_;
+    // A kept matrix is valid only while every transform above it keeps one too, so marking
+    // stops at the first transform that holds none.
+    mutable Matrix4x4 world_;
+    mutable bool worldValid_ = false;
     Vector3 localPosition_{};
     Quaternion localRotation_{};
     Vector3 localScale_{1, 1, 1};

@@ -1,3 +1,5 @@
+#include <functional>
+
 #include "EngineFixture.h"
 
 namespace ff::testing {
@@ -87,6 +89,65 @@ TEST_F(HierarchyTest, WorldTransformDerivesFromParents) {
     EXPECT_NEAR(q.x, 3, 1e-5);
     EXPECT_NEAR(q.z, 0, 1e-5);
     EXPECT_NEAR(a1->transform().position().x, 3, 1e-4);
+}
+
+// World matrices are kept between reads: every change above a transform, made after its
+// world value was read, must show in the next read.
+TEST_F(HierarchyTest, WorldValuesFollowEveryChangeAboveThemAfterTheyWereRead) {
+    // The world matrix of `o` from its locals alone, walking the parents afresh.
+    const std::function<Matrix4x4(GameObject*)> fresh = [&](GameObject* o) {
+        const Transform& t = o->transform();
+        Matrix4x4 local = Matrix4x4::TRS(t.localPosition(), t.localRotation(), t.localScale());
+        return o->parent() ? fresh(o->parent()) * local : local;
+    };
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const std::vector<Change> changes = {
+        {"root moved",
+         [&] {
+             root->transform().SetLocalPosition({4, 5, 6});
+         }},
+        {"root turned",
+         [&] {
+             root->transform().Rotate({0, 30, 0});
+         }},
+        {"root scaled",
+         [&] {
+             root->transform().SetLocalScale({1, 3, 1});
+         }},
+        {"a placed in the world",
+         [&] {
+             a->transform().SetPosition({-2, 1, 0});
+         }},
+        {"a turned in the world",
+         [&] {
+             a->transform().SetEulerAngles({10, 20, 30});
+         }},
+        {"a1 looks at a point",
+         [&] {
+             a1->transform().LookAt({9, 9, 9});
+         }},
+        {"a moved under b", [&] { a->SetParent(b, false); }},
+        {"b moved",
+         [&] {
+             b->transform().Translate({0, 0, 7});
+         }},
+        {"a back to the top", [&] { a->SetParent(nullptr, true); }},
+    };
+    a1->transform().SetLocalPosition({0, 1, 2});
+    b->transform().SetLocalPosition({0, -3, 1});  // so that moving under b moves
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        for (GameObject* o : {root, a, a1, b}) o->transform().position();  // kept now
+        change.apply();
+        for (GameObject* o : {root, a, a1, b}) {
+            const Vector3 kept = o->transform().position();
+            const Vector3 expected = fresh(o).MultiplyPoint3x4({0, 0, 0});
+            EXPECT_NEAR((kept - expected).Length(), 0, 1e-4) << o->name();
+        }
+    }
 }
 
 // A programmer's mistake: debug builds stop on it, release builds log it and change nothing.
