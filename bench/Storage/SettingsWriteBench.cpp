@@ -90,6 +90,10 @@ void TimeEachWrite(benchmark::State& state, const std::string& name, Write&& wri
     double median = latencies.Percentile(0.5);
     state.counters["median_us"] = median;
     state.counters["p99_us"] = latencies.Percentile(0.99);
+    state.counters["max_us"] = latencies.Percentile(1.0);
+    // Writes that held the caller for more than a millisecond (a stall of the frame).
+    state.counters["over_1ms"] = static_cast<double>(std::count_if(
+        latencies.us.begin(), latencies.us.end(), [](double us) { return us > 1000; }));
     Medians()[name] = median;
 }
 
