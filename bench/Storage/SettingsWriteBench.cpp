@@ -76,16 +76,32 @@ std::map<std::string, double>& Medians() {
     return medians;
 }
 
+// Writes the game makes in a level, after which the scene load folds the store's journal in.
+constexpr int64_t kWritesPerLevel = 100;
+
+// Times each write; with `levelEnds`, a checkpoint after every kWritesPerLevel writes, as the
+// game runs it at a level's end, timed apart from the writes.
 template <class Write>
-void TimeEachWrite(benchmark::State& state, const std::string& name, Write&& write) {
-    Latencies latencies;
+void TimeEachWrite(benchmark::State& state, const std::string& name, Write&& write,
+                   bool levelEnds = false) {
+    Latencies latencies, checkpoints;
     int64_t n = 0;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         write(n);
         auto end = std::chrono::steady_clock::now();
         latencies.us.push_back(std::chrono::duration<double, std::micro>(end - start).count());
-        ++n;
+        if (levelEnds && ++n % kWritesPerLevel == 0) {
+            state.PauseTiming();
+            auto begin = std::chrono::steady_clock::now();
+            ff::Settings::Checkpoint();
+            checkpoints.us.push_back(
+                std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - begin)
+                    .count());
+            state.ResumeTiming();
+        } else if (!levelEnds) {
+            ++n;
+        }
     }
     double median = latencies.Percentile(0.5);
     state.counters["median_us"] = median;
@@ -94,6 +110,10 @@ void TimeEachWrite(benchmark::State& state, const std::string& name, Write&& wri
     // Writes that held the caller for more than a millisecond (a stall of the frame).
     state.counters["over_1ms"] = static_cast<double>(std::count_if(
         latencies.us.begin(), latencies.us.end(), [](double us) { return us > 1000; }));
+    if (!checkpoints.us.empty()) {
+        state.counters["level_end_checkpoint_median_us"] = checkpoints.Percentile(0.5);
+        state.counters["level_end_checkpoint_max_us"] = checkpoints.Percentile(1.0);
+    }
     Medians()[name] = median;
 }
 
@@ -122,9 +142,9 @@ void BM_SqliteSetInt(benchmark::State& state) {
     ScratchDir dir;
     const auto keys = KeyNames();
     if (!dir.ok() || !OpenStore(state, dir, keys)) return;
-    TimeEachWrite(state, "SetInt", [&](int64_t n) {
-        ff::Settings::SetInt(keys[(n * 7) % kKeys], static_cast<int>(n));
-    });
+    TimeEachWrite(
+        state, "SetInt",
+        [&](int64_t n) { ff::Settings::SetInt(keys[(n * 7) % kKeys], static_cast<int>(n)); }, true);
     ff::Settings::UseBackend(nullptr);
 }
 
@@ -132,8 +152,9 @@ void BM_SqliteSetString(benchmark::State& state) {
     ScratchDir dir;
     const auto keys = KeyNames();
     if (!dir.ok() || !OpenStore(state, dir, keys)) return;
-    TimeEachWrite(state, "SetString",
-                  [&](int64_t n) { ff::Settings::SetString(keys[(n * 7) % kKeys], TextValue(n)); });
+    TimeEachWrite(
+        state, "SetString",
+        [&](int64_t n) { ff::Settings::SetString(keys[(n * 7) % kKeys], TextValue(n)); }, true);
     ff::Settings::UseBackend(nullptr);
 }
 
@@ -151,12 +172,15 @@ void BM_SqlitePurchase(benchmark::State& state) {
     ScratchDir dir;
     const auto keys = KeyNames();
     if (!dir.ok() || !OpenStore(state, dir, keys)) return;
-    TimeEachWrite(state, transaction ? "PurchaseTransaction" : "PurchaseSingle", [&](int64_t n) {
-        if (!transaction) return WritePurchase(keys, n);
-        ff::Settings::Transaction purchase;
-        WritePurchase(keys, n);
-        purchase.Commit();
-    });
+    TimeEachWrite(
+        state, transaction ? "PurchaseTransaction" : "PurchaseSingle",
+        [&](int64_t n) {
+            if (!transaction) return WritePurchase(keys, n);
+            ff::Settings::Transaction purchase;
+            WritePurchase(keys, n);
+            purchase.Commit();
+        },
+        true);
     ff::Settings::UseBackend(nullptr);
 }
 

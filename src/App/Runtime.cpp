@@ -3,6 +3,7 @@
 #include "Platform/Input/Input.h"
 #include "Platform/Physics/Physics.h"
 #include "Platform/Render/Renderer.h"
+#include "Platform/Storage/Settings.h"
 #include "Platform/Tween/Tween.h"
 #include "Platform/UI/EventSystem.h"
 #include "Platform/Window/Window.h"
@@ -43,6 +44,13 @@ std::unique_ptr<Runtime> Runtime::Start(Engine& engine, const RuntimeOptions& op
         runtime->systems_.push_back(
             engine.AddSystem(FrameStage::Render, [window] { window->PumpEvents(); }));
     }
+    // A scene load ends a level: the store's journal is folded in then, not during play.
+    runtime->systems_.push_back(
+        engine.AddSystem(FrameStage::Render, [loads = SceneManager::LoadCount()]() mutable {
+            if (SceneManager::LoadCount() == loads) return;
+            loads = SceneManager::LoadCount();
+            Settings::Checkpoint();
+        }));
     runtime->hapticFlash_ = ShowHapticPulsesAsBorderFlash();
     runtime->unsavedNotice_ = ShowUnsavedProgressNotice();
     return runtime;

@@ -61,6 +61,9 @@ void Settings::DeleteKey(std::string_view key) {
 void Settings::DeleteAll() {
     WithBackend([&](ISettingsBackend& b) { b.DeleteAll(); });
 }
+void Settings::Checkpoint() {
+    WithBackend([](ISettingsBackend& b) { b.Checkpoint(); });
+}
 bool Settings::HasUnsavedChanges() {
     return WithBackend([](ISettingsBackend& b) { return b.HasUnsavedChanges(); });
 }

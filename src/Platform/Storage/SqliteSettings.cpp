@@ -377,6 +377,7 @@ class SqliteSettings final : public ISettingsBackend {
             (rc = release_.Prepare(db, "RELEASE scope")) ||
             (rc = rollbackTo_.Prepare(db, "ROLLBACK TO scope")))
             return rc;
+        if (int rc = LeaveCheckpointsToTheOwner()) return rc;
         return CopyRows(db, cache_);
     }
 
@@ -453,7 +454,37 @@ class SqliteSettings final : public ISettingsBackend {
 
     bool HasUnsavedChanges() override { return deleteAllUnsaved_ || !unsaved_.empty(); }
 
+    void Checkpoint() override {
+        // Inside a transaction the WAL does not hold all of it yet; the next quiet moment will.
+        if (depth_ > 0 || !wal_) return;
+        if (int rc = sqlite3_wal_checkpoint_v2(connection_.db, "main", SQLITE_CHECKPOINT_PASSIVE,
+                                               nullptr, nullptr);
+            rc != SQLITE_OK)
+            Debug::LogWarning(Describe(path_, rc, sqlite3_errmsg(connection_.db)) +
+                              " The journal is folded in later.");
+    }
+
   private:
+    // SQLite folds the WAL into the file inside the commit that takes it past its mark: a
+    // copy of every page and two syncs, milliseconds on the frame that saves. The owner calls
+    // Checkpoint() at quiet moments instead; the mark stays only as a far backstop for a run
+    // that never has one, and after a checkpoint the WAL file is cut back to a small size.
+    static constexpr int kBackstopPages = 20000;           // about 80 MB of journal
+    static constexpr int kJournalKeptBytes = 1024 * 1024;  // what a reset WAL keeps on disk
+
+    int LeaveCheckpointsToTheOwner() {
+        std::string mode;
+        if (int rc = Exec(connection_.db, "PRAGMA journal_mode", &mode)) return rc;
+        wal_ = mode == "wal";
+        if (!wal_) return SQLITE_OK;
+        if (int rc =
+                Exec(connection_.db,
+                     ("PRAGMA wal_autocheckpoint = " + std::to_string(kBackstopPages)).c_str()))
+            return rc;
+        return Exec(connection_.db,
+                    ("PRAGMA journal_size_limit = " + std::to_string(kJournalKeptBytes)).c_str());
+    }
+
     // Runs a statement without bindings; false (logged) when it fails.
     bool Step(const Statement& statement) {
         Use use(statement);
@@ -572,6 +603,7 @@ class SqliteSettings final : public ISettingsBackend {
     int depth_ = 0;                  // open scopes
     bool scopeBroken_ = false;       // the open scope's transaction was ended by a fault
     bool scopeDeletedAll_ = false;   // the open scope ran DeleteAll
+    bool wal_ = false;               // the file runs in WAL mode (it has checkpoints)
 };
 
 }  // namespace

@@ -456,6 +456,36 @@ TEST(SqliteSettingsTest, WriteFailingMidSessionKeepsTheSessionGoing) {
     EXPECT_FALSE(store->HasKey("big" + std::to_string(kWrites - 1)));
 }
 
+// Writes leave the journal to grow during play; a checkpoint at a quiet moment folds it into
+// the file and cuts it back, and every value written before and after is kept.
+TEST(SqliteSettingsTest, CheckpointFoldsTheJournalInAndEveryWriteStays) {
+    TempDir dir;
+    const std::string path = dir / "settings.db";
+    const std::string wal = path + "-wal";
+    auto store = OpenSqliteSettings(path, nullptr);
+    ASSERT_TRUE(store);
+    constexpr int kWrites = 3000;  // more than SQLite's own mark of 1,000 pages
+    for (int i = 0; i < kWrites; ++i) store->SetInt("Key" + std::to_string(i % 50), i);
+    const auto grown = std::filesystem::file_size(wal);
+    EXPECT_GT(grown, 2000u * 4096u);  // no checkpoint inside a write
+
+    store->BeginScope();
+    store->SetInt("InScope", 1);
+    store->Checkpoint();  // inside a transaction: left for later, the transaction goes on
+    store->EndScope(true);
+    store->Checkpoint();
+    store->SetInt("After", 7);  // the folded journal starts again from its beginning
+    EXPECT_LE(std::filesystem::file_size(wal), 1024u * 1024u + 64u * 1024u);
+    store.reset();
+
+    auto reopened = OpenSqliteSettings(path, nullptr);
+    ASSERT_TRUE(reopened);
+    for (int k = 0; k < 50; ++k)
+        EXPECT_EQ(reopened->GetInt("Key" + std::to_string(k), -1), kWrites - 50 + k);
+    EXPECT_EQ(reopened->GetInt("InScope", 0), 1);
+    EXPECT_EQ(reopened->GetInt("After", 0), 7);
+}
+
 TEST(SqliteSettingsTest, OneStorePerFileAtATime) {
     TempDir dir;
     std::string path = dir / "settings.db";
