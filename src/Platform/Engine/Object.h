@@ -23,6 +23,8 @@ struct ObjectId {
 
 namespace internal {
 class ObjectRegistry {
+    struct Slot;
+
   public:
     static ObjectId Register(Object* object);
     static void Unregister(ObjectId id);
@@ -38,6 +40,28 @@ class ObjectRegistry {
         if (id.index == 0 || id.index >= slots_.size()) return nullptr;
         const Slot& slot = slots_[id.index];
         return slot.generation == id.generation && !slot.destroyRequested ? slot.object : nullptr;
+    }
+    // FindLive over the slots as they are now, for a loop that creates no object between two
+    // look-ups (a new object can move the slots): the loop keeps the view in registers.
+    class LiveView {
+      public:
+        Object* Find(ObjectId id) const {
+            if (id.index == 0 || id.index >= size_) return nullptr;
+            const Slot& slot = slots_[id.index];
+            return slot.generation == id.generation && !slot.destroyRequested ? slot.object
+                                                                              : nullptr;
+        }
+
+      private:
+        friend class ObjectRegistry;
+        const Slot* slots_ = nullptr;
+        size_t size_ = 0;
+    };
+    static LiveView View() {
+        LiveView view;
+        view.slots_ = slots_.data();
+        view.size_ = slots_.size();
+        return view;
     }
     static void MarkDestroyRequested(ObjectId id) {
         if (id.index != 0 && id.index < slots_.size() &&

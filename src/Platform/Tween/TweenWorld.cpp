@@ -307,10 +307,15 @@ void World::KillAll(bool complete) {
 void World::Advance(float deltaTime, float unscaledDeltaTime) {
     ++walkDepth_;
     // Tweens and sequences made during this walk are beyond `n` and start next frame.
-    size_t n = activeList_.size();
+    const size_t n = activeList_.size();
+    // The lists and the object slots, as they are until the next call that can run the game's
+    // code (a callback may start tweens or create objects, which can move all three).
+    const ActiveRef* refs = activeList_.data();
+    TweenHot* hot = hot_.data();
+    ObjectRegistry::LiveView targets = ObjectRegistry::View();
     for (size_t i = 0; i < n; ++i) {
-        ActiveRef ref = activeList_[i];
-        TweenHot& h = hot_[ref.slot];
+        const ActiveRef ref = refs[i];
+        TweenHot& h = hot[ref.slot];
         if (h.generation != ref.generation) continue;
         const uint8_t flags = h.flags;
         const float step = (flags & kUnscaled) ? unscaledDeltaTime : deltaTime;
@@ -319,7 +324,7 @@ void World::Advance(float deltaTime, float unscaledDeltaTime) {
         constexpr uint8_t kFastMask = kAlive | kInSequence | kStarted | kHasUpdate | kPlainFloat;
         if ((flags & kFastMask) == (kAlive | kStarted | kPlainFloat)) {
             const float t = h.elapsed + step;
-            if (t >= 0 && t < h.duration && (!(flags & kBound) || LiveTarget(h))) {
+            if (t >= 0 && t < h.duration && (!(flags & kBound) || targets.Find(h.target))) {
                 h.elapsed = t;
                 const float p = t * h.rate;
                 // The default ease inline; the rest through the switch.
@@ -330,6 +335,9 @@ void World::Advance(float deltaTime, float unscaledDeltaTime) {
         }
         if ((flags & (kAlive | kInSequence)) != kAlive) continue;
         StepTween(ref.slot, step);
+        refs = activeList_.data();
+        hot = hot_.data();
+        targets = ObjectRegistry::View();
     }
     size_t m = activeSequenceList_.size();
     for (size_t i = 0; i < m; ++i) {
