@@ -106,6 +106,36 @@ TEST_F(TweenTest, CallbacksMayKillAndMakeTweens) {
     EXPECT_EQ(a->transform().localScale(), Vector3::One() * 3.0f);
 }
 
+// A callback in the middle of a frame's walk that starts many tweens and creates many objects
+// (moving the tween lists and the object slots to new memory): the tweens after it in the same
+// walk still step, and their targets are still checked right.
+TEST_F(TweenTest, TweensLaterInTheWalkStepAfterACallbackGrewEveryList) {
+    // Past the pool reserved at start-up, so the pool and the object slots move.
+    constexpr int kMade = 2 * kDefaultTweenCapacity;
+    std::vector<GameObject*> made;
+    GameObject* first = Make("First");
+    Tween::Move(first->transform(), {1, 0, 0}, 2 * kStep).OnComplete([&] {
+        for (int i = 0; i < kMade; ++i) {
+            made.push_back(Make("Made"));
+            Tween::Move(made.back()->transform(), {1, 1, 1}, 10.0f);
+        }
+    });
+    GameObject* later = Make("Later");
+    GameObject* gone = Make("Gone");
+    float plain = 0;
+    Tween::Float(later, &plain, 8.0f, 8 * kStep).SetEase(Ease::Linear);
+    float ofGone = 0;
+    Tween::Float(gone, &ofGone, 8.0f, 8 * kStep).SetEase(Ease::Linear);
+    Frames(1);  // every tween started
+    ff::Destroy(gone);
+    Frames(1);  // the first ends and its callback grows the lists before the others step
+    ASSERT_EQ(made.size(), static_cast<size_t>(kMade));
+    EXPECT_FLOAT_EQ(plain, 2.0f);
+    EXPECT_FLOAT_EQ(ofGone, 1.0f);  // its target went: it stopped where it was
+    Frames(1);
+    EXPECT_FLOAT_EQ(plain, 3.0f);
+}
+
 TEST_F(TweenTest, CompleteFromInsideACompleteCallbackFinishesBoth) {
     GameObject* o = Make();
     std::vector<std::string> order;
