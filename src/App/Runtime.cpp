@@ -1,5 +1,6 @@
 #include "App/Runtime.h"
 
+#include "Platform/Audio/Audio.h"
 #include "Platform/Input/Input.h"
 #include "Platform/Physics/Physics.h"
 #include "Platform/Render/Renderer.h"
@@ -19,7 +20,9 @@ namespace ff::app {
 //   AdvanceTweens  3. tweens
 //   FixedStep      4. physics, once per fixed step
 //   Render         5. draw the frame (headless: build nothing to show)
-//                  6. window events, after the frame is shown, for the next frame to sample
+//                  6. sound: the samples of the frame's real time, mixed and handed to the
+//                     sound device when there is a window
+//                  7. window events, after the frame is shown, for the next frame to sample
 std::unique_ptr<Runtime> Runtime::Start(Engine& engine, const RuntimeOptions& options) {
     std::unique_ptr<Runtime> runtime(new Runtime());
     if (!options.headless)
@@ -39,6 +42,7 @@ std::unique_ptr<Runtime> Runtime::Start(Engine& engine, const RuntimeOptions& op
         render.present = [window] { window->Present(); };
     }
     runtime->renderer_ = Renderer::Install(engine, std::move(render));
+    runtime->systems_.push_back(AudioMixer::Install(engine, window != nullptr));
     if (window) {
         window->PumpEvents();  // what arrived while opening is sampled in the first frame
         runtime->systems_.push_back(

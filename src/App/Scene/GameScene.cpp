@@ -20,6 +20,7 @@
 #include "Game/Flow/TouchManager.h"
 #include "Game/Meta/CurrencyManager.h"
 #include "Game/Meta/HapticManager.h"
+#include "Game/Meta/SoundManager.h"
 #include "Game/Meta/TutorialManager.h"
 #include "Platform/Render/Render.h"
 
@@ -57,6 +58,7 @@ Managers BuildManagers(Scene& scene, GameObject* canvas, SceneNames& names) {
     GameObject* managers = scene.CreateObject("Managers");
     managers->AddComponent<TovinTools::TouchManager>();
     managers->AddComponent<HapticManager>();
+    managers->AddComponent<SoundManager>();
     Managers built;
     built.tutorial = managers->AddComponent<TutorialManager>();
     built.inventory = managers->AddComponent<FigureInventoryManager>();

@@ -2,6 +2,7 @@
 
 // Sections: shared pieces / start and play / the end screen / the world rank view.
 
+#include "App/Scene/SoundSwitch.h"
 #include "App/Scene/Widgets.h"
 #include "Game/Battle/FightGameplayManager.h"
 #include "Game/Flow/TouchManager.h"
@@ -69,6 +70,7 @@ UIGameStart* BuildStart(Scene& scene, GameObject* root) {
     banner->AddComponent<Image>()->SetColor(kPanelColor);
     start->levelNoText =
         MakeLabel(scene, "LevelNoText", banner, "", {0.5f, 0.5f}, {}, {320, 100}, 64);
+    BuildSoundSwitch(scene, s);
     return start;
 }
 

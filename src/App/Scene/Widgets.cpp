@@ -1,5 +1,6 @@
 #include "App/Scene/Widgets.h"
 
+#include "Game/Meta/SoundManager.h"
 #include "Platform/Sdk/TestAdOverlay.h"
 
 namespace ff::app {
@@ -54,6 +55,7 @@ Button* MakeButton(Scene& scene, const std::string& name, GameObject* parent,
     object->AddComponent<Image>()->SetColor(def.color);
     auto* button = object->AddComponent<Button>();
     if (onClick) button->onClick().AddListener(std::move(onClick));
+    button->onClick().AddListener([] { SoundManager::Play(SoundEffect::Tap); });
     const std::string labelName = def.labelName.empty() ? name + " Label" : def.labelName;
     Text* text =
         MakeLabel(scene, labelName, object, label, {0.5f, 0.5f}, {}, def.size, def.fontSize);

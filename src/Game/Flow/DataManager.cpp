@@ -78,6 +78,13 @@ void DataManager::SetVibration(bool value) {
     SetFlag(K::Vibration, value);
 }
 
+bool DataManager::Sound() {
+    return GetFlag(K::Sound, true);
+}
+void DataManager::SetSound(bool value) {
+    SetFlag(K::Sound, value);
+}
+
 std::string DataManager::PlayerName() {
     return Settings::GetString(K::PlayerName, "YOU");
 }

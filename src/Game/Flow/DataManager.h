@@ -55,6 +55,8 @@ class DataManager {
     static void SetIsRepairTutorialCompleted(bool value);
     static bool Vibration();
     static void SetVibration(bool value);
+    static bool Sound();  // the sound switch; kept by ResetPlayerData, as a device setting
+    static void SetSound(bool value);
     static std::string PlayerName();
     static void SetPlayerName(std::string_view value);
     static int WorldWideRank();
