@@ -58,7 +58,10 @@ Managers BuildManagers(Scene& scene, GameObject* canvas, SceneNames& names) {
     GameObject* managers = scene.CreateObject("Managers");
     managers->AddComponent<TovinTools::TouchManager>();
     managers->AddComponent<HapticManager>();
-    managers->AddComponent<SoundManager>();
+    managers->AddComponent<SoundManager>()->GamePhase = [] {
+        GamePlayManager* game = GamePlayManager::Instance();
+        return game ? game->CurrentGamePhaseNo : 0;
+    };
     Managers built;
     built.tutorial = managers->AddComponent<TutorialManager>();
     built.inventory = managers->AddComponent<FigureInventoryManager>();
@@ -147,6 +150,7 @@ void BuildGameScene(Scene& scene, GameContent content) {
     auto* game = controller->AddComponent<GamePlayManager>();
     ConnectStages(stages, *game);
     game->NoAvailableFigureErrorInfoTextObject = names["NoAvailableFigureNotice"];
+    game->OnLevelEnd.AddListener(&SoundManager::LevelEnded);
 
     FigureInventoryManager& inventory = *managers.inventory;
     FightGameplayManager* fight = game->FightGameplayManager.Get();

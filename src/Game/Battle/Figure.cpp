@@ -7,6 +7,7 @@
 #include "Game/Flow/DataManager.h"
 #include "Game/Flow/Utility.h"
 #include "Game/Meta/HapticManager.h"
+#include "Game/Meta/SoundManager.h"
 #include "Game/Meta/TutorialManager.h"
 #include "Platform/Tween/Tween.h"
 
@@ -127,6 +128,7 @@ void Figure::PlacementedToAMapSlot(::MapSlot& slot) {
             if (!self || !at) return;
             BattleEffects::Spawn(self->Fight.placementParticle,
                                  at->transform().position() + ff::Vector3::Up());
+            SoundManager::Play(SoundEffect::PlaceFigure);
             Haptic(ff::HapticKind::MediumImpact, 0.0f);
             self->ShowCanvas(true);
         });
@@ -153,6 +155,7 @@ void Figure::Attack(Figure& target) {
 }
 
 void Figure::LandBlow(ff::Handle<Figure> target, int targetsPower, int selfPower) {
+    SoundManager::Play(SoundEffect::MeleeHit);
     Haptic(ff::HapticKind::HeavyImpact, kHitHaptic);
     // A target that fell to another blow meanwhile is not there to hit, nor to hit back.
     const bool landed = Exists(target.Get()) && !target->IsDied;
@@ -165,6 +168,7 @@ void Figure::LandBlow(ff::Handle<Figure> target, int targetsPower, int selfPower
 }
 
 void RangerFigure::Attack(Figure& target) {
+    SoundManager::Play(SoundEffect::Shot);
     const int selfPower = Power;
     const ff::GameObject* from = MissleSpawnPos.Get() ? MissleSpawnPos.Get() : gameObject();
     ff::Handle<Figure> self = this;
@@ -225,6 +229,7 @@ void Figure::ApplyDecrease(int decreaseValue) {
 }
 
 ff::Routine Figure::CounterDamage(int decreaseValue) {
+    SoundManager::Play(SoundEffect::CounterHit);
     ff::Handle<ff::GameObject> label;
     ff::TextMesh* power = PowerText.Get();
     if (DecreaseTextTemplate && power) {
@@ -252,6 +257,7 @@ ff::Routine Figure::CounterDamage(int decreaseValue) {
 void Figure::Die() {
     if (IsDied) return;
     Haptic(ff::HapticKind::MediumImpact, kHitHaptic);
+    SoundManager::Play(SoundEffect::FigureBreak);
     IsDied = true;
     ff::Tween::Kill(transform());
     ::MapSlot* slot = MapSlot.Get();

@@ -15,6 +15,7 @@
 #include "Game/Flow/Utility.h"
 #include "Game/Meta/CurrencyManager.h"
 #include "Game/Meta/HapticManager.h"
+#include "Game/Meta/SoundManager.h"
 #include "Game/Meta/TutorialManager.h"
 #include "Platform/Physics/Physics.h"
 #include "Platform/Tween/Tween.h"
@@ -284,6 +285,7 @@ void InventorySceneManager::MoveCamera(ff::Vector3 position, ff::Quaternion rota
 void InventorySceneManager::AFigureHolderSelected(InventoryFigureHolder& figureHolder) {
     if (SelectedFigureHolder) return;
     Haptic(HapticManager::HapticType::MediumImpact);
+    SoundManager::Play(SoundEffect::Tap);
     TutorialManager* tutorial = TutorialManager::Instance();
     if (tutorial && tutorial->IsInTutorial) {
         tutorial->NextTutorialStep();
@@ -437,6 +439,7 @@ void InventorySceneManager::Repair() {
     Haptic(HapticManager::HapticType::MediumImpact);
     selected->SetIsDead(false);
     PlayEffect(RepairParticleTemplate);
+    SoundManager::Play(SoundEffect::Repair);
     if (selected->Figure) ff::Destroy(selected->Figure->gameObject());
     selected->Initialize(selected->ID, selected->FigureTemplateID, selected->FigurePower);
     SetShown(InViewRepairButtonsGroup, false);
@@ -529,6 +532,7 @@ void InventorySceneManager::PowerUp(std::optional<int> powerLimit) {
     inventory->SaveFigurePower(selected->ID, power);
     if (InViewPowerText) InViewPowerText->SetText("Power: " + std::to_string(power));
     PlayEffect(PowerUpParticleTemplate);
+    SoundManager::Play(SoundEffect::PowerUp);
     RefreshPrices(power);
 }
 

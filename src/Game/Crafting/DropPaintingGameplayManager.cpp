@@ -7,6 +7,7 @@
 #include "Game/Crafting/FigureSO.h"
 #include "Game/Flow/GamePlayManager.h"
 #include "Game/Meta/HapticManager.h"
+#include "Game/Meta/SoundManager.h"
 #include "Game/Meta/TutorialManager.h"
 #include "Platform/Physics/Physics.h"
 #include "Platform/Render/Camera.h"
@@ -94,6 +95,7 @@ void DropPaintingGameplayManager::OnTouchBegan(const TovinTools::TouchInput& tou
     auto* pot = hit.gameObject->GetComponent<ColorDropPalette>();
     if (!pot) return;
     Haptic(HapticType::MediumImpact);
+    SoundManager::Play(SoundEffect::Tap);
     pot->Selected();
     ff::Transform& drop = ColorDrop->transform();
     drop.SetPosition(hit.point);
@@ -157,6 +159,7 @@ void DropPaintingGameplayManager::OnTouchEnded(const TovinTools::TouchInput& tou
     if (completed_) return;  // paint now would never be saved
     Vector3 point;
     PaintableFigurePart* part = PartUnder(AimPoint(touch.ScreenPosition), point);
+    SoundManager::Play(SoundEffect::ColorDrop);
     if (!part) return;
     Haptic(HapticType::MediumImpact);
     const auto& group = InZoomMode() ? part->ConnectedPartsForInZoomMode : part->ConnectedParts;

@@ -4,6 +4,7 @@
 
 #include "Game/Meta/CurrencyManager.h"
 #include "Game/Meta/HapticManager.h"
+#include "Game/Meta/SoundManager.h"
 #include "Platform/Render/Camera.h"
 #include "Platform/Tween/Tween.h"
 
@@ -107,6 +108,7 @@ void FigurePackageOpeningGameplayManager::FigurePackageCompleted() {
     FigurePackage* package = CurrentFigurePackage.Get();
     if (!package || !package->IsOpened) return;
     if (CurrencyManager* currency = CurrencyManager::Instance()) currency->HideMainCurrencyGroup();
+    SoundManager::Play(SoundEffect::PackageTear);
     SetActive(package->BackgroundGlowParticleObject, false);
     SetActive(PackageOpeningBackground, false);
     SetActive(UIPanel, false);

@@ -14,6 +14,7 @@
 #include "Game/Flow/Utility.h"
 #include "Game/Meta/CurrencyManager.h"
 #include "Game/Meta/HapticManager.h"
+#include "Game/Meta/SoundManager.h"
 #include "Game/Meta/TutorialManager.h"
 #include "Platform/Engine/Application.h"
 #include "Platform/Physics/Physics.h"
@@ -160,6 +161,7 @@ void FigurePackageShoppingManager::OnTouchBegan(const TovinTools::TouchInput& to
 
 void FigurePackageShoppingManager::SelectHolder(CardHolder& holder) {
     Haptic(HapticType::LightImpact);
+    SoundManager::Play(SoundEffect::Tap);
     SetActive(CardHolderSelectingPanel, false);
     SetActive(CardHolderSelectedPanel, true);
     if (CardHolder* previous = SelectedCardHolder.Get()) previous->UnSelected();
@@ -358,6 +360,7 @@ void FigurePackageShoppingManager::FlipFrontPackage(float direction) {
     FigurePackage* front = SelectedFigurePackage.Get();
     if (!holder || !front) return;
     Haptic(HapticType::MediumImpact);
+    SoundManager::Play(SoundEffect::PackageFlip);
     std::erase(holder->FigurePackages, SelectedFigurePackage);
     holder->UpdateOrder();
     // The next one can be flipped or taken at once, while this one slides to the back.
@@ -413,6 +416,7 @@ void FigurePackageShoppingManager::SelectFigurePackage() {
     const std::string id =
         RecordPurchase(*inventory, *package->FigureSO, isBuyingWithRewarded_ ? 0 : price);
     if (id.empty()) return;
+    SoundManager::Play(SoundEffect::Purchase);
     IsActive = false;
     game->CurrentFigureSO = package->FigureSO;
     game->CurrentFigureID = id;

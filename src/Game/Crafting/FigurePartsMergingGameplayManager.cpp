@@ -9,6 +9,7 @@
 #include "Game/Crafting/PaintingFigure.h"
 #include "Game/Flow/GamePlayManager.h"
 #include "Game/Meta/HapticManager.h"
+#include "Game/Meta/SoundManager.h"
 #include "Game/Meta/TutorialManager.h"
 #include "Platform/Physics/Physics.h"
 #include "Platform/Render/Camera.h"
@@ -229,6 +230,7 @@ bool FigurePartsMergingGameplayManager::CheckPossibleMergeMatches(MergeableFigur
             StartRoutine(Snap(child, slot, parent, part));
         }
     }
+    SoundManager::Play(SoundEffect::PartThrow);
     if (!connected && byTouch) ThrowPart(*part);
     if (!dragging) CurrentMergeableFigurePart = nullptr;
     return connected;
@@ -283,6 +285,7 @@ ff::Routine FigurePartsMergingGameplayManager::Snap(ff::Handle<MergeableFigurePa
 
     child->gameObject()->SetActive(false);
     slot->SetActive(true);
+    SoundManager::Play(SoundEffect::PartSnap);
     for (const auto& attached : parent->ConnectedParts)
         if (attached)
             if (GameObject* shown = FindSlot(*parent, attached->gameObject()->name()))

@@ -5,6 +5,7 @@
 #include "Game/Crafting/FigureSO.h"
 #include "Game/Flow/GamePlayManager.h"
 #include "Game/Meta/HapticManager.h"
+#include "Game/Meta/SoundManager.h"
 #include "Game/Meta/TutorialManager.h"
 #include "Platform/Physics/Physics.h"
 #include "Platform/Render/Camera.h"
@@ -238,6 +239,7 @@ void FigurePosingGameplayManager::CheckIfSelectedHoldObjectReachedToTarget() {
 }
 
 ff::Routine FigurePosingGameplayManager::CompletePose(ff::Handle<FigurePose> pose) {
+    SoundManager::Play(SoundEffect::PoseLock);
     Haptic(HapticType::MediumImpact);
     if (pose->HoldObject) pose->HoldObject->SetActive(false);
     ShowGuide(*pose, false);

@@ -4,6 +4,7 @@
 
 #include "Game/Crafting/FigurePartsMergingGameplayManager.h"
 #include "Game/Crafting/FigurePose.h"
+#include "Game/Meta/SoundManager.h"
 #include "Platform/Tween/Tween.h"
 
 namespace {
@@ -79,6 +80,7 @@ void MergeableFigurePart::Update() {
         if (stage->CurrentMergeableFigurePart) {
             CanCheckSelfMatch = true;
         } else if (!stage->CheckPossibleMergeMatches(this, false)) {
+            SoundManager::Play(SoundEffect::PartLand);
             if (ff::RigidBody* body = Rb.Get()) {
                 ff::Vector3 v = (preview + kTrayOffset - position) * kSelfCheckSpeed;
                 v.y = std::fabs(v.y);

@@ -5,6 +5,7 @@
 
 #include "Game/Flow/DataManager.h"
 #include "Game/Flow/Utility.h"
+#include "Game/Meta/SoundManager.h"
 #include "Platform/UI/Canvas.h"
 
 namespace {
@@ -141,6 +142,7 @@ void CurrencyManager::SpawnCurrencyEffect(ff::Vector3 effectSpawnPos, int value,
 }
 
 void CurrencyManager::CreditCoin(int value, bool inGame) {
+    SoundManager::Play(SoundEffect::Coins);
     if (inGame) {
         InGameCurrencyTextValue += static_cast<float>(value);
         UpdateInGameCurrencyText();

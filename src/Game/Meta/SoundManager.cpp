@@ -1,7 +1,6 @@
 #include "Game/Meta/SoundManager.h"
 
 #include "Game/Flow/DataManager.h"
-#include "Game/Flow/GamePlayManager.h"
 #include "Platform/Storage/Directories.h"
 
 namespace {
@@ -102,8 +101,7 @@ void SoundManager::PlayEffect(SoundEffect effect) {
 
 SoundMusic SoundManager::MusicForNow() const {
     if (fightDecided_) return SoundMusic::None;
-    const GamePlayManager* game = GamePlayManager::Instance();
-    return game && game->CurrentGamePhaseNo == kFightPhase ? SoundMusic::Fight : SoundMusic::Shop;
+    return GamePhase && GamePhase() == kFightPhase ? SoundMusic::Fight : SoundMusic::Shop;
 }
 
 void SoundManager::Update() {

@@ -5,6 +5,7 @@
 // does nothing while no manager is in the scene (tests of a single stage).
 
 #include <array>
+#include <functional>
 
 #include "Game/Flow/SceneSingleton.h"
 #include "Platform/Audio/Audio.h"
@@ -54,7 +55,13 @@ class SoundManager : public ff::Component, public SceneSingleton<SoundManager> {
     static bool IsSoundOn();
     static void SetSoundOn(bool on);
 
+    // The phase in play, set by the scene (the phase controller sits above this folder); the
+    // fight's loop plays in phase 4, the shop's in every other.
+    std::function<int()> GamePhase;
+
     void PlayEffect(SoundEffect effect);
+    // The level's end, which the scene connects to the phase controller: the win or the loss.
+    static void LevelEnded(bool isWin) { Play(isWin ? SoundEffect::Win : SoundEffect::Loss); }
     SoundMusic CurrentMusic() const { return music_; }
     // The file stem of each effect under content/sounds/ ("win" for Win).
     static const char* EffectFileName(SoundEffect effect);
