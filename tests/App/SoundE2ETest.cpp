@@ -1,0 +1,186 @@
+// The game's sound end to end: the real program headless, whose mixer runs on the engine's
+// clock with no device, read block by block as the frames mix them.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "App/Program.h"
+#include "App/Scene/SoundSwitch.h"
+#include "Consent/SettingsStoreConsentStatusData.h"
+#include "Game/Fenmoor/InGameAdsManager.h"
+#include "Game/Flow/GamePlayManager.h"
+#include "Game/Meta/SoundManager.h"
+#include "Kit/Velkit.h"
+#include "Platform/Android/Android.h"
+#include "Platform/Audio/Audio.h"
+#include "Platform/Sdk/GameAnalytics.h"
+#include "Platform/Sdk/TestAdOverlay.h"
+#include "Platform/Storage/Directories.h"
+#include "Platform/Storage/Settings.h"
+#include "Platform/UI/UI.h"
+#include "Support/PastTheTutorial.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool Silent(std::span<const int16_t> block) {
+    return std::all_of(block.begin(), block.end(), [](int16_t s) { return s == 0; });
+}
+
+class SoundE2ETest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        data_ = fs::temp_directory_path() /
+                ("ff_sound_e2e_" + std::to_string(::getpid()) + "_" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(data_);
+        fs::create_directories(data_);
+    }
+    void TearDown() override {
+        program_.reset();
+        ff::SceneManager::Reset();
+        ff::Settings::UseBackend(nullptr);
+        ff::android::Java::SetBridge(nullptr);
+        ff::Audio::Reset();
+        std::error_code ignored;
+        fs::remove_all(data_, ignored);
+    }
+
+    // Starts the program on the settings file of the data folder, as a player's start does.
+    void Launch() {
+        ff::Directories::Configure(data_.string());
+        ff::Settings::UseBackend(nullptr);
+        std::string error;
+        auto store = ff::OpenSqliteSettings(ff::Settings::SettingsFilePath(), &error);
+        ASSERT_TRUE(store) << error;
+        ff::Settings::UseBackend(std::move(store));
+        test_support::MarkTutorialDone();
+        // Consent given before, so that no privacy popup holds the sound at the start.
+        using Orvane::ConsentType;
+        for (ConsentType type :
+             {ConsentType::PrivacyPolicy, ConsentType::Analytics, ConsentType::Profiling,
+              ConsentType::Over16YearsOld, ConsentType::AdvertisingIdentifier})
+            ff::Settings::SetInt(Orvane::SettingsStoreConsentStatusData::StatusKey(type), 1);
+        ff::Settings::SetInt("VELKIT_FIRST_SESSION", 0);
+        ff::sdk::GameAnalytics::Install(nullptr);
+        ff::android::Java::SetBridge(nullptr);
+        ff::SceneManager::Reset();
+        ff::app::ProgramOptions options;
+        options.seed = 5;
+        program_ = ff::app::Program::Start(options, error);
+        ASSERT_TRUE(program_) << error;
+        ASSERT_FALSE(ff::Audio::IsPaused());
+        Run(30);  // the scene up and its music started
+    }
+    void Restart() {
+        program_.reset();
+        Launch();
+    }
+    void Run(int frames) { program_->engine().RunFrames(frames); }
+    ff::AudioMixer& Mixer() { return ff::AudioMixer::Main(); }
+    const ff::SoundClip& Clip(const std::string& name) {
+        const ff::SoundClip* clip = Mixer().Clip(Mixer().FindClip(name));
+        EXPECT_NE(clip, nullptr) << name;
+        static const ff::SoundClip none;
+        return clip ? *clip : none;
+    }
+    // True when any block of the next `frames` frames holds a sound.
+    bool HeardOver(int frames) {
+        bool heard = false;
+        for (int i = 0; i < frames; ++i) {
+            program_->engine().Step();
+            heard = heard || !Silent(Mixer().LastMix());
+        }
+        return heard;
+    }
+    ff::Button* SoundSwitch() {
+        ff::GameObject* object = ff::Engine::Current().scene().Find("SoundSwitch");
+        return object ? object->GetComponent<ff::Button>() : nullptr;
+    }
+    std::string SoundSwitchLabel() {
+        ff::GameObject* object = ff::Engine::Current().scene().Find("SoundSwitchLabel");
+        ff::Text* text = object ? object->GetComponent<ff::Text>() : nullptr;
+        return text ? text->text() : "";
+    }
+
+    fs::path data_;
+    std::unique_ptr<ff::app::Program> program_;
+};
+
+TEST_F(SoundE2ETest, TheShopLoopPlaysAndTheWinSoundPlaysAtTheWinAlone) {
+    Launch();
+    EXPECT_TRUE(Mixer().IsClipPlaying(Mixer().FindClip("music_shop")));
+    EXPECT_TRUE(HeardOver(10)) << "the shop's loop is heard";
+
+    GamePlayManager::Instance()->LevelCompleted();
+    program_->engine().Step();
+    // The fight's music stops for the jingle: the first block is the win sound itself.
+    const ff::SoundClip& win = Clip("win");
+    std::span<const int16_t> block = Mixer().LastMix();
+    ASSERT_FALSE(block.empty());
+    ASSERT_GE(win.samples.size(), block.size());
+    EXPECT_TRUE(std::equal(block.begin(), block.end(), win.samples.begin()));
+    EXPECT_FALSE(Mixer().IsClipPlaying(Mixer().FindClip("music_shop")));
+}
+
+TEST_F(SoundE2ETest, NothingIsHeardWhileAnInterstitialIsUpAndTheSoundComesBackAfter) {
+    // Every opportunity passes the pacing, so the first request shows an ad.
+    std::ofstream(data_ / "remote_config.json") << nlohmann::json{
+        {"INTERSTITIALS_ACTIVE", "true"},
+        {"INTERSTITIAL_AD_FREQUENCY_INTERVAL", "1"},
+        {"INTERSTITIAL_AD_INTERVAL_DEPENDENCY", "OR"}}.dump();
+    std::ofstream(data_ / "test_sdks.json")
+        << nlohmann::json{{"mediation", {{"interstitialSeconds", 2}, {"loadDelaySeconds", 0.5}}}}
+               .dump();
+    Launch();
+    auto ready = [] {
+        return kit::Velkit::InitializationComplete() &&
+               kit::Velkit::IsInterstitialReady("FightEnd");
+    };
+    for (int i = 0; i < 60 * 30 && !ready(); ++i) program_->engine().Step();
+    ASSERT_TRUE(ready()) << "no interstitial became ready";
+
+    ASSERT_TRUE(HeardOver(5)) << "the shop's loop is heard before the ad";
+    int closed = 0;
+    InGameAdsManager::Instance()->ShowFightEndInter(
+        "FightEnd", [&] { ++closed; }, [] {});
+    ASSERT_NE(ff::sdk::TestAdOverlay::Current(), nullptr);
+    SoundManager::Play(SoundEffect::Coins);  // asked for under the ad: not heard either
+    EXPECT_FALSE(HeardOver(60)) << "a sound was heard under the interstitial";
+    EXPECT_TRUE(Mixer().IsClipPlaying(Mixer().FindClip("music_shop"))) << "paused, not stopped";
+
+    for (int i = 0; i < 60 * 5 && closed == 0; ++i) program_->engine().Step();
+    ASSERT_EQ(closed, 1);
+    EXPECT_TRUE(HeardOver(10)) << "the kit's answer resumes the sound";
+}
+
+TEST_F(SoundE2ETest, TheSoundSwitchMutesEverythingAndHoldsAcrossARestart) {
+    Launch();
+    ASSERT_NE(SoundSwitch(), nullptr);
+    EXPECT_EQ(SoundSwitchLabel(), ff::app::kSoundOnLabel);
+    SoundSwitch()->Click();
+    EXPECT_EQ(SoundSwitchLabel(), ff::app::kSoundOffLabel);
+    EXPECT_FALSE(HeardOver(10));
+
+    Restart();
+    EXPECT_FALSE(SoundManager::IsSoundOn());
+    EXPECT_EQ(SoundSwitchLabel(), ff::app::kSoundOffLabel);
+    SoundManager::Play(SoundEffect::Purchase);
+    EXPECT_FALSE(HeardOver(30)) << "muted before the restart, heard after it";
+    EXPECT_TRUE(Mixer().IsClipPlaying(Mixer().FindClip("music_shop")));
+
+    SoundSwitch()->Click();
+    EXPECT_EQ(SoundSwitchLabel(), ff::app::kSoundOnLabel);
+    EXPECT_TRUE(HeardOver(10));
+}
+
+}  // namespace
