@@ -118,6 +118,9 @@ class SoundE2ETest : public ::testing::Test {
 
 TEST_F(SoundE2ETest, TheShopLoopPlaysAndTheWinSoundPlaysAtTheWinAlone) {
     Launch();
+    for (int i = 0; i < int(SoundEffect::Count); ++i)
+        EXPECT_NE(Mixer().FindClip(SoundManager::EffectFileName(SoundEffect(i))), ff::kNoClip)
+            << "no sound for effect " << i;
     EXPECT_TRUE(Mixer().IsClipPlaying(Mixer().FindClip("music_shop")));
     EXPECT_TRUE(HeardOver(10)) << "the shop's loop is heard";
 
