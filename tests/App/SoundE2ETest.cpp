@@ -135,6 +135,23 @@ TEST_F(SoundE2ETest, TheShopLoopPlaysAndTheWinSoundPlaysAtTheWinAlone) {
     EXPECT_FALSE(Mixer().IsClipPlaying(Mixer().FindClip("music_shop")));
 }
 
+TEST_F(SoundE2ETest, TheFightHasItsOwnLoopAndAnEffectAskedForTwiceAtOnceStartsOnce) {
+    Launch();
+    GamePlayManager::Instance()->ChangeGamePhase(SoundManager::kFightPhase);
+    Run(240);
+    ASSERT_EQ(GamePlayManager::Instance()->CurrentGamePhaseNo, SoundManager::kFightPhase);
+    EXPECT_TRUE(Mixer().IsClipPlaying(Mixer().FindClip("music_fight")));
+    EXPECT_FALSE(Mixer().IsClipPlaying(Mixer().FindClip("music_shop")));
+
+    const int before = Mixer().ActiveVoices();
+    SoundManager::Play(SoundEffect::Coins);
+    SoundManager::Play(SoundEffect::Coins);
+    EXPECT_EQ(Mixer().ActiveVoices(), before + 1);
+    Run(int(SoundManager::kRepeatGap * 60) + 1);
+    SoundManager::Play(SoundEffect::Coins);
+    EXPECT_EQ(Mixer().ActiveVoices(), before + 2) << "after the gap it starts again";
+}
+
 TEST_F(SoundE2ETest, NothingIsHeardWhileAnInterstitialIsUpAndTheSoundComesBackAfter) {
     // Every opportunity passes the pacing, so the first request shows an ad.
     std::ofstream(data_ / "remote_config.json") << nlohmann::json{
