@@ -9,11 +9,11 @@ namespace ff::app {
 void BuildSoundSwitch(Scene& scene, GameObject* startScreen) {
     ButtonDef def;
     def.anchor = {0.0f, 1.0f};
-    def.position = {200, -215};
-    def.size = {340, 90};
+    def.position = {200, -205};
+    def.size = {340, 80};
     def.color = Color(0.1f, 0.12f, 0.18f, 0.85f);
     def.labelColor = Color::FromHex(0xF5F5F5);
-    def.fontSize = 46;
+    def.fontSize = 44;
     def.labelName = "SoundSwitchLabel";
     Button* button = MakeButton(scene, "SoundSwitch", startScreen,
                                 SoundManager::IsSoundOn() ? kSoundOnLabel : kSoundOffLabel, def);
