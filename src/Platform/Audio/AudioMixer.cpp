@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 
 #include "Platform/Audio/Audio.h"
@@ -64,13 +65,13 @@ ClipId AudioMixer::AddClip(SoundClip clip) {
 }
 
 ClipId AudioMixer::LoadClip(const std::string& path) {
+    const ClipId known = FindClip(std::filesystem::path(path).stem().string());
+    if (known != kNoClip) return known;
     WavReadResult read = ReadWavFile(path);
     if (!read.ok) {
         Debug::LogError("Audio: " + read.error);
         return kNoClip;
     }
-    const ClipId known = FindClip(read.clip.name);
-    if (known != kNoClip) return known;
     return AddClip(std::move(read.clip));
 }
 

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "Platform/Audio/Audio.h"
@@ -143,13 +147,22 @@ TEST_F(AudioMixerTest, LoudSumsAreClampedAndBadValuesRefused) {
     EXPECT_FALSE(mixer.IsPlaying(mixer.Play(42)));
 }
 
-TEST_F(AudioMixerTest, AClipLoadedTwiceIsReadOnceAndAMissingFileIsNoClip) {
-    const std::string path = std::string(FF_TEST_CONTENT_DIR) + "/sounds/tap.wav";
-    const ClipId first = mixer.LoadClip(path);
+TEST_F(AudioMixerTest, AClipLoadedTwiceIsReadOnceAndABadFileIsNoClip) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("ff_mixer_load_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path tap = folder / "tap.wav";
+    std::filesystem::copy_file(std::string(FF_TEST_CONTENT_DIR) + "/sounds/tap.wav", tap);
+    const ClipId first = mixer.LoadClip(tap.string());
     ASSERT_NE(first, kNoClip);
-    EXPECT_EQ(mixer.LoadClip(path), first);
+    // A scene rebuilt at every level asks again: the clip it has, without reading the file.
+    std::ofstream(tap, std::ios::trunc) << "no longer a sound";
+    EXPECT_EQ(mixer.LoadClip(tap.string()), first);
     EXPECT_EQ(mixer.FindClip("tap"), first);
-    EXPECT_EQ(mixer.LoadClip(std::string(FF_TEST_CONTENT_DIR) + "/sounds/none.wav"), kNoClip);
+    EXPECT_EQ(mixer.LoadClip((folder / "none.wav").string()), kNoClip);
+    std::ofstream(folder / "broken.wav") << "RIFF";
+    EXPECT_EQ(mixer.LoadClip((folder / "broken.wav").string()), kNoClip);
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace
