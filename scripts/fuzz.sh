@@ -26,7 +26,7 @@ done
 all_targets=(input_recording touch_script json remote_config animation_json color_record
              phase_table figure_kind battle_content framework_config asset_record asset_bundle
              property_list promo_answer shop_content inventory_shelves settings_store image
-             house_ad desktop_files tutorial_content)
+             house_ad desktop_files tutorial_content wav)
 targets=("${all_targets[@]}")
 [ $# -eq 0 ] || targets=("$@")
 
@@ -85,7 +85,7 @@ for target in "${targets[@]}"; do
   deep="$scratch/deep-$target"
   mkdir -p "$deep"
   case $target in
-    input_recording|touch_script|asset_bundle|settings_store|image|house_ad) ;;
+    input_recording|touch_script|asset_bundle|settings_store|image|house_ad|wav) ;;
     property_list) deep_inputs "$work" plist 300 5000 && deep_inputs "$deep" plist 100000 ;;
     battle_content) deep_inputs "$work" 00 300 5000 && deep_inputs "$deep" 00 100000 ;;
     *) deep_inputs "$work" "" 300 5000 && deep_inputs "$deep" "" 100000 ;;
