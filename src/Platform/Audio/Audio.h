@@ -137,8 +137,9 @@ class AudioMixer {
     bool IsMuted() const { return muted_; }
 
     // Mixes the samples that `seconds` cover (carrying the fraction to the next call) into
-    // the block that `LastMix` shows. While `Audio` is paused the block is silence and the
-    // voices hold their place, so a sound cut by an ad goes on where it stopped.
+    // the block that `LastMix` shows. While `Audio` is paused, or the application is in the
+    // background, the block is silence and the voices hold their place, so a sound cut by an
+    // ad goes on where it stopped.
     void Advance(float seconds);
     void MixBlock(int sampleCount);  // exactly this many samples (clamped to one block)
     std::span<const int16_t> LastMix() const { return {block_.data(), size_t(blockSize_)}; }

@@ -22,6 +22,12 @@ bool Valid(float gain) {
     return !std::isnan(gain);
 }
 
+// Silent and standing still: under a full-screen ad, and in the background (a phone's app off
+// the screen, the desktop's window minimised or behind another).
+bool IsHeld() {
+    return Audio::IsPaused() || Application::IsPaused();
+}
+
 }  // namespace
 
 AudioMixer::AudioMixer() : accumulator_(kMaxBlockSamples), block_(kMaxBlockSamples) {}
@@ -42,7 +48,7 @@ Connection AudioMixer::Install(Engine& engine, bool openDevice) {
         AudioMixer& mixer = Main();
         mixer.Advance(Time::UnscaledDeltaTime());
         if (!device) return;
-        if (Audio::IsPaused()) {
+        if (IsHeld()) {
             device->Clear();  // what was queued before the ad stops with it
             return;
         }
@@ -187,7 +193,7 @@ void AudioMixer::MixBlock(int sampleCount) {
     sampleCount = std::clamp(sampleCount, 0, kMaxBlockSamples);
     blockSize_ = sampleCount;
     mixedSamples_ += uint64_t(sampleCount);
-    if (Audio::IsPaused()) {
+    if (IsHeld()) {
         std::fill_n(block_.begin(), sampleCount, int16_t(0));
         return;
     }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Platform/Audio/Audio.h"
+#include "Platform/Engine/Application.h"
 
 namespace ff {
 namespace {
@@ -31,7 +32,10 @@ std::vector<int16_t> Mix(AudioMixer& mixer, int samples) {
 class AudioMixerTest : public ::testing::Test {
   protected:
     void SetUp() override { Audio::Reset(); }
-    void TearDown() override { Audio::Reset(); }
+    void TearDown() override {
+        Audio::Reset();
+        Application::SetPaused(false);
+    }
     AudioMixer mixer;
 };
 
@@ -67,13 +71,18 @@ TEST_F(AudioMixerTest, AClipEndsAndFreesItsVoiceWhileALoopWrapsWithoutAGap) {
     EXPECT_EQ(Mix(mixer, 2), (std::vector<int16_t>{0, 0}));
 }
 
-TEST_F(AudioMixerTest, APauseSilencesAndHoldsEveryVoiceWhereItWas) {
-    mixer.Play(mixer.AddClip(Ramp("ramp", 10)));
-    EXPECT_EQ(Mix(mixer, 3), (std::vector<int16_t>{10, 20, 30}));
-    Audio::Pause();
-    EXPECT_EQ(Mix(mixer, 3), (std::vector<int16_t>{0, 0, 0}));
-    Audio::Resume();
-    EXPECT_EQ(Mix(mixer, 3), (std::vector<int16_t>{40, 50, 60})) << "goes on where it stopped";
+// An ad pauses the listener; leaving the screen puts the application in the background.
+TEST_F(AudioMixerTest, APauseOrTheBackgroundSilencesAndHoldsEveryVoiceWhereItWas) {
+    for (auto hold : {+[](bool held) { Audio::SetPaused(held); },
+                      +[](bool held) { Application::SetPaused(held); }}) {
+        mixer.Reset();
+        mixer.Play(mixer.AddClip(Ramp("ramp", 10)));
+        EXPECT_EQ(Mix(mixer, 3), (std::vector<int16_t>{10, 20, 30}));
+        hold(true);
+        EXPECT_EQ(Mix(mixer, 3), (std::vector<int16_t>{0, 0, 0}));
+        hold(false);
+        EXPECT_EQ(Mix(mixer, 3), (std::vector<int16_t>{40, 50, 60})) << "goes on where it stopped";
+    }
 }
 
 TEST_F(AudioMixerTest, MutingSilencesButTheVoicesPlayOn) {
