@@ -137,9 +137,9 @@ TEST_F(SoundE2ETest, TheShopLoopPlaysAndTheWinSoundPlaysAtTheWinAlone) {
 
 TEST_F(SoundE2ETest, TheFightHasItsOwnLoopAndAnEffectAskedForTwiceAtOnceStartsOnce) {
     Launch();
-    GamePlayManager::Instance()->ChangeGamePhase(SoundManager::kFightPhase);
+    GamePlayManager::Instance()->ChangeGamePhase(GamePhaseNo::Fight);
     Run(240);
-    ASSERT_EQ(GamePlayManager::Instance()->CurrentGamePhaseNo, SoundManager::kFightPhase);
+    ASSERT_EQ(GamePlayManager::Instance()->CurrentGamePhaseNo, GamePhaseNo::Fight);
     EXPECT_TRUE(Mixer().IsClipPlaying(Mixer().FindClip("music_fight")));
     EXPECT_FALSE(Mixer().IsClipPlaying(Mixer().FindClip("music_shop")));
 

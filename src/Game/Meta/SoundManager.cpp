@@ -1,6 +1,7 @@
 #include "Game/Meta/SoundManager.h"
 
 #include "Game/Flow/DataManager.h"
+#include "Game/Flow/GamePhase.h"
 #include "Platform/Storage/Directories.h"
 
 namespace {
@@ -101,7 +102,7 @@ void SoundManager::PlayEffect(SoundEffect effect) {
 
 SoundMusic SoundManager::MusicForNow() const {
     if (fightDecided_) return SoundMusic::None;
-    return GamePhase && GamePhase() == kFightPhase ? SoundMusic::Fight : SoundMusic::Shop;
+    return GamePhase && GamePhase() == GamePhaseNo::Fight ? SoundMusic::Fight : SoundMusic::Shop;
 }
 
 void SoundManager::Update() {

@@ -37,12 +37,11 @@ enum class SoundEffect {
 enum class SoundMusic {
     None,
     Shop,   // every phase but the fight
-    Fight,  // phase 4, until the fight is decided
+    Fight,  // the fight phase, until the fight is decided
 };
 
 class SoundManager : public ff::Component, public SceneSingleton<SoundManager> {
   public:
-    static constexpr int kFightPhase = 4;
     // The same effect asked for again within this many real seconds is not started again:
     // twenty coins landing in one frame are one sound, not twenty at twenty times the volume.
     static constexpr double kRepeatGap = 0.06;
@@ -56,7 +55,7 @@ class SoundManager : public ff::Component, public SceneSingleton<SoundManager> {
     static void SetSoundOn(bool on);
 
     // The phase in play, set by the scene (the phase controller sits above this folder); the
-    // fight's loop plays in phase 4, the shop's in every other.
+    // fight's loop plays in the fight phase, the shop's in every other.
     std::function<int()> GamePhase;
 
     void PlayEffect(SoundEffect effect);
