@@ -8,10 +8,12 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
+#include "App/Autoplay.h"
 #include "App/Program.h"
 #include "App/Scene/SoundSwitch.h"
 #include "Consent/SettingsStoreConsentStatusData.h"
@@ -201,6 +203,29 @@ TEST_F(SoundE2ETest, TheSoundSwitchMutesEverythingAndHoldsAcrossARestart) {
     SoundSwitch()->Click();
     EXPECT_EQ(SoundSwitchLabel(), ff::app::kSoundOnLabel);
     EXPECT_TRUE(HeardOver(10));
+}
+
+// The bot plays levels through touches alone: each thing it does on the road of a figure is
+// heard, so a hook lost in a change to a stage shows here. (It leaves the figure unpainted and
+// flips no package, so the colour drop and the flip are not among them.)
+TEST_F(SoundE2ETest, AutoplayedLevelsSoundEveryStepOnTheRoadOfAFigure) {
+    Launch();
+    std::set<std::string> heard;
+    ff::Connection listen = program_->engine().AddSystem(ff::FrameStage::Render, [&] {
+        for (ff::ClipId clip = 0; Mixer().Clip(clip); ++clip)
+            if (Mixer().IsClipPlaying(clip)) heard.insert(Mixer().Clip(clip)->name);
+    });
+    ff::Debug::SetStandardErrorEnabled(false);
+    const std::string stuck = ff::app::RunAutoplay(program_->engine(), {.levels = 3, .line = {}});
+    ff::Debug::SetStandardErrorEnabled(true);
+    ASSERT_EQ(stuck, "");
+    std::string all;
+    for (const std::string& name : heard) all += name + " ";
+    for (const char* expected :
+         {"music_shop", "music_fight", "tap", "purchase", "package_tear", "part_snap", "part_throw",
+          "part_land", "pose_lock", "place_figure", "melee_hit", "counter_hit", "figure_break",
+          "coins", "win"})
+        EXPECT_TRUE(heard.count(expected)) << expected << " not heard; heard: " << all;
 }
 
 }  // namespace

@@ -159,8 +159,8 @@ void DropPaintingGameplayManager::OnTouchEnded(const TovinTools::TouchInput& tou
     if (completed_) return;  // paint now would never be saved
     Vector3 point;
     PaintableFigurePart* part = PartUnder(AimPoint(touch.ScreenPosition), point);
-    SoundManager::Play(SoundEffect::ColorDrop);
     if (!part) return;
+    SoundManager::Play(SoundEffect::ColorDrop);
     Haptic(HapticType::MediumImpact);
     const auto& group = InZoomMode() ? part->ConnectedPartsForInZoomMode : part->ConnectedParts;
     const std::vector<ff::Handle<PaintableFigurePart>> together = group;
