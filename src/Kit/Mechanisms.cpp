@@ -1,40 +1,16 @@
 #include "Kit/Mechanisms.h"
 
-#include <charconv>
-
 #include "CloudBridges/IRemoteConfigService.h"
 #include "Core/Core.h"
 #include "Kit/DecisionLog.h"
+#include "Kit/RemoteSwitches.h"
 #include "Kit/Velkit.h"
-#include "Logger/Log.h"
 
 namespace kit {
 namespace {
 
 std::shared_ptr<Orvane::IRemoteConfigService> Remote() {
     return Orvane::Core::GetService<Orvane::IRemoteConfigService>();
-}
-
-// The whole text as a decimal integer.
-std::optional<int> ParseInt(const std::string& text) {
-    int value = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
-}
-
-std::optional<float> ParseFloat(const std::string& text) {
-    float value = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
-}
-
-// Reads a house-ad interval: "" keeps it, a non-number switches house ads off.
-void ReadInterval(const char* key, int& interval) {
-    std::string text = Velkit::GetParameter(key);
-    if (text.empty()) return;
-    interval = ParseInt(text).value_or(-1);
 }
 
 void SubscribeRemote(ff::Component* owner, std::vector<ff::Connection>& connections,
@@ -64,7 +40,8 @@ void InterstitialMechanism::Initialize() {
 }
 
 void InterstitialMechanism::GetConfiguration() {
-    ReadInterval("QuilloInterstitialInterval", cpInterstitialInterval_);
+    cpInterstitialInterval_ =
+        ReadSwitch(switches::QuilloInterstitialInterval, cpInterstitialInterval_);
     if (cpInterstitialInterval_ > 0 && !cpInterstitial_) LoadCrossPromo();
 }
 
@@ -187,7 +164,7 @@ void RewardedMechanism::Initialize() {
 }
 
 void RewardedMechanism::GetConfiguration() {
-    ReadInterval("QuilloRewardedInterval", cpRewardedInterval_);
+    cpRewardedInterval_ = ReadSwitch(switches::QuilloRewardedInterval, cpRewardedInterval_);
     if (cpRewardedInterval_ > 0 && !cpRewarded_) LoadCrossPromo();
 }
 
@@ -339,31 +316,11 @@ void BannerMechanism::SetAdsProvider(IAdsProvider* provider) {
 }
 
 void BannerMechanism::ReadRefreshTime() {
-    std::string text = Velkit::GetRemoteParameter("BannerRefreshTime");
-    if (text.empty()) {
-        refreshTimer_ = DefaultRefreshSeconds;
-        return;
-    }
-    auto value = ParseFloat(text);
-    if (!value) {
-        Orvane::Log::Warning("quillo banner time refresh parse error: \"" + text +
-                             "\" is not a number");
-        return;
-    }
-    // A period of 0 or less would refresh every frame.
-    refreshTimer_ = *value > 0 ? *value : DefaultRefreshSeconds;
+    refreshTimer_ = ReadSwitch(switches::BannerRefreshTime, refreshTimer_);
 }
 
 void BannerMechanism::ReadInterval() {
-    std::string text = Velkit::GetRemoteParameter("QuilloBannerInterval");
-    if (text.empty()) {
-        interval_ = 0;
-        return;
-    }
-    auto value = ParseInt(text);
-    if (!value)
-        Orvane::Log::Warning("kavo banner config parse error: \"" + text + "\" is not an integer");
-    interval_ = value.value_or(0);
+    interval_ = ReadSwitch(switches::QuilloBannerInterval);
 }
 
 void BannerMechanism::ShowBanner() {

@@ -11,6 +11,7 @@
 
 #include "Kit/CrossPromo.h"
 #include "Kit/IAdsProvider.h"
+#include "Kit/RemoteSwitches.h"
 #include "Platform/Engine/Engine.h"
 
 namespace kit {
@@ -98,7 +99,7 @@ class RewardedMechanism : public ff::Component {
 
 class BannerMechanism final : public ff::Component {
   public:
-    static constexpr float DefaultRefreshSeconds = 20;
+    static constexpr float DefaultRefreshSeconds = switches::BannerRefreshTime.fallback;
     static BannerMechanism* Instance();
     static bool BannerOnScreen();
 

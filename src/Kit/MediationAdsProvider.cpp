@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "CloudBridges/IAnalyticsService.h"
-#include "CloudBridges/IRemoteConfigService.h"
 #include "Core/Core.h"
+#include "Kit/RemoteSwitches.h"
 #include "Kit/Trackers.h"
 #include "Kit/Velkit.h"
 #include "Logger/Log.h"
@@ -15,12 +15,6 @@ namespace kit {
 namespace {
 
 using ff::sdk::AdInfo;
-
-std::string Upper(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return text;
-}
 
 // Hands an SDK callback to the main thread; dropped when the provider is gone by then.
 template <class F>
@@ -242,7 +236,7 @@ void MediationAdsProvider::HideBanner() {
 }
 
 void MediationAdsProvider::OnImpression(const AdInfo& info) {
-    if (Velkit::GetParameter("VELKIT_DISABLE_SENDING_IMPRESSION_DATA_IS") != "TRUE")
+    if (!ReadSwitch(switches::VELKIT_DISABLE_SENDING_IMPRESSION_DATA_IS))
         if (auto* tracker = impressionTracker_.Get())
             tracker->IncreaseLifetimeRevenue(info.revenue);
     Orvane::AnalyticsParameters parameters{{"ad_platform", std::string(PlatformName)},
@@ -258,17 +252,13 @@ void MediationAdsProvider::OnImpression(const AdInfo& info) {
     if (auto attribution = ff::sdk::Sdks::Attribution())
         attribution->LogAdRevenue(info.networkName, PlatformName, info.revenue, "USD",
                                   {{"ad_format", info.placement}, {"ad_unit_name", info.adUnitId}});
-    auto remote = Orvane::Core::GetService<Orvane::IRemoteConfigService>();
     auto social = ff::sdk::Sdks::Social();
-    if (remote && remote->IsRemoteConfigLoaded() && social && social->IsInitialized()) {
-        auto it = remote->RemoteConfig().find("SOCIAL_TRACKING_IMPRESSION");
-        if (it != remote->RemoteConfig().end() && Upper(it->second) == "TRUE")
-            social->LogPurchase(info.revenue, "USD",
-                                {{"ad_platform", PlatformName},
-                                 {"ad_source", info.networkName},
-                                 {"ad_format", info.placement},
-                                 {"ad_unit_name", info.adUnitId}});
-    }
+    if (social && social->IsInitialized() && ReadSwitch(switches::SOCIAL_TRACKING_IMPRESSION))
+        social->LogPurchase(info.revenue, "USD",
+                            {{"ad_platform", PlatformName},
+                             {"ad_source", info.networkName},
+                             {"ad_format", info.placement},
+                             {"ad_unit_name", info.adUnitId}});
 }
 
 }  // namespace kit

@@ -1,7 +1,6 @@
 #include "Kit/Velkit.h"
 
 #include <algorithm>
-#include <charconv>
 #include <fstream>
 #include <sstream>
 
@@ -12,6 +11,7 @@
 #include "Kit/DecisionLog.h"
 #include "Kit/Mechanisms.h"
 #include "Kit/MediationAdsProvider.h"
+#include "Kit/RemoteSwitches.h"
 #include "Kit/SdkCoreModules.h"
 #include "Kit/TesterGUI.h"
 #include "Logger/Log.h"
@@ -165,7 +165,7 @@ void Velkit::Boot() {
             [self, testerDone](const Orvane::RemoteConfigTable&) {
                 testerDone();
                 auto* v = self.Get();
-                if (v && GetParameter("TESTER_GUI_ON") == "TRUE" &&
+                if (v && ReadSwitch(switches::TESTER_GUI_ON) &&
                     !v->gameObject()->FindChild(TesterGUI::ObjectName))
                     ff::GameObject::Create(TesterGUI::ObjectName, v->gameObject())
                         ->AddComponent<TesterGUI>();
@@ -307,12 +307,10 @@ float Velkit::FirstSessionWaitSeconds() const {
     std::string text = GetLocalParameter("deeplink_wait_time");
     if (!configuration_ || !configuration_->contains("deeplink_wait_time"))
         text = GetLocalParameter("deepling_wait_time");
-    float seconds = 6;
-    if (!text.empty()) {
-        auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), seconds);
-        if (ec != std::errc() || end != text.data() + text.size() || !(seconds >= 0)) seconds = 6;
-    }
-    return seconds;
+    constexpr float DefaultSeconds = 6;
+    if (text.empty()) return DefaultSeconds;
+    std::optional<float> seconds = ParseSeconds(text);
+    return seconds && *seconds >= 0 ? *seconds : DefaultSeconds;
 }
 
 ff::Routine Velkit::WaitBeforeInitAdsProvider() {
@@ -520,7 +518,7 @@ std::string Velkit::GetAppId() {
 void Velkit::SetReviewMode(bool reviewMode) {
     Velkit* v = Instance();
     if (!v || !reviewMode || v->reviewPopupShowed_) return;
-    if (Upper(GetParameter("VELKIT_SHOW_IDFA_POPUP")) == "FALSE") return;
+    if (!ReadSwitch(switches::VELKIT_SHOW_IDFA_POPUP)) return;
     v->reviewPopupShowed_ = true;
     auto consent = Consent();
     if (!consent || Status(ConsentType::AdvertisingIdentifier) == ConsentStatus::Denied) return;

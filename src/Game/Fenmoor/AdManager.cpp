@@ -1,12 +1,10 @@
 #include "Game/Fenmoor/AdManager.h"
 
-#include <algorithm>
-#include <charconv>
-
 #include "CloudBridges/IRemoteConfigService.h"
 #include "Core/Core.h"
 #include "Kit/DecisionLog.h"
 #include "Kit/Mechanisms.h"
+#include "Kit/RemoteSwitches.h"
 #include "Kit/SdkCoreModules.h"
 #include "Kit/Velkit.h"
 #include "Platform/Audio/Audio.h"
@@ -17,31 +15,7 @@ namespace {
 using kit::AdOutcome;
 using kit::AdType;
 using kit::LogAdDecision;
-
-std::string Trim(std::string text) {
-    auto notSpace = [](unsigned char c) { return !std::isspace(c); };
-    text.erase(text.begin(), std::find_if(text.begin(), text.end(), notSpace));
-    text.erase(std::find_if(text.rbegin(), text.rend(), notSpace).base(), text.end());
-    return text;
-}
-std::string Upper(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
-
-std::optional<bool> ReadBool(const char* key) {
-    std::string text = Upper(Trim(RemoteDataManager::GetRemoteParameter(key)));
-    if (text == "TRUE") return true;
-    if (text == "FALSE") return false;
-    return std::nullopt;
-}
-int ReadInt(const char* key, int fallback) {
-    std::string text = Trim(RemoteDataManager::GetRemoteParameter(key));
-    int value = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return ec == std::errc() && end == text.data() + text.size() && !text.empty() ? value
-                                                                                  : fallback;
-}
+namespace switches = kit::switches;
 
 double Now() {
     return ff::Time::TimeSinceStart();
@@ -99,33 +73,32 @@ std::string RemoteData::ApplicationVersion() {
 }
 
 bool RemoteData::REVIEW_MODE() {
-    std::string text = Trim(RemoteDataManager::GetRemoteParameter("REVIEW_MODE_ANDROID"));
+    std::string text = kit::ReadSwitch(switches::REVIEW_MODE_ANDROID);
     return !text.empty() && text == ApplicationVersion();
 }
 bool RemoteData::INTERSTITIALS_ACTIVE() {
-    return !REVIEW_MODE() && ReadBool("INTERSTITIALS_ACTIVE").value_or(false);
+    return !REVIEW_MODE() && kit::ReadSwitch(switches::INTERSTITIALS_ACTIVE);
 }
 int RemoteData::SHOW_FIRST_INT_AT_PLACEMENT() {
-    return ReadInt("SHOW_FIRST_INT_AT_PLACEMENT", 1);
+    return kit::ReadSwitch(switches::SHOW_FIRST_INT_AT_PLACEMENT);
 }
 bool RemoteData::RV_RESET_INT_QUE() {
-    return ReadBool("RV_RESET_INT_QUE").value_or(false);
+    return kit::ReadSwitch(switches::RV_RESET_INT_QUE);
 }
 int RemoteData::INTERSTITIAL_AD_TIME_INTERVAL() {
-    return ReadInt("INTERSTITIAL_AD_TIME_INTERVAL", 60);
+    return kit::ReadSwitch(switches::INTERSTITIAL_AD_TIME_INTERVAL);
 }
 int RemoteData::INTERSTITIAL_AD_FREQUENCY_INTERVAL() {
-    return ReadInt("INTERSTITIAL_AD_FREQUENCY_INTERVAL", 1);
+    return kit::ReadSwitch(switches::INTERSTITIAL_AD_FREQUENCY_INTERVAL);
 }
 std::string RemoteData::INTERSTITIAL_AD_INTERVAL_DEPENDENCY() {
-    std::string text = RemoteDataManager::GetRemoteParameter("INTERSTITIAL_AD_INTERVAL_DEPENDENCY");
-    return text.empty() ? "AND" : text;
+    return kit::ReadSwitch(switches::INTERSTITIAL_AD_INTERVAL_DEPENDENCY);
 }
 bool RemoteData::BANNERS_ACTIVE() {
-    return !REVIEW_MODE() && ReadBool("BANNERS_ACTIVE").value_or(false);
+    return !REVIEW_MODE() && kit::ReadSwitch(switches::BANNERS_ACTIVE);
 }
 bool RemoteData::EMBEDDED_SQUARE_ACTIVE() {
-    return !REVIEW_MODE() && ReadBool("EMBEDDED_SQUARE_ACTIVE").value_or(false);
+    return !REVIEW_MODE() && kit::ReadSwitch(switches::EMBEDDED_SQUARE_ACTIVE);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -214,7 +187,7 @@ bool AdManager::PacingAllows(std::string& reason) {
     bool timeRule = Now() >= interstitialTime_;
     int every = RemoteData::INTERSTITIAL_AD_FREQUENCY_INTERVAL();
     bool frequencyRule = every <= 0 || interstitialFrequency_ % every == 0;
-    std::string dependency = Upper(Trim(RemoteData::INTERSTITIAL_AD_INTERVAL_DEPENDENCY()));
+    std::string dependency = RemoteData::INTERSTITIAL_AD_INTERVAL_DEPENDENCY();
     char times[96];
     std::snprintf(times, sizeof times, "time %.1f s of %.1f s", Now(), interstitialTime_);
     std::string counter = "frequency counter " + std::to_string(interstitialFrequency_) +

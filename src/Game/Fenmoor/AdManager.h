@@ -4,8 +4,9 @@
 // ad is up, turns the kit's events into the caller's callbacks, and shows the banner once
 // the kit is up. Lives for the whole run; its counters restart with every run.
 //
-// RemoteData reads the remote switches at every use, each with its default; RemoteDataManager
-// fetches the remote configuration and answers key lookups.
+// RemoteData reads the remote switches at every use through the kit's switch table (key,
+// default, spelling); RemoteDataManager fetches the remote configuration and answers key
+// lookups.
 //
 // Ads disabled in the kit: an interstitial request runs its close callback at once (as when
 // interstitials are switched off) and a rewarded request the kit cannot serve runs its fail
@@ -33,7 +34,7 @@ struct RemoteData {
     static bool RV_RESET_INT_QUE();
     static int INTERSTITIAL_AD_TIME_INTERVAL();
     static int INTERSTITIAL_AD_FREQUENCY_INTERVAL();
-    static std::string INTERSTITIAL_AD_INTERVAL_DEPENDENCY();
+    static std::string INTERSTITIAL_AD_INTERVAL_DEPENDENCY();  // trimmed, upper-cased
     static bool BANNERS_ACTIVE();
     static bool EMBEDDED_SQUARE_ACTIVE();
     static std::string ApplicationVersion();
