@@ -61,11 +61,9 @@ ff::Task<bool> RemoteDataManager::Fetch() {
     return result.GetTask();
 }
 
+// The kit's look-up, so the game and the kit cannot disagree on what a key holds.
 std::string RemoteDataManager::GetRemoteParameter(const std::string& key) {
-    auto remote = Orvane::Core::GetService<Orvane::IRemoteConfigService>();
-    if (!remote || !remote->IsRemoteConfigLoaded()) return "";
-    auto it = remote->RemoteConfig().find(key);
-    return it == remote->RemoteConfig().end() ? "" : it->second;
+    return kit::Velkit::GetRemoteParameter(key);
 }
 
 std::string RemoteData::ApplicationVersion() {
