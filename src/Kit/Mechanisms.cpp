@@ -22,10 +22,6 @@ void SubscribeRemote(ff::Component* owner, std::vector<ff::Connection>& connecti
         [reread](const Orvane::RemoteConfigTable&) { reread(); }));
 }
 
-std::string Describe(int interval, int counter) {
-    return "house-ad interval " + std::to_string(interval) + ", counter " + std::to_string(counter);
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -33,6 +29,18 @@ std::string Describe(int interval, int counter) {
 
 void InterstitialMechanism::Initialize() {
     ff::Handle<InterstitialMechanism> self = this;
+    houseAds_.SetHooks(this, {.clicked =
+                                  [self] {
+                                      if (auto* m = self.Get()) m->InterstitialClickEvent.Invoke();
+                                  },
+                              .shown =
+                                  [self] {
+                                      if (auto* m = self.Get()) m->OnHouseAdShown();
+                                  },
+                              .ended =
+                                  [self](bool closed) {
+                                      if (auto* m = self.Get()) m->OnHouseAdEnded(closed);
+                                  }});
     if (auto remote = Remote(); remote && remote->IsRemoteConfigLoaded()) GetConfiguration();
     SubscribeRemote(this, connections_, [self] {
         if (auto* m = self.Get()) m->GetConfiguration();
@@ -40,9 +48,7 @@ void InterstitialMechanism::Initialize() {
 }
 
 void InterstitialMechanism::GetConfiguration() {
-    cpInterstitialInterval_ =
-        ReadSwitch(switches::QuilloInterstitialInterval, cpInterstitialInterval_);
-    if (cpInterstitialInterval_ > 0 && !cpInterstitial_) LoadCrossPromo();
+    houseAds_.ReadInterval(switches::QuilloInterstitialInterval);
 }
 
 void InterstitialMechanism::SetAdsProvider(IAdsProvider* provider) {
@@ -71,77 +77,42 @@ void InterstitialMechanism::SetAdsProvider(IAdsProvider* provider) {
     }));
 }
 
-bool InterstitialMechanism::LoadCrossPromo() {
-    if (cpInterstitialInterval_ < 0) return false;
-    auto ad = CrossPromoAds::GetAd(AdUnit::Interstitial);
-    if (!ad) return false;
-    cpInterstitial_ = ad;
-    ff::Handle<InterstitialMechanism> self = this;
-    cpConnections_.push_back(ad->Clicked.Subscribe([self] {
-        if (auto* m = self.Get()) m->InterstitialClickEvent.Invoke();
-    }));
-    cpConnections_.push_back(ad->Shown.Subscribe([self] {
-        auto* m = self.Get();
-        if (!m) return;
-        if (BannerMechanism::BannerOnScreen()) {
-            Velkit::HideBanner();
-            m->showBannerAgain_ = true;
-        }
-        m->InterstitialDisplayEvent.Invoke(m->lastPlacement_);
-    }));
-    auto afterFrame = [self](bool closed) {
-        if (auto* m = self.Get())
-            m->StartRoutine([](ff::Handle<InterstitialMechanism> h, bool wasClosed) -> ff::Routine {
-                co_await ff::WaitForEndOfFrame{};
-                auto* mech = h.Get();
-                if (!mech) co_return;
-                mech->ReleaseCrossPromo();
-                if (wasClosed) {
-                    if (std::exchange(mech->showBannerAgain_, false)) Velkit::ShowBanner();
-                    mech->InterstitialCloseEvent.Invoke();
-                } else {
-                    mech->InterstitialFailEvent.Invoke();
-                }
-            }(self, closed));
-    };
-    cpConnections_.push_back(ad->Hidden.Subscribe([afterFrame] { afterFrame(true); }));
-    cpConnections_.push_back(ad->ShowFailed.Subscribe([afterFrame] { afterFrame(false); }));
-    return true;
+void InterstitialMechanism::OnHouseAdShown() {
+    if (BannerMechanism::BannerOnScreen()) {
+        Velkit::HideBanner();
+        showBannerAgain_ = true;
+    }
+    InterstitialDisplayEvent.Invoke(lastPlacement_);
 }
 
-void InterstitialMechanism::ReleaseCrossPromo() {
-    cpConnections_.clear();
-    if (auto ad = std::exchange(cpInterstitial_, nullptr)) ad->Destroy();
+// A used house interstitial is replaced only when the next one is asked for.
+void InterstitialMechanism::OnHouseAdEnded(bool closed) {
+    houseAds_.Release();
+    if (!closed) return InterstitialFailEvent.Invoke();
+    if (std::exchange(showBannerAgain_, false)) Velkit::ShowBanner();
+    InterstitialCloseEvent.Invoke();
 }
 
 bool InterstitialMechanism::IsInterstitialReady(const std::string& placement) {
-    if (adsProvider_ && adsProvider_->IsInterstitialReady(placement)) return true;
-    if (cpInterstitial_) return true;
-    return LoadCrossPromo();
-}
-
-void InterstitialMechanism::ShowCrossPromo() {
-    LogAdDecision(AdType::Interstitial, lastPlacement_, AdOutcome::Shown,
-                  "house ad (" + Describe(cpInterstitialInterval_, normalAdsCounter_) + ")");
-    normalAdsCounter_ = 0;
-    cpInterstitial_->Show();
+    return houseAds_.IsReady(
+        [&] { return adsProvider_ && adsProvider_->IsInterstitialReady(placement); });
 }
 
 void InterstitialMechanism::ShowInterstitial(const std::string& placement) {
     lastPlacement_ = placement;
-    int n = cpInterstitialInterval_;
-    if (n >= 1 && normalAdsCounter_ + 1 >= n && (cpInterstitial_ || LoadCrossPromo()))
-        return ShowCrossPromo();
-    if (adsProvider_ && adsProvider_->IsInterstitialReady(placement)) {
-        ++normalAdsCounter_;
-        LogAdDecision(AdType::Interstitial, placement, AdOutcome::Shown,
-                      "mediated ad ready (" + Describe(n, normalAdsCounter_) + ")");
-        adsProvider_->ShowAdWithLocation(placement);
-        return;
+    switch (houseAds_.Choose(
+        [&] { return adsProvider_ && adsProvider_->IsInterstitialReady(placement); })) {
+        case HouseAdRotation::Pick::HouseAd:
+            LogAdDecision(AdType::Interstitial, placement, AdOutcome::Shown,
+                          "house ad (" + houseAds_.Describe() + ")");
+            return houseAds_.ShowHouseAd();
+        case HouseAdRotation::Pick::Mediated:
+            LogAdDecision(AdType::Interstitial, placement, AdOutcome::Shown,
+                          "mediated ad ready (" + houseAds_.Describe() + ")");
+            return adsProvider_->ShowAdWithLocation(placement);
+        case HouseAdRotation::Pick::Fail:
+            return FailNextFrame(std::string("no mediated ad ready and ") + houseAds_.FailReason());
     }
-    if (n < 0) return FailNextFrame("no mediated ad ready and house ads off");
-    if (cpInterstitial_ || LoadCrossPromo()) return ShowCrossPromo();
-    FailNextFrame("no mediated ad ready and no house ad to be had");
 }
 
 void InterstitialMechanism::FailNextFrame(std::string reason) {
@@ -157,6 +128,19 @@ void InterstitialMechanism::FailNextFrame(std::string reason) {
 
 void RewardedMechanism::Initialize() {
     ff::Handle<RewardedMechanism> self = this;
+    houseAds_.SetHooks(this, {.clicked =
+                                  [self] {
+                                      if (auto* m = self.Get()) m->OnVideoClickEvent();
+                                  },
+                              .shown =
+                                  [self] {
+                                      if (auto* m = self.Get())
+                                          m->OnVideoDisplayEvent(m->lastPlacement_);
+                                  },
+                              .ended =
+                                  [self](bool closed) {
+                                      if (auto* m = self.Get()) m->OnHouseAdEnded(closed);
+                                  }});
     if (auto remote = Remote(); remote && remote->IsRemoteConfigLoaded()) GetConfiguration();
     SubscribeRemote(this, connections_, [self] {
         if (auto* m = self.Get()) m->GetConfiguration();
@@ -164,8 +148,7 @@ void RewardedMechanism::Initialize() {
 }
 
 void RewardedMechanism::GetConfiguration() {
-    cpRewardedInterval_ = ReadSwitch(switches::QuilloRewardedInterval, cpRewardedInterval_);
-    if (cpRewardedInterval_ > 0 && !cpRewarded_) LoadCrossPromo();
+    houseAds_.ReadInterval(switches::QuilloRewardedInterval);
 }
 
 void RewardedMechanism::SetAdsProvider(IAdsProvider* provider) {
@@ -196,72 +179,40 @@ void RewardedMechanism::SetAdsProvider(IAdsProvider* provider) {
     }));
 }
 
-bool RewardedMechanism::LoadCrossPromo() {
-    if (cpRewardedInterval_ < 0) return false;
-    auto ad = CrossPromoAds::GetAd(AdUnit::Rewarded);
-    if (!ad) return false;
-    cpRewarded_ = ad;
-    ff::Handle<RewardedMechanism> self = this;
-    cpConnections_.push_back(ad->Clicked.Subscribe([self] {
-        if (auto* m = self.Get()) m->OnVideoClickEvent();
-    }));
-    cpConnections_.push_back(ad->Shown.Subscribe([self] {
-        if (auto* m = self.Get()) m->OnVideoDisplayEvent(m->lastPlacement_);
-    }));
-    auto afterFrame = [self](bool closed) {
-        if (auto* m = self.Get())
-            m->StartRoutine([](ff::Handle<RewardedMechanism> h, bool wasClosed) -> ff::Routine {
-                co_await ff::WaitForEndOfFrame{};
-                auto* mech = h.Get();
-                if (!mech) co_return;
-                bool earned = mech->cpRewarded_ && mech->cpRewarded_->GrantReward();
-                if (!wasClosed)
-                    mech->OnVideoFailEvent(mech->lastPlacement_);
-                else if (earned)
-                    mech->OnVideoSuccessEvent();
-                else
-                    mech->OnVideoCanceledEvent();
-                mech->ReleaseCrossPromo();
-                mech->LoadCrossPromo();
-            }(self, closed));
-    };
-    cpConnections_.push_back(ad->Hidden.Subscribe([afterFrame] { afterFrame(true); }));
-    cpConnections_.push_back(ad->ShowFailed.Subscribe([afterFrame] { afterFrame(false); }));
-    return true;
-}
-
-void RewardedMechanism::ReleaseCrossPromo() {
-    cpConnections_.clear();
-    if (auto ad = std::exchange(cpRewarded_, nullptr)) ad->Destroy();
+// The reward is read before the ad goes, and the next house ad is held at once.
+void RewardedMechanism::OnHouseAdEnded(bool closed) {
+    bool earned = houseAds_.held() && houseAds_.held()->GrantReward();
+    if (!closed)
+        OnVideoFailEvent(lastPlacement_);
+    else if (earned)
+        OnVideoSuccessEvent();
+    else
+        OnVideoCanceledEvent();
+    houseAds_.Release();
+    houseAds_.Load();
 }
 
 bool RewardedMechanism::IsRewardedReady(const std::string& placement) {
-    if (adsProvider_ && adsProvider_->IsVideoAvailable(placement)) return true;
-    if (cpRewarded_) return true;
-    return LoadCrossPromo();
-}
-
-void RewardedMechanism::ShowCrossPromo() {
-    LogAdDecision(AdType::Rewarded, lastPlacement_, AdOutcome::Shown,
-                  "house ad (" + Describe(cpRewardedInterval_, normalAdsCounter_) + ")");
-    normalAdsCounter_ = 0;
-    cpRewarded_->Show();
+    return houseAds_.IsReady(
+        [&] { return adsProvider_ && adsProvider_->IsVideoAvailable(placement); });
 }
 
 void RewardedMechanism::ShowRewarded(const std::string& placement) {
     lastPlacement_ = placement;
-    int n = cpRewardedInterval_;
-    if (n > 0 && normalAdsCounter_ + 1 >= n && (cpRewarded_ || LoadCrossPromo()))
-        return ShowCrossPromo();
-    if (!adsProvider_ || !adsProvider_->IsVideoAvailable(placement)) {
-        if (n >= 0 && (cpRewarded_ || LoadCrossPromo())) return ShowCrossPromo();
-        return FailNextFrame(n < 0 ? "no mediated video ready and house ads off"
-                                   : "no mediated video ready and no house ad to be had");
+    switch (houseAds_.Choose(
+        [&] { return adsProvider_ && adsProvider_->IsVideoAvailable(placement); })) {
+        case HouseAdRotation::Pick::HouseAd:
+            LogAdDecision(AdType::Rewarded, placement, AdOutcome::Shown,
+                          "house ad (" + houseAds_.Describe() + ")");
+            return houseAds_.ShowHouseAd();
+        case HouseAdRotation::Pick::Mediated:
+            LogAdDecision(AdType::Rewarded, placement, AdOutcome::Shown,
+                          "mediated video ready (" + houseAds_.Describe() + ")");
+            return adsProvider_->ShowVideo(placement);
+        case HouseAdRotation::Pick::Fail:
+            return FailNextFrame(std::string("no mediated video ready and ") +
+                                 houseAds_.FailReason());
     }
-    ++normalAdsCounter_;
-    LogAdDecision(AdType::Rewarded, placement, AdOutcome::Shown,
-                  "mediated video ready (" + Describe(n, normalAdsCounter_) + ")");
-    adsProvider_->ShowVideo(placement);
 }
 
 void RewardedMechanism::FailNextFrame(std::string reason) {

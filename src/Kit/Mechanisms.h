@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Kit/CrossPromo.h"
+#include "Kit/HouseAdRotation.h"
 #include "Kit/IAdsProvider.h"
 #include "Kit/RemoteSwitches.h"
 #include "Platform/Engine/Engine.h"
@@ -18,7 +19,7 @@ namespace kit {
 
 // ---------------------------------------------------------------------------------------------
 // 1. InterstitialMechanism: every N-th interstitial is a house ad, which also stands in when
-// mediation has nothing ready.
+// mediation has nothing ready (HouseAdRotation); a used house ad is replaced when next needed.
 
 class InterstitialMechanism final : public ff::Component {
   public:
@@ -31,19 +32,15 @@ class InterstitialMechanism final : public ff::Component {
     void SetAdsProvider(IAdsProvider* provider);  // the first one only
     bool IsInterstitialReady(const std::string& placement);
     void ShowInterstitial(const std::string& placement);
-    int interval() const { return cpInterstitialInterval_; }
+    int interval() const { return houseAds_.interval(); }
 
   private:
     void GetConfiguration();
-    bool LoadCrossPromo();
-    void ReleaseCrossPromo();
-    void ShowCrossPromo();
+    void OnHouseAdShown();
+    void OnHouseAdEnded(bool closed);
     void FailNextFrame(std::string reason);
 
-    int normalAdsCounter_ = 0;
-    int cpInterstitialInterval_ = -1;
-    std::shared_ptr<ICrossPromoAd> cpInterstitial_;
-    std::vector<ff::Connection> cpConnections_;
+    HouseAdRotation houseAds_{AdUnit::Interstitial};
     std::string lastPlacement_;
     bool showBannerAgain_ = false;
     IAdsProvider* adsProvider_ = nullptr;  // owned by a sibling object; lives as long as this
@@ -51,7 +48,7 @@ class InterstitialMechanism final : public ff::Component {
 };
 
 // ---------------------------------------------------------------------------------------------
-// 2. RewardedMechanism: the same choice for rewarded videos; the replacement house ad loads
+// 2. RewardedMechanism: the same rotation for rewarded videos; the replacement house ad loads
 // as soon as the old one is released.
 
 class RewardedMechanism : public ff::Component {
@@ -79,15 +76,10 @@ class RewardedMechanism : public ff::Component {
 
   private:
     void GetConfiguration();
-    bool LoadCrossPromo();
-    void ReleaseCrossPromo();
-    void ShowCrossPromo();
+    void OnHouseAdEnded(bool closed);
     void FailNextFrame(std::string reason);
 
-    int normalAdsCounter_ = 0;
-    int cpRewardedInterval_ = -1;
-    std::shared_ptr<ICrossPromoAd> cpRewarded_;
-    std::vector<ff::Connection> cpConnections_;
+    HouseAdRotation houseAds_{AdUnit::Rewarded};
     std::string lastPlacement_;
     IAdsProvider* adsProvider_ = nullptr;
     std::vector<ff::Connection> connections_;
