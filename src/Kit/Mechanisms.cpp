@@ -51,7 +51,7 @@ void InterstitialMechanism::GetConfiguration() {
     houseAds_.ReadInterval(switches::QuilloInterstitialInterval);
 }
 
-void InterstitialMechanism::SetAdsProvider(IAdsProvider* provider) {
+void InterstitialMechanism::SetAdsProvider(AdsProviderHandle provider) {
     if (adsProvider_ || !provider) return;
     adsProvider_ = provider;
     ff::Handle<InterstitialMechanism> self = this;
@@ -151,7 +151,7 @@ void RewardedMechanism::GetConfiguration() {
     houseAds_.ReadInterval(switches::QuilloRewardedInterval);
 }
 
-void RewardedMechanism::SetAdsProvider(IAdsProvider* provider) {
+void RewardedMechanism::SetAdsProvider(AdsProviderHandle provider) {
     if (adsProvider_ || !provider) return;
     adsProvider_ = provider;
     ff::Handle<RewardedMechanism> self = this;
@@ -256,7 +256,7 @@ void BannerMechanism::Awake() {
     (void)afterPlacement;
 }
 
-void BannerMechanism::SetAdsProvider(IAdsProvider* provider) {
+void BannerMechanism::SetAdsProvider(AdsProviderHandle provider) {
     adsProvider_ = provider;
     if (!provider) return;
     ff::Handle<BannerMechanism> self = this;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Kit/AdsProviderHandle.h"
 #include "Kit/CrossPromo.h"
 #include "Kit/HouseAdRotation.h"
 #include "Kit/IAdsProvider.h"
@@ -29,7 +30,7 @@ class InterstitialMechanism final : public ff::Component {
     ff::Event<> InterstitialFailEvent;
 
     void Initialize();
-    void SetAdsProvider(IAdsProvider* provider);  // the first one only
+    void SetAdsProvider(AdsProviderHandle provider);  // the first one only
     bool IsInterstitialReady(const std::string& placement);
     void ShowInterstitial(const std::string& placement);
     int interval() const { return houseAds_.interval(); }
@@ -43,7 +44,7 @@ class InterstitialMechanism final : public ff::Component {
     HouseAdRotation houseAds_{AdUnit::Interstitial};
     std::string lastPlacement_;
     bool showBannerAgain_ = false;
-    IAdsProvider* adsProvider_ = nullptr;  // owned by a sibling object; lives as long as this
+    AdsProviderHandle adsProvider_;  // a sibling object's component
     std::vector<ff::Connection> connections_;
 };
 
@@ -61,7 +62,7 @@ class RewardedMechanism : public ff::Component {
     ff::Event<> VideoClickEvent;
 
     void Initialize();
-    void SetAdsProvider(IAdsProvider* provider);  // the first one only
+    void SetAdsProvider(AdsProviderHandle provider);  // the first one only
     bool IsRewardedReady(const std::string& placement);
     bool IsRewardedShowed() const { return adsProvider_ && adsProvider_->IsVideoShowed(); }
     void ShowRewarded(const std::string& placement);
@@ -81,7 +82,7 @@ class RewardedMechanism : public ff::Component {
 
     HouseAdRotation houseAds_{AdUnit::Rewarded};
     std::string lastPlacement_;
-    IAdsProvider* adsProvider_ = nullptr;
+    AdsProviderHandle adsProvider_;
     std::vector<ff::Connection> connections_;
 };
 
@@ -97,8 +98,8 @@ class BannerMechanism final : public ff::Component {
 
     ff::Event<> BannerShown;  // a house banner is displayed
 
-    IAdsProvider* AdsProvider() const { return adsProvider_; }
-    void SetAdsProvider(IAdsProvider* provider);
+    IAdsProvider* AdsProvider() const { return adsProvider_.Get(); }
+    void SetAdsProvider(AdsProviderHandle provider);
     void ShowBanner();
     void HideBanner(bool userAction);
     void FullscreenAdShowed();
@@ -127,7 +128,7 @@ class BannerMechanism final : public ff::Component {
     bool quilloOnScreen_ = false;
     bool interstitialOnScreen_ = false;
     bool bannerQueued_ = false;
-    IAdsProvider* adsProvider_ = nullptr;
+    AdsProviderHandle adsProvider_;
     std::shared_ptr<ICrossPromoAd> currentlyDisplayedCrossPromoBanner_;
     ff::Connection crossPromoShown_;
     std::vector<ff::Connection> connections_;

@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 
+#include "Kit/AdsProviderHandle.h"
 #include "Kit/IAdsProvider.h"
 #include "Kit/LocalConfiguration.h"
 #include "Kit/Trackers.h"
@@ -95,7 +96,7 @@ class Velkit final : public ff::Component {
     bool isFirstSession() const { return isFirstSession_; }
     bool adsInitialized() const { return adsInitialized_; }
     const std::optional<LocalConfiguration>& configuration() const { return configuration_; }
-    IAdsProvider* adsProvider() const { return adsProvider_; }
+    IAdsProvider* adsProvider() const { return adsProvider_.Get(); }
     AttributionProvider* attributionProvider() const { return attributionProvider_.Get(); }
     // Seconds of the first-session wait the local configuration asks for.
     float FirstSessionWaitSeconds() const;
@@ -116,7 +117,7 @@ class Velkit final : public ff::Component {
     bool IsLocalTrue(const char* key) const;
 
     std::optional<LocalConfiguration> configuration_;
-    IAdsProvider* adsProvider_ = nullptr;  // a component of a child object
+    AdsProviderHandle adsProvider_;  // a component of a child object
     ff::Handle<AttributionProvider> attributionProvider_;
     ff::Handle<AnalyticsTracker> analyticsTracker_;
     ff::Handle<InterstitialMechanism> interstitialMechanism_;

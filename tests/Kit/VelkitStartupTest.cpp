@@ -6,6 +6,7 @@
 #include "CloudBridges/ICrashReportService.h"
 #include "Kit/KitFixture.h"
 #include "Kit/LocalConfiguration.h"
+#include "Kit/Mechanisms.h"
 #include "Kit/MediationAdsProvider.h"
 #include "Kit/SdkCoreModules.h"
 #include "Kit/Trackers.h"
@@ -271,6 +272,31 @@ TEST_F(KitTest, LifetimeRevenueLeavesOutUnusableValues) {
     EXPECT_NEAR(tracker->lifetimeRevenue(), 1.26, 1e-9);
     tracker->GetLifetimeRevenue();
     EXPECT_NEAR(tracker->lifetimeRevenue(), 1.26, 1e-9);
+}
+
+// The facade and the mechanisms hold the provider by handle: once its object is gone every
+// holder answers as before the provider existed, instead of reading freed memory.
+TEST_F(KitTest, AProviderThatIsGoneIsNoLongerRead) {
+    ff::Settings::SetInt(Velkit::FirstSessionKey, 0);
+    InstallSdks();
+    GrantAll();
+    Velkit::StartVelkit();
+    remote->Fail();
+    ASSERT_GT(RunUntil([] { return Velkit::InitializationComplete(); }, 5), 0);
+    ASSERT_GT(RunUntil([] { return Velkit::IsInterstitialReady("p"); }, 5), 0);
+    auto* provider = dynamic_cast<ff::Component*>(Velkit::Instance()->adsProvider());
+    ASSERT_NE(provider, nullptr);
+    ff::Destroy(provider->gameObject());
+    engine->Step();
+    EXPECT_EQ(Velkit::Instance()->adsProvider(), nullptr);
+    EXPECT_EQ(BannerMechanism::Instance()->AdsProvider(), nullptr);
+    EXPECT_FALSE(Velkit::IsInterstitialReady("p"));
+    EXPECT_FALSE(Velkit::IsRewardedReady("p"));
+    EXPECT_FALSE(Velkit::IsRewardedShowed());
+    Velkit::StartCachingInterstitial();
+    Velkit::ShowBanner();
+    Velkit::ShowInterstitial("p");
+    RunSeconds(0.1);
 }
 
 }  // namespace
