@@ -1,10 +1,21 @@
 #include "Kit/HouseAdRotation.h"
 
+#include "CloudBridges/IRemoteConfigService.h"
+#include "Core/Core.h"
+
 namespace kit {
 
 void HouseAdRotation::SetHooks(ff::Component* owner, HouseAdHooks hooks) {
     owner_ = owner;
     hooks_ = std::move(hooks);
+}
+
+void HouseAdRotation::FollowInterval(const RemoteSwitch<int>& key) {
+    auto remote = Orvane::Core::GetService<Orvane::IRemoteConfigService>();
+    if (!remote) return;
+    if (remote->IsRemoteConfigLoaded()) ReadInterval(key);
+    configurationLoaded_ = remote->RemoteConfigLoadingSucceeded().Subscribe(
+        [this, &key](const Orvane::RemoteConfigTable&) { ReadInterval(key); });
 }
 
 void HouseAdRotation::ReadInterval(const RemoteSwitch<int>& key) {

@@ -32,6 +32,9 @@ class HouseAdRotation {
     };
 
     explicit HouseAdRotation(AdUnit unit) : unit_(unit) {}
+    // Its subscriptions call back into this object, so it stays where it was made.
+    HouseAdRotation(const HouseAdRotation&) = delete;
+    HouseAdRotation& operator=(const HouseAdRotation&) = delete;
     // The owner runs the frame-late hooks, so they end with it.
     void SetHooks(ff::Component* owner, HouseAdHooks hooks);
 
@@ -39,6 +42,8 @@ class HouseAdRotation {
     int interval() const { return interval_; }
     int counter() const { return counter_; }  // mediated ads since the last house ad
     ICrossPromoAd* held() const { return ad_.get(); }
+    // Reads the interval now when a configuration is loaded, and again on every later load.
+    void FollowInterval(const RemoteSwitch<int>& key);
     // Rereads the interval; holds a house ad at once when they take turns.
     void ReadInterval(const RemoteSwitch<int>& key);
 
@@ -59,6 +64,7 @@ class HouseAdRotation {
     int counter_ = 0;
     std::shared_ptr<ICrossPromoAd> ad_;
     std::vector<ff::Connection> adConnections_;
+    ff::Connection configurationLoaded_;  // goes with the rotation, so it may call it
     ff::Handle<ff::Component> owner_;
     HouseAdHooks hooks_;
 };

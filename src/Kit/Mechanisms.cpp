@@ -1,29 +1,10 @@
 #include "Kit/Mechanisms.h"
 
-#include "CloudBridges/IRemoteConfigService.h"
-#include "Core/Core.h"
 #include "Kit/DecisionLog.h"
 #include "Kit/RemoteSwitches.h"
 #include "Kit/Velkit.h"
 
 namespace kit {
-namespace {
-
-std::shared_ptr<Orvane::IRemoteConfigService> Remote() {
-    return Orvane::Core::GetService<Orvane::IRemoteConfigService>();
-}
-
-void SubscribeRemote(ff::Component* owner, std::vector<ff::Connection>& connections,
-                     std::function<void()> reread) {
-    auto remote = Remote();
-    if (!remote) return;
-    (void)owner;
-    connections.push_back(remote->RemoteConfigLoadingSucceeded().Subscribe(
-        [reread](const Orvane::RemoteConfigTable&) { reread(); }));
-}
-
-}  // namespace
-
 // ---------------------------------------------------------------------------------------------
 // 1. InterstitialMechanism
 
@@ -41,14 +22,7 @@ void InterstitialMechanism::Initialize() {
                                   [self](bool closed) {
                                       if (auto* m = self.Get()) m->OnHouseAdEnded(closed);
                                   }});
-    if (auto remote = Remote(); remote && remote->IsRemoteConfigLoaded()) GetConfiguration();
-    SubscribeRemote(this, connections_, [self] {
-        if (auto* m = self.Get()) m->GetConfiguration();
-    });
-}
-
-void InterstitialMechanism::GetConfiguration() {
-    houseAds_.ReadInterval(switches::QuilloInterstitialInterval);
+    houseAds_.FollowInterval(switches::QuilloInterstitialInterval);
 }
 
 void InterstitialMechanism::SetAdsProvider(AdsProviderHandle provider) {
@@ -141,14 +115,7 @@ void RewardedMechanism::Initialize() {
                                   [self](bool closed) {
                                       if (auto* m = self.Get()) m->OnHouseAdEnded(closed);
                                   }});
-    if (auto remote = Remote(); remote && remote->IsRemoteConfigLoaded()) GetConfiguration();
-    SubscribeRemote(this, connections_, [self] {
-        if (auto* m = self.Get()) m->GetConfiguration();
-    });
-}
-
-void RewardedMechanism::GetConfiguration() {
-    houseAds_.ReadInterval(switches::QuilloRewardedInterval);
+    houseAds_.FollowInterval(switches::QuilloRewardedInterval);
 }
 
 void RewardedMechanism::SetAdsProvider(AdsProviderHandle provider) {

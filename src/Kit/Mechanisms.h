@@ -36,7 +36,6 @@ class InterstitialMechanism final : public ff::Component {
     int interval() const { return houseAds_.interval(); }
 
   private:
-    void GetConfiguration();
     void OnHouseAdShown();
     void OnHouseAdEnded(bool closed);
     void FailNextFrame(std::string reason);
@@ -76,7 +75,6 @@ class RewardedMechanism : public ff::Component {
     virtual void OnVideoClickEvent() { VideoClickEvent.Invoke(); }
 
   private:
-    void GetConfiguration();
     void OnHouseAdEnded(bool closed);
     void FailNextFrame(std::string reason);
 
