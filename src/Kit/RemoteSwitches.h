@@ -1,7 +1,7 @@
 #pragma once
 // The remote switches of the kit and of the game's ad glue, in one typed table: key, type,
-// default and how its text is read. Every switch is read at its use through Velkit's parameter
-// look-up, so a configuration that arrives later counts from the next read. docs/INTEGRATION.md
+// default and how its text is read. Every read goes through Velkit's parameter look-up, at
+// each use or, for the house-ad intervals, on every configuration load. docs/INTEGRATION.md
 // lists the same rows in the same order (a test holds them together). Main thread only.
 //
 // Sections: 1. how a switch is read  2. the table  3. reading
