@@ -19,15 +19,38 @@ void RegisterScenes() {
     RegisterPromoScene();
 }
 
+namespace {
+
+// The names a command line gives the scenes (any case).
+struct SceneName {
+    const char* shortName;
+    const char* registered;
+};
+constexpr SceneName kSceneNames[] = {
+    {"game", kGameSceneName},
+    {"showcase", kShowcaseSceneName},
+    {"gallery", kGallerySceneName},
+    {"promo", kPromoSceneName},
+    {"empty", "empty"},
+};
+
+}  // namespace
+
 std::string ResolveSceneName(const std::string& name) {
     if (name.empty()) return kGameSceneName;
     std::string lower;
     for (char c : name) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (lower == "showcase") return kShowcaseSceneName;
-    if (lower == "gallery") return kGallerySceneName;
-    if (lower == "promo") return kPromoSceneName;
-    if (lower == "game" || lower == "gamescene") return kGameSceneName;
+    if (lower == "gamescene") return kGameSceneName;
+    for (const SceneName& scene : kSceneNames)
+        if (lower == scene.shortName) return scene.registered;
     return name;
+}
+
+std::string SceneNamesText() {
+    std::string names;
+    for (const SceneName& scene : kSceneNames)
+        names += (names.empty() ? "" : ", ") + std::string(scene.shortName);
+    return names;
 }
 
 // The start, in this order: the engine (clocks, random source); the frame's systems, which
@@ -46,7 +69,7 @@ std::unique_ptr<Program> Program::Start(const ProgramOptions& options, std::stri
     RegisterScenes();
     const std::string scene = ResolveSceneName(options.scene);
     if (!SceneManager::HasScene(scene)) {
-        error = "no scene named '" + scene + "'";
+        error = "no scene named '" + options.scene + "'; the scenes are " + SceneNamesText();
         return nullptr;
     }
     SceneManager::LoadSceneNow(scene);

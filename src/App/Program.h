@@ -49,5 +49,7 @@ void RegisterScenes();
 // The registered scene a command-line name means: case-insensitive short forms ("game",
 // "showcase", "gallery"); empty means the game. Other names come back unchanged.
 std::string ResolveSceneName(const std::string& name);
+// The names ResolveSceneName accepts, for a message: "game, showcase, ...".
+std::string SceneNamesText();
 
 }  // namespace ff::app
