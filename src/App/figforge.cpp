@@ -201,9 +201,11 @@ int main(int argc, char** argv) {
     double startupMs = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
 
     // Without a window nobody can close the game: a headless run without --frames stops
-    // after ten seconds of game time.
+    // after ten seconds of game time, or a replay once the whole file has been played.
     int frames = options.frames;
-    if (frames < 0 && ff::Application::IsHeadless()) frames = 600;
+    const bool untilReplayEnds =
+        frames < 0 && ff::Application::IsHeadless() && !options.replayPath.empty();
+    if (frames < 0 && ff::Application::IsHeadless() && !untilReplayEnds) frames = 600;
 
     if (options.autoplay) {
         std::unique_ptr<ff::app::AutoplayPictures> pictures;
@@ -235,7 +237,7 @@ int main(int argc, char** argv) {
     FrameStats stats;
     auto lastFrame = Clock::now();
     while ((frames < 0 || stats.frames < frames) && !ff::Application::IsQuitRequested() &&
-           runtime->IsRunning()) {
+           runtime->IsRunning() && !(untilReplayEnds && !ff::Input::IsReplaying())) {
         auto frameStart = Clock::now();
         if (runtime->IsWindowed())
             engine.Step(std::chrono::duration<float>(frameStart - lastFrame).count());
