@@ -10,18 +10,14 @@
 #include <string>
 
 #include "App/Program.h"
+#include "App/Scene/ScriptedPlayer.h"
 #include "Game/Crafting/DropPaintingGameplayManager.h"
-#include "Game/Crafting/FigurePackageOpeningGameplayManager.h"
 #include "Game/Crafting/FigurePackageShoppingManager.h"
 #include "Game/Crafting/FigurePartsMergingGameplayManager.h"
 #include "Game/Flow/GamePlayManager.h"
 #include "Platform/Engine/Engine.h"
-#include "Platform/Input/Input.h"
-#include "Platform/Physics/Physics.h"
-#include "Platform/Render/Camera.h"
 #include "Platform/Storage/Directories.h"
 #include "Platform/Storage/Settings.h"
-#include "Platform/UI/UI.h"
 
 namespace {
 
@@ -42,7 +38,7 @@ class BenchDataFolder {
     std::string path_;
 };
 
-// The game headless, played by scripted touches up to a crafting stage.
+// The game headless, played by the game's scripted player up to a crafting stage.
 class CraftingGame {
   public:
     CraftingGame() {
@@ -55,9 +51,11 @@ class CraftingGame {
         options.seed = 5;
         options.startFramework = false;
         program_ = ff::app::Program::Start(options, error);
+        player_ = std::make_unique<ff::app::ScriptedPlayer>(program_->engine());
         Frames(2);
     }
     ~CraftingGame() {
+        player_.reset();
         program_.reset();
         ff::SceneManager::Reset();
         ff::Settings::UseBackend(nullptr);
@@ -69,21 +67,13 @@ class CraftingGame {
     // Buys from the first holder, opens the package; true once merging runs.
     bool ReachMerging() {
         auto* shop = game().FigurePackageShoppingManager.Get();
-        if (!shop || shop->CardHolders.empty()) return false;
-        Tap(ScreenOf(shop->CardHolders[0]->transform().position() + ff::Vector3{0, 1, 0}));
-        TapButton("BuyWithGoldButton");
+        if (!shop || shop->CardHolders.empty() || !player_->SelectHolder(*shop->CardHolders[0]))
+            return false;
+        player_->Tap("BuyWithGoldButton");
         Frames(60);
-        TapButton("PickPackageButton");
+        player_->Tap("PickPackageButton");
         Frames(90);
-        auto* opening = game().FigurePackageOpeningGameplayManager.Get();
-        for (int i = 0; i < 12; ++i) {
-            Drag({200, 960}, {900, 960}, 30);
-            if (opening->CurrentFigurePackage && opening->CurrentFigurePackage->IsOpened) {
-                Frames(120);
-                return game().FigurePartsMergingGameplayManager->IsActive;
-            }
-        }
-        return false;
+        return player_->OpenPackage() && game().FigurePartsMergingGameplayManager->IsActive;
     }
     // Assembles the figure at once; true once painting runs.
     bool ReachPainting() {
@@ -94,29 +84,9 @@ class CraftingGame {
     }
 
   private:
-    ff::Vector2 ScreenOf(ff::Vector3 world) {
-        const ff::Vector3 p = ff::Camera::main()->WorldToScreenPoint(world);
-        return {p.x, p.y};
-    }
-    void Tap(ff::Vector2 at) {
-        ff::TouchScript script;
-        script.Tap(0, at);
-        ff::Input::PlayScript(script);
-        Frames(4);
-    }
-    void TapButton(const std::string& name) {
-        if (ff::GameObject* o = engine().scene().Find(name))
-            if (auto* rect = o->GetComponent<ff::RectTransform>()) Tap(rect->ScreenRect().center());
-    }
-    void Drag(ff::Vector2 from, ff::Vector2 to, int frames) {
-        ff::TouchScript script;
-        script.Press(0, from).Drag(0, frames, from, to).Release(frames + 1);
-        ff::Input::PlayScript(script);
-        Frames(frames + 3);
-    }
-
     BenchDataFolder folder_;
     std::unique_ptr<ff::app::Program> program_;
+    std::unique_ptr<ff::app::ScriptedPlayer> player_;  // exact touches
 };
 
 void BM_ShopFrameIdle(benchmark::State& state) {

@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "App/Scene/FightAutoplay.h"
+#include "App/Scene/ScriptedPlayer.h"
 #include "Game/Battle/FightGameplayManager.h"
 #include "Game/Battle/FigureInventoryManager.h"
 #include "Game/Battle/InventoryFigureHolder.h"
@@ -23,12 +23,9 @@
 #include "Game/Flow/GamePlayManager.h"
 #include "Game/Meta/TutorialManager.h"
 #include "Platform/Engine/Engine.h"
-#include "Platform/Input/Input.h"
-#include "Platform/Physics/Physics.h"
 #include "Platform/Render/Camera.h"
-#include "Platform/Sdk/TestAdOverlay.h"
 #include "Platform/Tween/Tween.h"
-#include "Platform/UI/RectTransform.h"
+#include "Platform/UI/UI.h"
 
 namespace ff::app {
 namespace {
@@ -62,46 +59,31 @@ const char* PhaseName(int phase) {
 
 class Bot {
   public:
-    Bot(Engine& engine, const AutoplayRun& run) : engine_(engine), run_(run) {}
+    Bot(Engine& engine, const AutoplayRun& run)
+        : engine_(engine),
+          run_(run),
+          player_(engine, {.style = run.style, .seed = run.seed, .answerAds = true}) {}
 
-    int level = 0;  // the level being played, from 1
+    int play = 0;  // the play being played, from 1
     void Moment(const char* moment) {
-        if (run_.moment) run_.moment(level, moment);
+        if (run_.moment) run_.moment(play, moment);
     }
+    ScriptedPlayer& player() { return player_; }
 
     // ---------------------------------------------------------------------------------------
     // Waiting and touching
     // ---------------------------------------------------------------------------------------
 
-    // Runs frames, closing full-screen ads the way a player does when they wait for a touch.
-    void Frames(int n) {
-        for (int i = 0; i < n && !Quitting(); ++i) {
-            engine_.RunFrames(1);
-            AnswerAd();
-        }
+    void Frames(int n) { player_.Frames(n); }
+    void Seconds(float seconds) { player_.Seconds(seconds); }
+    bool WaitUntil(const std::function<bool()>& done, float seconds) {
+        return player_.WaitUntil(done, seconds);
     }
-    // Game seconds: they stand still while an ad is up, so a wait outlasts the ad.
-    void Seconds(float seconds) {
-        WaitUntil([] { return false; }, seconds);
+    bool TapWhenReady(const std::string& button, float seconds = kMostStepSeconds) {
+        return player_.TapWhenReady(button, seconds);
     }
-    // Runs frames until `done` holds or `seconds` of game time went by; false on time-out.
-    template <class Done>
-    bool WaitUntil(Done done, float seconds) {
-        const float until = Time::time() + seconds;
-        const int most = static_cast<int>(seconds * 60) + kMostAdFrames;
-        for (int i = 0; i < most && Time::time() < until && !Quitting(); ++i) {
-            if (done()) return true;
-            Frames(1);
-        }
-        return done();
-    }
-    // The window was closed (or the program asked to end): the bot stops where it is.
-    static bool Quitting() { return Application::IsQuitRequested(); }
-    bool AdIsUp() const { return sdk::TestAdOverlay::Current() != nullptr; }
-    // Waits until no full-screen ad covers the game, so that a touch reaches the game.
-    void WaitForNoAd() {
-        for (int i = 0; i < kMostAdFrames && AdIsUp(); ++i) Frames(1);
-    }
+    bool Tap(const std::string& button) { return player_.Tap(button); }
+    bool Shows(const std::string& name) { return player_.Shows(name); }
 
     // The screen a player would see, for reports.
     std::string Where() {
@@ -110,10 +92,18 @@ class Bot {
                             PhaseName(Game()->CurrentGamePhaseNo) + ")";
         for (const char* screen : {"SuccessUI", "FailUI", "WorldWideUI"})
             if (Shows(screen)) where += std::string(", ") + screen + " shown";
-        if (AdIsUp()) where += ", a full-screen ad is up";
+        if (const FullScreenAd ad = player_.Ad(); !ad.name.empty())
+            where +=
+                ", " + ad.name + " is up" + (ad.closeButton ? "" : " and cannot be closed yet");
         return where;
     }
-    std::string Stuck(const std::string& what) { return what + ": the game shows " + Where(); }
+    // What the bot waited for and did not see, and the screen it saw instead. An ad that
+    // stays up is named as what it waited on.
+    std::string Stuck(const std::string& what) {
+        if (const FullScreenAd ad = player_.Ad(); !ad.name.empty() && !player_.WaitForNoAd())
+            return what + ": waited for " + ad.name + " to close: the game shows " + Where();
+        return what + ": the game shows " + Where();
+    }
 
     // ---------------------------------------------------------------------------------------
     // The level
@@ -170,75 +160,10 @@ class Bot {
                 game && game->DropPaintingGameplayManager.Get() == &stage)
                 paintingStarted_ = &stage;
         });
-    bool Shows(const std::string& name) {
-        GameObject* o = engine_.scene().Find(name);
-        return o && o->activeInHierarchy();
-    }
-
-    void TapAt(Vector2 screen) {
-        TouchScript script;
-        script.Tap(0, screen);
-        Input::PlayScript(script);
-        Frames(4);
-    }
-    Vector2 ScreenOf(Vector3 world) {
-        const Vector3 p = Camera::main()->WorldToScreenPoint(world);
-        return {p.x, p.y};
-    }
+    void TapAt(Vector2 screen) { player_.TapAt(screen); }
     // A screen point where a touch reaches `target` (its own collider, not a neighbour's).
-    std::optional<Vector2> PointOn(GameObject& target) {
-        Camera* camera = Camera::main();
-        for (float up : {0.5f, 0.25f, 0.75f, 1.0f, 0.1f}) {
-            const Vector2 at = ScreenOf(target.transform().position() + Vector3{0, up, 0});
-            RaycastHit hit;
-            if (!Physics::Raycast(camera->ScreenPointToRay(at), hit)) continue;
-            for (Transform* t = &hit.gameObject->transform(); t; t = t->parent())
-                if (t == &target.transform()) return at;
-        }
-        return std::nullopt;
-    }
-    bool TapObject(GameObject* o) {
-        auto* rect = o && o->activeInHierarchy() ? o->GetComponent<RectTransform>() : nullptr;
-        if (!rect) return false;
-        TapAt(rect->ScreenRect().center());
-        return true;
-    }
-    // Taps the named button where it is on the screen, once no ad covers it.
-    bool Tap(const std::string& button) {
-        WaitForNoAd();
-        return TapObject(engine_.scene().Find(button));
-    }
-    // Taps the button once it is shown, grown in (a pop-in of it or of its panel starts at
-    // zero size) and can be pressed.
-    bool TapWhenReady(const std::string& button, float seconds = kMostStepSeconds) {
-        auto ready = [&] {
-            GameObject* o = engine_.scene().Find(button);
-            if (!o || !o->activeInHierarchy()) return false;
-            float scale = 1;
-            for (Transform* t = &o->transform(); t; t = t->parent()) scale *= t->localScale().x;
-            if (scale < 0.9f) return false;
-            auto* b = o->GetComponent<Button>();
-            return !b || b->interactable();
-        };
-        return WaitUntil(ready, seconds) && Tap(button);
-    }
-    void Drag(Vector2 from, Vector2 to, int frames, int hold = 3) {
-        WaitForNoAd();
-        TouchScript script;
-        script.Press(0, from).Drag(0, frames, from, to).Release(frames + hold);
-        Input::PlayScript(script);
-        Frames(frames + hold + 2);
-    }
-    // A full-screen ad that waits for a touch: an interstitial is closed once it may be, a
-    // video once it has played to its end (closing earlier forfeits the reward).
-    void AnswerAd() {
-        if (answering_) return;
-        sdk::TestAdOverlay* ad = sdk::TestAdOverlay::Current();
-        if (!ad || !ad->CanClose() || ad->SecondsLeft() > 0) return;
-        answering_ = true;
-        TapObject(ad->gameObject()->FindDescendant("Close Button"));
-        answering_ = false;
-    }
+    std::optional<Vector2> PointOn(GameObject& target) { return player_.hand().PointOn(target); }
+    bool AdIsUp() { return !player_.Ad().name.empty(); }
 
     // A level starts in the shop, or in the inventory after a loss; the screen settles first.
     std::string WaitForLevelStart() {
@@ -336,15 +261,13 @@ class Bot {
             withVideo = true;
         }
         if (!chosen) return {};
-        TapAt(ScreenOf(chosen->transform().position() + Vector3{0, 1, 0}));
-        if (shop->SelectedCardHolder.Get() != chosen) return Stuck("cannot select a package");
+        if (!player_.SelectHolder(*chosen)) return Stuck("cannot select a package");
         const char* buy =
             withVideo || chosen->IsOnlyRewarded() ? "BuyWithVideoButton" : "BuyWithGoldButton";
         if (!TapWhenReady(buy)) return Stuck(std::string("no ") + buy);
         // The tutorial shows the take button only after a swipe through the packages.
         if (!TapWhenReady("PickPackageButton", 1.5f)) {
-            Drag({300, 1000}, {800, 1000}, 5, 1);
-            Seconds(0.8f);  // the front package slides away
+            player_.SwipePackages();
             if (!TapWhenReady("PickPackageButton")) return Stuck("no pick button");
         }
         return Craft();
@@ -355,9 +278,9 @@ class Bot {
         if (!WaitUntil(opening, kMostStepSeconds)) return Stuck("the package was not bought");
         Seconds(1.5f);
         Moment("opening");
-        if (!OpenPackage()) return Stuck("the package did not open");
+        if (!player_.OpenPackage()) return Stuck("the package did not open");
         Moment("merging");
-        if (!MergeAllParts()) return Stuck("the parts did not merge");
+        if (!player_.MergeAllParts()) return Stuck("the parts did not merge");
         auto painting = [&] {
             auto* p = Game()->DropPaintingGameplayManager.Get();
             return Game()->CurrentGamePhaseNo == kPhasePainting && p && paintingStarted_ == p &&
@@ -394,48 +317,13 @@ class Bot {
             const auto& part = figure->PaintableParts[i];
             const auto& pot = painting->ColorDropPalettes[i % pots];
             if (!part || !pot) continue;
-            const Vector2 from = ScreenOf(pot->transform().position());
-            const Vector2 to = ScreenOf(part->transform().position());
-            const Vector2 aim = painting->AimPoint(to);
-            Drag(from, {to.x, to.y - (aim.y - to.y)}, 20);
-            Seconds(1.0f);
+            player_.PaintPart(i % pots, *part);
+            Seconds(0.5f);
         }
-    }
-    bool OpenPackage() {
-        auto* opening = Game()->FigurePackageOpeningGameplayManager.Get();
-        for (int i = 0; i < 12; ++i) {
-            Drag({200, 960}, {900, 960}, 30, 1);
-            if (opening->CurrentFigurePackage && opening->CurrentFigurePackage->IsOpened) {
-                Seconds(2.0f);
-                return true;
-            }
-        }
-        return false;
-    }
-    bool MergeAllParts() {
-        auto* merging = Game()->FigurePartsMergingGameplayManager.Get();
-        for (int round = 0; round < 4 && merging->IsActive; ++round)
-            for (const auto& part : std::vector(merging->MergeableFigureParts)) {
-                if (!merging->IsActive) break;
-                if (!part || !part->IsSelectable || !part->gameObject()->activeInHierarchy())
-                    continue;
-                const Vector3 platform = merging->MergingPreview->transform().position();
-                Drag(ScreenOf(part->transform().position()),
-                     ScreenOf(platform + Vector3{0, 0.7f, -0.4f}), 20);
-                Seconds(1.5f);
-            }
-        Seconds(1.0f);
-        return !merging->IsActive;
     }
     bool PoseToTheEnd() {
         auto* posing = Game()->FigurePosingGameplayManager.Get();
-        for (int i = 0; i < 8 && posing->IsActive; ++i) {
-            FigurePose* pose = posing->CurrentPose();
-            if (!pose) break;
-            Drag(ScreenOf(pose->HoldObject->transform().position()),
-                 ScreenOf(pose->GetHoldObjectTargetPos(true)), 40, 30);
-            Seconds(1.0f);
-        }
+        player_.PoseEachPose();
         WaitUntil([&] { return !posing->IsActive; }, 3.0f);
         return !posing->IsActive;
     }
@@ -445,28 +333,7 @@ class Bot {
     // ---------------------------------------------------------------------------------------
 
     bool PlayFight() {
-        bool battleShown = false;
-        const float until = Time::time() + kMostFightSeconds;
-        for (int frames = 0; Time::time() < until && frames < kMostFightSeconds * 60 * 2;) {
-            FightGameplayManager* fight = FightGameplayManager::Instance();
-            if (!fight) return false;
-            if (fight->FightEndTime >= 0 && !Game()->GameState) return true;
-            if (!battleShown && fight->TourStatus == FightGameplayManager::TourStatuses::Player) {
-                battleShown = true;
-                Moment("battle");
-            }
-            std::optional<TouchScript> gesture;
-            if (!AdIsUp()) gesture = NextFightGesture();
-            if (gesture) {
-                Input::PlayScript(*gesture);
-                Frames(gesture->LastFrame() + 2);
-                frames += gesture->LastFrame() + 2;
-            } else {
-                Frames(1);
-                ++frames;
-            }
-        }
-        return false;
+        return player_.PlayFight(kMostFightSeconds, [&] { Moment("battle"); });
     }
 
     // ---------------------------------------------------------------------------------------
@@ -483,7 +350,6 @@ class Bot {
             if (!holder || !holder->activeInHierarchy()) continue;
             std::optional<Vector2> at = FindOnWalls(*holder);
             if (!at) return Stuck("figure " + id + " cannot be touched on its shelf");
-            WaitForNoAd();
             TapAt(*at);
             if (!WaitUntil([&] { return Shows("FigureInViewPanel"); }, 3.0f))
                 return Stuck("figure " + id + " did not open for repair");
@@ -563,7 +429,7 @@ class Bot {
 
     Engine& engine_;
     const AutoplayRun& run_;
-    bool answering_ = false;
+    ScriptedPlayer player_;
 };
 
 // Error-level log lines of the run; the bot stops at the first one.
@@ -598,16 +464,16 @@ std::string RunAutoplay(Engine& engine, const AutoplayRun& run) {
     Bot bot(engine, run);
     bot.Frames(2);
     bot.AnswerConsent();
-    for (int level = 1; run.levels < 0 || level <= run.levels; ++level) {
-        bot.level = level;
+    for (int play = 1; run.levels < 0 || play <= run.levels; ++play) {
+        bot.play = play;
         bool won = false;
         std::string problem = bot.PlayLevel(won);
         if (Application::IsQuitRequested()) return {};  // the player closed the window
         if (problem.empty() && !errors.First().empty())
             problem = "an error was logged: " + errors.First();
-        if (!problem.empty()) return "level " + std::to_string(level) + ": " + problem;
+        if (!problem.empty()) return "level " + std::to_string(play) + ": " + problem;
         if (run.line)
-            run.line("autoplay: level " + std::to_string(level) + (won ? " win" : " loss") +
+            run.line("autoplay: level " + std::to_string(play) + (won ? " win" : " loss") +
                      " gold " + std::to_string(DataManager::Currency()) + " rank " +
                      std::to_string(DataManager::WorldWideRank()));
     }

@@ -32,6 +32,10 @@ std::string UsageText() {
            "  --jobs J            worker processes for the simulation (default 1)\n"
            "  --autoplay          a bot plays the game through touches, one line per level\n"
            "  --levels N          with --autoplay: stop after N levels\n"
+           "  --human             with --autoplay: touch as people do (drawn points, human\n"
+           "                      speeds, uneven frames)\n"
+           "  --fps N             step headless runs (and the bot) at N frames a second\n"
+           "                      (default 60)\n"
            "  --report DIR        write the analytics page of the data folder DIR into it, then "
            "exit\n"
            "  --help              show this text\n";
@@ -58,6 +62,11 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             if (!value(o.reportDir)) return {{}, "--report needs a data folder"};
         } else if (flag == "--autoplay") {
             o.autoplay = true;
+        } else if (flag == "--human") {
+            o.human = true;
+        } else if (flag == "--fps") {
+            if (!value(text) || !ParseNumber(text, o.fps) || o.fps < 10 || o.fps > 1000)
+                return {{}, "--fps needs a number of frames a second from 10 to 1000"};
         } else if (flag == "--levels") {
             if (!value(text) || !ParseNumber(text, o.levels) || o.levels < 1)
                 return {{}, "--levels needs a number of levels, 1 or more"};
@@ -97,6 +106,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     if (o.simulateFights > 0 && o.outPath.empty())
         return {{}, "--simulate-fights needs --out FILE.csv"};
     if (o.levels > 0 && !o.autoplay) return {{}, "--levels needs --autoplay"};
+    if (o.human && !o.autoplay) return {{}, "--human needs --autoplay"};
     if (o.autoplay && !o.replayPath.empty())
         return {{}, "--autoplay and --replay cannot be used together"};
     if (!o.recordPath.empty() && !o.replayPath.empty())

@@ -23,6 +23,8 @@ struct Options {
     int jobs = 1;                  // --jobs J: simulation worker processes
     bool autoplay = false;         // --autoplay: the bot plays the game through touches
     int levels = -1;               // --levels N: the bot stops after N levels
+    bool human = false;            // --human: the bot touches as people do
+    int fps = 60;                  // --fps N: frames a second of fixed (headless, bot) steps
     std::string promoServer;       // --promo-server URL: the house-ad server of --scene promo
     std::string reportDir;         // --report DIR: the analytics page of that data folder
     bool help = false;             // --help

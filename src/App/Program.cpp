@@ -58,7 +58,8 @@ std::string SceneNamesText() {
 // the scenes, then the first one, built at once so that the first frame runs it.
 std::unique_ptr<Program> Program::Start(const ProgramOptions& options, std::string& error) {
     std::unique_ptr<Program> program(new Program());
-    program->engine_ = std::make_unique<Engine>(EngineConfig{.seed = options.seed});
+    program->engine_ = std::make_unique<Engine>(
+        EngineConfig{.headlessDeltaTime = options.headlessDeltaTime, .seed = options.seed});
     program->runtime_ = Runtime::Start(*program->engine_, {.headless = options.headless});
     if (options.beforeServices && !options.beforeServices(error)) return nullptr;
     if (options.startFramework) program->framework_ = Framework::Start(*program->engine_);

@@ -18,7 +18,8 @@ class Framework;
 
 struct ProgramOptions {
     uint64_t seed = 0;
-    bool headless = true;        // no window, even when a display exists
+    float headlessDeltaTime = 1.0f / 60.0f;  // seconds of a fixed step (headless, the bot)
+    bool headless = true;                    // no window, even when a display exists
     bool startFramework = true;  // the framework services (consent, remote configuration, ...)
     std::string scene;           // empty: the game; else a name that ResolveSceneName accepts
     // Runs once the frame's systems are in, before the services start (input files, device

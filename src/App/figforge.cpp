@@ -175,6 +175,7 @@ int main(int argc, char** argv) {
     ff::app::ProgramOptions start;
     start.seed = options.seed ? *options.seed : std::random_device{}();
     start.headless = options.headless;
+    start.headlessDeltaTime = 1.0f / static_cast<float>(options.fps);
     start.scene = options.scene;
     ff::app::SetPromoServerUrl(options.promoServer);
     start.beforeServices = [&options](std::string& problem) {
@@ -220,7 +221,9 @@ int main(int argc, char** argv) {
         ff::app::AutoplayRun run{
             .levels = options.levels,
             .line = [](const std::string& line) { std::printf("%s\n", line.c_str()); },
-            .moment = {}};
+            .moment = {},
+            .style = options.human ? ff::app::TouchStyle::Human : ff::app::TouchStyle::Exact,
+            .seed = start.seed};
         if (pictures)
             run.moment = [&](int level, const std::string& moment) {
                 pictures->Take(level, moment);

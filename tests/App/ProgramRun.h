@@ -1,6 +1,6 @@
 #pragma once
-// One run of the program for the end-to-end tests, and the crafting loop played through
-// scripted touches on the screen points of the scene's objects.
+// One run of the program for the end-to-end tests, and the crafting loop played through the
+// game's scripted player (exact touches on the screen points of the scene's objects).
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "App/Program.h"
-#include "App/Scene/FightAutoplay.h"
 #include "App/Scene/FigureContent.h"
+#include "App/Scene/ScriptedPlayer.h"
 #include "CloudBridges/AndroidAnalyticsService.h"
 #include "Core/Core.h"
 #include "Game/Battle/FightGameplayManager.h"
@@ -59,9 +59,11 @@ class ProgramRun {
         program_ = ff::app::Program::Start(options, error);
         EXPECT_TRUE(program_) << error;
         engine_ = &program_->engine();
+        player_ = std::make_unique<ff::app::ScriptedPlayer>(*engine_);
         Frames(2);
     }
     ~ProgramRun() {
+        player_.reset();
         program_.reset();
         Orvane::Core::ShutDown(true);
         ff::SceneManager::Reset();
@@ -69,15 +71,11 @@ class ProgramRun {
     }
 
     ff::Engine& engine() { return *engine_; }
+    ff::app::ScriptedPlayer& player() { return *player_; }
     void Frames(int n) { engine_->RunFrames(n); }
     // How often `stage` has started since this run began.
     int Starts(const StageGameplayManagerBase* stage) const { return starts_.Of(stage); }
-    void TapAt(ff::Vector2 screen) {
-        ff::TouchScript script;
-        script.Tap(0, screen);
-        ff::Input::PlayScript(script);
-        Frames(4);
-    }
+    void TapAt(ff::Vector2 screen) { player_->TapAt(screen); }
 
     // Taps the named button at its place on the screen, as a finger would.
     // Taps the object of that name where the camera shows it (a figure on a shelf).
@@ -91,25 +89,14 @@ class ProgramRun {
     void Tap(const std::string& button) {
         ff::GameObject* object = engine_->scene().Find(button);
         ASSERT_NE(object, nullptr) << button << " is not on screen";
-        auto* rect = object->GetComponent<ff::RectTransform>();
-        ASSERT_NE(rect, nullptr);
-        TapAt(rect->ScreenRect().center());  // press, release (the click), switch, stage start
+        ASSERT_NE(object->GetComponent<ff::RectTransform>(), nullptr);
+        player_->TapWidget(object);  // press, release (the click), switch, stage start
     }
 
     // Plays the fight on screen to its end with scripted drags: placement, then attacks.
     void PlayFight(int maxFrames = 60 * 120) {
-        for (int frame = 0; frame < maxFrames; ++frame) {
-            FightGameplayManager* fight = FightGameplayManager::Instance();
-            ASSERT_NE(fight, nullptr);
-            if (fight->FightEndTime >= 0 && !game().GameState) return;
-            if (auto gesture = ff::app::NextFightGesture()) {
-                ff::Input::PlayScript(*gesture);
-                Frames(gesture->LastFrame() + 2);
-                frame += gesture->LastFrame() + 2;
-            } else {
-                Frames(1);
-            }
-        }
+        ASSERT_NE(FightGameplayManager::Instance(), nullptr);
+        if (player_->PlayFight(maxFrames / 60.0f)) return;
         FightGameplayManager* fight = FightGameplayManager::Instance();
         FAIL() << "the fight did not end: tour " << static_cast<int>(fight->TourStatus)
                << ", loaded " << fight->PlayerSideFigureInventory.size() << ", placed "
@@ -141,16 +128,10 @@ class ProgramRun {
 
     // --- The crafting loop, played through touches only ---
 
-    ff::Vector2 ScreenOf(ff::Vector3 world) {
-        const ff::Vector3 p = ff::Camera::main()->WorldToScreenPoint(world);
-        return {p.x, p.y};
-    }
+    ff::Vector2 ScreenOf(ff::Vector3 world) { return ff::app::Hand::ScreenOf(world); }
     // Press at `from`, move to `to` over `frames`, hold still `hold` frames, release.
     void Drag(ff::Vector2 from, ff::Vector2 to, int frames, int hold = 3) {
-        ff::TouchScript script;
-        script.Press(0, from).Drag(0, frames, from, to).Release(frames + hold);
-        ff::Input::PlayScript(script);
-        Frames(frames + hold + 2);
+        player_->Drag(from, to, frames, hold);
     }
     void Seconds(float s) { Frames(static_cast<int>(s * 60)); }
 
@@ -158,74 +139,32 @@ class ProgramRun {
     void ChooseAndPay(size_t holder, bool withVideo) {
         auto* shop = game().FigurePackageShoppingManager.Get();
         ASSERT_LT(holder, shop->CardHolders.size());
-        TapAt(ScreenOf(shop->CardHolders[holder]->transform().position() + ff::Vector3{0, 1, 0}));
-        ASSERT_EQ(shop->SelectedCardHolder.Get(), shop->CardHolders[holder].Get());
+        ASSERT_TRUE(player_->SelectHolder(*shop->CardHolders[holder]));
         Tap(withVideo ? "BuyWithVideoButton" : "BuyWithGoldButton");
         if (withVideo) Seconds(3.5f);  // the test video plays to its end
         Seconds(1.0f);
     }
-    void SwipePackage() {
-        Drag({300, 1000}, {800, 1000}, 5, 1);
-        Seconds(0.8f);
-    }
+    void SwipePackage() { player_->SwipePackages(); }
     void PickPackage() {
         Tap("PickPackageButton");
         Seconds(1.5f);
     }
     // Swipes sideways until the package tears open, then waits for merging to start.
-    bool OpenPackage() {
-        auto* opening = game().FigurePackageOpeningGameplayManager.Get();
-        for (int i = 0; i < 12; ++i) {
-            Drag({200, 960}, {900, 960}, 30, 1);
-            if (opening->CurrentFigurePackage && opening->CurrentFigurePackage->IsOpened) {
-                Seconds(2.0f);
-                return true;
-            }
-        }
-        return false;
-    }
+    bool OpenPackage() { return player_->OpenPackage(); }
     // Drags every loose part onto the platform, parents first, until the figure is whole.
-    bool MergeAllParts() {
-        auto* merging = game().FigurePartsMergingGameplayManager.Get();
-        for (int round = 0; round < 4 && merging->IsActive; ++round)
-            for (const auto& part : std::vector(merging->MergeableFigureParts)) {
-                if (!merging->IsActive) break;
-                if (!part || !part->IsSelectable || !part->gameObject()->activeInHierarchy())
-                    continue;
-                const ff::Vector3 platform = merging->MergingPreview->transform().position();
-                Drag(ScreenOf(part->transform().position()),
-                     ScreenOf(platform + ff::Vector3{0, 0.7f, -0.4f}), 20);
-                Seconds(1.5f);
-            }
-        Seconds(1.0f);
-        return !merging->IsActive;
-    }
+    bool MergeAllParts() { return player_->MergeAllParts(); }
     // Carries a drop from pot `pot` to the part, aimed so that it lands on the part.
-    void PaintPart(size_t pot, const PaintableFigurePart& part) {
-        auto* painting = game().DropPaintingGameplayManager.Get();
-        const ff::Vector2 potAt =
-            ScreenOf(painting->ColorDropPalettes[pot]->transform().position());
-        const ff::Vector2 partAt = ScreenOf(part.transform().position());
-        const ff::Vector2 aim = painting->AimPoint(partAt);
-        Drag(potAt, {partAt.x, partAt.y - (aim.y - partAt.y)}, 20);
-        Seconds(0.5f);
-    }
+    void PaintPart(size_t pot, const PaintableFigurePart& part) { player_->PaintPart(pot, part); }
     // Drags each pose's handle to its goal.
     bool PoseToTheEnd() {
-        auto* posing = game().FigurePosingGameplayManager.Get();
-        for (int i = 0; i < 8 && posing->IsActive; ++i) {
-            FigurePose* pose = posing->CurrentPose();
-            if (!pose) break;
-            Drag(ScreenOf(pose->HoldObject->transform().position()),
-                 ScreenOf(pose->GetHoldObjectTargetPos(true)), 40, 30);
-            Seconds(1.0f);
-        }
+        player_->PoseEachPose();
         Seconds(2.0f);
-        return !posing->IsActive;
+        return !game().FigurePosingGameplayManager->IsActive;
     }
 
   private:
     test_support::StageStarts starts_;
     std::unique_ptr<ff::app::Program> program_;
-    ff::Engine* engine_ = nullptr;  // the program's
+    ff::Engine* engine_ = nullptr;                     // the program's
+    std::unique_ptr<ff::app::ScriptedPlayer> player_;  // exact touches, ads left to the tests
 };

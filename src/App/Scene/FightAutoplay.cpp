@@ -10,28 +10,19 @@
 namespace ff::app {
 namespace {
 
-Vector2 OnScreen(Vector3 world) {
-    Camera* camera = Camera::main();
-    const Vector3 p = camera ? camera->WorldToScreenPoint(world) : Vector3{};
-    return {p.x, p.y};
+constexpr float kBodyHeight = 0.8f;  // where a figure's collider is, above its feet
+
+// A point on the figure's body: exact, where its collider is; human, one drawn from its body,
+// where a touch reaches its collider when it has one (a placed figure has none).
+Vector2 Body(Hand& hand, Figure& figure) {
+    return hand.AimAt(*figure.gameObject(), kBodyHeight);
 }
 
-// A point on the figure's body, where its collider is.
-Vector3 Body(const Figure& figure) {
-    return figure.transform().position() + Vector3{0, 0.8f, 0};
+std::optional<TouchScript> Drag(Hand& hand, Vector2 from, Vector2 to, int frames) {
+    return hand.Drag(from, to, frames, 1);
 }
 
-std::optional<TouchScript> Drag(Vector3 from, Vector3 to, int frames) {
-    TouchScript script;
-    script.Press(0, OnScreen(from));
-    script.Drag(0, frames, OnScreen(from), OnScreen(to));
-    script.Release(frames + 1);
-    return script;
-}
-
-}  // namespace
-
-std::optional<TouchScript> NextFightGesture(int frames) {
+std::optional<TouchScript> Next(Hand& hand, int frames) {
     FightGameplayManager* fight = FightGameplayManager::Instance();
     GamePlayManager* game = GamePlayManager::Instance();
     Camera* camera = Camera::main();
@@ -46,19 +37,35 @@ std::optional<TouchScript> NextFightGesture(int frames) {
             // From the player's edge inwards, where no enemy stands in the way.
             for (auto slot = map->MapSlots.rbegin(); slot != map->MapSlots.rend(); ++slot)
                 if (*slot && (*slot)->IsFreeForPlayer())
-                    return Drag(Body(*f), (*slot)->PlacementPosition(), frames);
+                    return Drag(hand, Body(hand, *f),
+                                hand.Near(Hand::ScreenOf((*slot)->PlacementPosition()), 12),
+                                frames);
         }
         return std::nullopt;
     }
     if (fight->TourStatus != Tour::Player || !fight->EnemySideFightManager) return std::nullopt;
-    const Figure* attacker = nullptr;
+    Figure* attacker = nullptr;
     for (const Handle<Figure>& f : fight->PlayerSideInGameFigures)
         if (f && !f->IsDied && (!attacker || f->Power > attacker->Power)) attacker = f.Get();
-    const Figure* target = nullptr;
+    Figure* target = nullptr;
     for (const Handle<Figure>& f : fight->EnemySideFightManager->EnemySideInGameFigures)
         if (f && !f->IsDied && (!target || f->Power < target->Power)) target = f.Get();
     if (!attacker || !target || !attacker->MapSlot) return std::nullopt;
-    return Drag(attacker->MapSlot->PlacementPosition(), Body(*target), frames);
+    // A person starts on the figure itself; the exact hand starts on its tile.
+    const Vector2 from = hand.IsHuman() ? hand.PointOnBody(*attacker->gameObject(), kBodyHeight)
+                                        : Hand::ScreenOf(attacker->MapSlot->PlacementPosition());
+    return Drag(hand, from, Body(hand, *target), frames);
+}
+
+}  // namespace
+
+std::optional<TouchScript> NextFightGesture(int frames) {
+    Hand exact;
+    return Next(exact, frames);
+}
+
+std::optional<TouchScript> NextFightGesture(Hand& hand) {
+    return Next(hand, 12);
 }
 
 }  // namespace ff::app
