@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The autoplay bot's long run: LEVELS levels (default 100) from a fresh data folder, headless
 # with the framework and its test ads started, as `figforge` runs for a player. Fails on a
-# stall, on a missing level line and on any line logged at error level (the bot stops at the
-# first one; the log is searched again here); prints how long the levels took.
+# stall, on a missing level line, on lines whose level and play counts do not follow from the
+# wins and losses, and on any line logged at error level (the bot stops at the first one; the
+# log is searched again here); prints how long the levels took.
 #   scripts/autoplay_run.sh FIGFORGE DATA_DIR [LEVELS] [SEED]
 set -euo pipefail
 
@@ -17,9 +18,18 @@ status=0
 ms=$((($(date +%s%N) - started) / 1000000))
 
 played=$(grep -c '^autoplay: level ' "$data/autoplay.txt" || true)
+# Each line is one play: the play count goes up by one, the level (as the screen counts it)
+# by one after a win and not after a loss.
+counts=$(awk '/^autoplay: level / {
+    n++
+    if ($9 != "play" || $10 != n) { print "line " n " counts play " $10 ": " $0; exit }
+    if ($3 != level) { print "line " n " shows level " $3 ", not " level ": " $0; exit }
+    if ($4 == "win") level++
+  }' level=1 "$data/autoplay.txt")
 errors=$(grep -E '^\[(Error|Assert|Exception)\]' "$data/stderr.txt" || true)
-if [ "$status" -ne 0 ] || [ "$played" -ne "$levels" ] || [ -n "$errors" ]; then
+if [ "$status" -ne 0 ] || [ "$played" -ne "$levels" ] || [ -n "$errors" ] || [ -n "$counts" ]; then
   echo "autoplay: exit status $status, $played of $levels levels played"
+  [ -n "$counts" ] && echo "$counts"
   [ -n "$errors" ] && echo "lines at error level:" && echo "$errors" | head -n 20
   echo "last lines of the log:"
   tail -n 30 "$data/stderr.txt"

@@ -110,8 +110,11 @@ class Bot {
     // ---------------------------------------------------------------------------------------
 
     // Plays one level; empty on success, else the screen it could not pass.
-    std::string PlayLevel(bool& won) {
+    // `level` is the level played, as the screen counts it.
+    std::string PlayLevel(bool& won, int& level) {
+        level = DataManager::CurrentLevel() + 1;
         if (std::string problem = WaitForLevelStart(); !problem.empty()) return problem;
+        level = DataManager::CurrentLevel() + 1;
         Moment(Game()->CurrentGamePhaseNo == kPhaseShop ? "start" : "inventory");
         // Fallen figures wait in the inventory: after a loss the level starts there, after a
         // win with losses the shop's inventory button leads there; the tutorial's power-up
@@ -467,15 +470,19 @@ std::string RunAutoplay(Engine& engine, const AutoplayRun& run) {
     for (int play = 1; run.levels < 0 || play <= run.levels; ++play) {
         bot.play = play;
         bool won = false;
-        std::string problem = bot.PlayLevel(won);
+        int level = 0;  // as the screen counts it, from 1
+        std::string problem = bot.PlayLevel(won, level);
         if (Application::IsQuitRequested()) return {};  // the player closed the window
         if (problem.empty() && !errors.First().empty())
             problem = "an error was logged: " + errors.First();
-        if (!problem.empty()) return "level " + std::to_string(play) + ": " + problem;
+        if (!problem.empty())
+            return "level " + std::to_string(level) + ", play " + std::to_string(play) + ": " +
+                   problem;
         if (run.line)
-            run.line("autoplay: level " + std::to_string(play) + (won ? " win" : " loss") +
+            run.line("autoplay: level " + std::to_string(level) + (won ? " win" : " loss") +
                      " gold " + std::to_string(DataManager::Currency()) + " rank " +
-                     std::to_string(DataManager::WorldWideRank()));
+                     std::to_string(DataManager::WorldWideRank()) + " play " +
+                     std::to_string(DataManager::PlayerPlayCount()));
     }
     return {};
 }

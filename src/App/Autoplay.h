@@ -16,8 +16,11 @@ class Engine;
 namespace ff::app {
 
 struct AutoplayRun {
-    int levels = -1;                               // -1: until the bot gets stuck
-    std::function<void(const std::string&)> line;  // one line per level
+    int levels = -1;  // levels to play, counted as plays (a lost level played again counts
+                      // twice); -1: until the bot gets stuck
+    // One line per play: "autoplay: level <n> <win|loss> gold <g> rank <r> play <p>", <n> the
+    // level played as the screen counts it, <p> the plays counted so far.
+    std::function<void(const std::string&)> line;
     // Called as each screen worth a picture is up (play from 1): "start", "opening",
     // "merging", "painting", "posing", "fight", "battle", "win", "loss", "rank", "inventory".
     std::function<void(int play, const std::string& moment)> moment = nullptr;
@@ -25,8 +28,9 @@ struct AutoplayRun {
     uint64_t seed = 1;                     // the human hand's draws
 };
 
-// Empty when every level was played; else why the bot could not go on: the level, the step and the
-// screen the game showed (an ad that stayed up, by name), or the first line logged at error level.
+// Empty when every level was played; else why the bot could not go on: the level and play,
+// the step and the screen the game showed (an ad that stayed up, by name), or the first line
+// logged at error level.
 std::string RunAutoplay(Engine& engine, const AutoplayRun& run);
 
 }  // namespace ff::app

@@ -62,13 +62,19 @@ class AutoplayTest : public ::testing::Test {
     }
 };
 
-void ExpectLevelLines(const std::vector<std::string>& lines, size_t levels) {
-    ASSERT_EQ(lines.size(), levels);
-    const std::regex form(R"(autoplay: level (\d+) (win|loss) gold \d+ rank [1-9]\d*)");
+// One line per play: the level as the screen counts it, one more after each win, and the plays
+// counted so far.
+void ExpectLevelLines(const std::vector<std::string>& lines, size_t plays) {
+    ASSERT_EQ(lines.size(), plays);
+    const std::regex form(
+        R"(autoplay: level ([1-9]\d*) (win|loss) gold \d+ rank [1-9]\d* play ([1-9]\d*))");
+    int level = 1;
     for (size_t i = 0; i < lines.size(); ++i) {
         std::smatch m;
         ASSERT_TRUE(std::regex_match(lines[i], m, form)) << lines[i];
-        EXPECT_EQ(m[1], std::to_string(i + 1));
+        EXPECT_EQ(m[1], std::to_string(level)) << lines[i];
+        EXPECT_EQ(m[3], std::to_string(i + 1)) << lines[i];
+        if (m[2] == "win") ++level;
     }
 }
 
@@ -109,7 +115,7 @@ TEST_F(AutoplayTest, StopsAtTheFirstLineLoggedAtErrorLevel) {
         if (line.starts_with("autoplay: level 1 ")) ff::Debug::LogError("a broken save");
     });
     EXPECT_EQ(played.lines.size(), 1u);
-    EXPECT_EQ(played.stuck, "level 2: an error was logged: Error: a broken save");
+    EXPECT_EQ(played.stuck, "level 2, play 2: an error was logged: Error: a broken save");
 }
 
 }  // namespace
