@@ -110,6 +110,19 @@ TEST_F(AutoplayTest, ClosesFullScreenAdsThatWaitForATouch) {
     EXPECT_GT(played.fullScreenAdsShown, 0);
 }
 
+// An ad that never lets the player go: the bot stops and names the ad it waited for.
+TEST_F(AutoplayTest, AStopNamesTheAdThatStayedUp) {
+    const Played played =
+        Play(4, true, R"({"mediation": {"headlessAnswer": "none", "interstitialSeconds": 1e6}})");
+    EXPECT_GT(played.fullScreenAdsShown, 0);
+    EXPECT_NE(played.stuck.find(": waited for a test interstitial to close: the game shows "),
+              std::string::npos)
+        << played.stuck;
+    EXPECT_NE(played.stuck.find("a test interstitial is up and cannot be closed yet"),
+              std::string::npos)
+        << played.stuck;
+}
+
 TEST_F(AutoplayTest, StopsAtTheFirstLineLoggedAtErrorLevel) {
     const Played played = Play(3, false, {}, [](const std::string& line) {
         if (line.starts_with("autoplay: level 1 ")) ff::Debug::LogError("a broken save");
