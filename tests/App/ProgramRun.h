@@ -37,8 +37,10 @@ class ProgramRun {
     // `inTutorial`: a fresh data folder starts in the tutorial, as a new player's does;
     // otherwise it plays as a player who has finished the tutorial.
     // `withFramework`: every framework service and the kit's test SDKs, as the program starts.
+    // `headlessDeltaTime`: the fixed step of each frame, seconds (`figforge --fps`).
     explicit ProgramRun(const std::string& dataDir, bool withAnalytics = false,
-                        bool inTutorial = false, bool withFramework = false) {
+                        bool inTutorial = false, bool withFramework = false,
+                        float headlessDeltaTime = 1.0f / 60.0f) {
         ff::Directories::Configure(dataDir);
         std::string error;
         auto store = ff::OpenSqliteSettings(ff::Settings::SettingsFilePath(), &error);
@@ -55,6 +57,7 @@ class ProgramRun {
         }
         ff::app::ProgramOptions options;
         options.seed = 11;
+        options.headlessDeltaTime = headlessDeltaTime;
         options.startFramework = withFramework;
         program_ = ff::app::Program::Start(options, error);
         EXPECT_TRUE(program_) << error;

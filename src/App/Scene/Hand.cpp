@@ -86,7 +86,7 @@ std::optional<Vector2> Hand::PointOn(GameObject& target) {
 
 Vector2 Hand::PointOnBody(GameObject& target, float up) {
     if (IsHuman())
-        if (std::optional<Rect> box = ScreenBox(target)) return DrawIn(*box, 0.5f);
+        if (std::optional<Rect> box = ScreenBox(target)) return DrawIn(*box, 0.7f);
     return ScreenOf(target.transform().position() + Vector3{0, up, 0});
 }
 
