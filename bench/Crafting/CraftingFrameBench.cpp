@@ -69,10 +69,13 @@ class CraftingGame {
         auto* shop = game().FigurePackageShoppingManager.Get();
         if (!shop || shop->CardHolders.empty() || !player_->SelectHolder(*shop->CardHolders[0]))
             return false;
-        player_->Tap("BuyWithGoldButton");
-        Frames(60);
-        player_->Tap("PickPackageButton");
-        Frames(90);
+        if (!player_->TapWhenReady("BuyWithGoldButton", 5)) return false;
+        // A fresh store plays the tutorial, which shows the take button after a swipe.
+        if (!player_->TapWhenReady("PickPackageButton", 1.5f)) {
+            player_->SwipePackages();
+            if (!player_->TapWhenReady("PickPackageButton", 5)) return false;
+        }
+        player_->Seconds(1.5f);
         return player_->OpenPackage() && game().FigurePartsMergingGameplayManager->IsActive;
     }
     // Assembles the figure at once; true once painting runs.
