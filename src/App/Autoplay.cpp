@@ -35,8 +35,6 @@ constexpr int kPhaseShop = GamePhaseNo::Shop, kPhaseOpening = GamePhaseNo::Openi
               kPhaseFight = GamePhaseNo::Fight, kPhaseInventory = GamePhaseNo::Inventory;
 constexpr float kMostFightSeconds = 600;  // game time; a fight that lasts longer is stuck
 constexpr float kMostStepSeconds = 30;    // game time for one screen to come up
-// Frames a wait may take beyond its game time: a full-screen ad stops the game clock.
-constexpr int kMostAdFrames = 60 * 60;
 
 const char* PhaseName(int phase) {
     switch (phase) {
@@ -68,7 +66,6 @@ class Bot {
     void Moment(const char* moment) {
         if (run_.moment) run_.moment(play, moment);
     }
-    ScriptedPlayer& player() { return player_; }
 
     // ---------------------------------------------------------------------------------------
     // Waiting and touching

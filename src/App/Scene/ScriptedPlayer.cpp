@@ -1,6 +1,5 @@
 #include "App/Scene/ScriptedPlayer.h"
 
-#include <cmath>
 #include <vector>
 
 #include "App/Scene/FightAutoplay.h"
