@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "App/Autoplay.h"
 #include "ProgramRun.h"
@@ -80,6 +82,37 @@ TEST_F(HumanPlayTest, DragsMoveAtAPersonsSpeedScaledToTheScreenAndRepeatBySeed) 
             EXPECT_TRUE(SameSteps(Hand(TouchStyle::Human, 7).Drag(from, to, 20, 3), first));
             EXPECT_FALSE(SameSteps(Hand(TouchStyle::Human, 8).Drag(from, to, 20, 3), first));
         }
+}
+
+// The touches of a human run, as a recording of its input; empty when it could not record.
+std::string RecordedTouches(const std::string& dataDir, uint64_t seed) {
+    fs::remove_all(dataDir);
+    fs::create_directories(dataDir);
+    const std::string recording = dataDir + "-touches.txt";
+    {
+        ProgramRun run(dataDir, false, true);
+        if (!ff::Input::StartRecording(recording)) return {};
+        ff::app::RunAutoplay(
+            run.engine(),
+            {.levels = 1, .line = {}, .moment = {}, .style = TouchStyle::Human, .seed = seed});
+        ff::Input::StopRecording();
+    }
+    std::ifstream in(recording);
+    std::stringstream text;
+    text << in.rdbuf();
+    fs::remove(recording);
+    fs::remove_all(dataDir);
+    return text.str();
+}
+
+TEST_F(HumanPlayTest, ARunRepeatsTouchForTouchWithItsSeed) {
+    const std::string dataDir =
+        (fs::temp_directory_path() / ("figforge-human-seed-" + std::to_string(::getpid())))
+            .string();
+    const std::string first = RecordedTouches(dataDir, 5);
+    ASSERT_GT(first.size(), 1000u);
+    EXPECT_EQ(RecordedTouches(dataDir, 5), first);
+    EXPECT_NE(RecordedTouches(dataDir, 6), first);
 }
 
 // A new player's first level, from the shop to the win, at three frame rates and on a small
