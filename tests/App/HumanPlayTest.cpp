@@ -117,10 +117,7 @@ TEST_F(HumanPlayTest, ARunRepeatsTouchForTouchWithItsSeed) {
 
 // A new player's first level, from the shop to the win, at three frame rates and on a small
 // and a large screen, each with several seeds.
-// Waits for the shop to judge a swipe through the packages by distance and speed in shares of
-// the screen: it still asks for 20 window pixels in one frame, which a calm drag at 120 frames
-// a second or on a 540-wide screen never makes.
-TEST_F(HumanPlayTest, DISABLED_PlaysTheTutorialLevelToAWinOnEveryScreenAndFrameRate) {
+TEST_F(HumanPlayTest, PlaysTheTutorialLevelToAWinOnEveryScreenAndFrameRate) {
     const std::string dataDir =
         (fs::temp_directory_path() / ("figforge-human-" + std::to_string(::getpid()))).string();
     for (const ScreenSize screen : {ScreenSize{540, 960}, ScreenSize{1080, 1920}})
