@@ -1,5 +1,6 @@
 // The scripted player's human hand: drags at a person's speeds on any screen and at any frame
-// rate, repeatable by seed; and the tutorial's whole first level played and won that way.
+// rate, always onwards, repeatable by seed; and the tutorial's whole first level played and won
+// that way.
 
 #include <unistd.h>
 
@@ -48,6 +49,19 @@ float DragSpeed(const ff::TouchScript& script, float step) {
            (static_cast<float>(lastMove - firstMove + 1) * step);
 }
 
+// Whether every frame of the drag moves on towards its end: a finger's waver that turned a
+// drag back would drive the package's tear backwards.
+bool AlwaysMovesOn(const ff::TouchScript& script, ff::Vector2 along) {
+    ff::Vector2 last = script.steps().front().position;
+    for (const auto& s : script.steps()) {
+        if (s.action != ff::PointerAction::Move) continue;
+        const ff::Vector2 step = s.position - last;
+        if (step.x * along.x + step.y * along.y <= 0) return false;
+        last = s.position;
+    }
+    return true;
+}
+
 bool SameSteps(const ff::TouchScript& a, const ff::TouchScript& b) {
     return std::equal(a.steps().begin(), a.steps().end(), b.steps().begin(), b.steps().end(),
                       [](const auto& x, const auto& y) {
@@ -56,7 +70,7 @@ bool SameSteps(const ff::TouchScript& a, const ff::TouchScript& b) {
                       });
 }
 
-TEST_F(HumanPlayTest, DragsMoveAtAPersonsSpeedScaledToTheScreenAndRepeatBySeed) {
+TEST_F(HumanPlayTest, DragsMoveOnAtAPersonsSpeedScaledToTheScreenAndRepeatBySeed) {
     for (const ScreenSize screen : {ScreenSize{540, 960}, ScreenSize{1080, 1920}})
         for (const int fps : {30, 120}) {
             SCOPED_TRACE(std::to_string(screen.width) + " wide at " + std::to_string(fps));
@@ -68,7 +82,9 @@ TEST_F(HumanPlayTest, DragsMoveAtAPersonsSpeedScaledToTheScreenAndRepeatBySeed) 
             Hand hand(TouchStyle::Human, 7);
             float slowest = 1e9f, fastest = 0;
             for (int drag = 0; drag < 300; ++drag) {
-                const float speed = DragSpeed(hand.Drag(from, to, 20, 3), 1.0f / fps);
+                const ff::TouchScript script = hand.Drag(from, to, 20, 3);
+                EXPECT_TRUE(AlwaysMovesOn(script, to - from)) << "drag " << drag;
+                const float speed = DragSpeed(script, 1.0f / fps);
                 slowest = std::min(slowest, speed);
                 fastest = std::max(fastest, speed);
             }

@@ -13,8 +13,11 @@ namespace {
 
 // A person's drag on a 1080-wide screen, pixels a second.
 constexpr float kSlowestDrag = 300, kFastestDrag = 1500;
-constexpr float kJitterPixels = 2;  // reference pixels a finger wavers by in a frame
-constexpr int kPointsTried = 24;    // drawn points before a human aim falls back to the exact one
+// A finger wavers a few reference pixels a few times a second: slow beside a drag, so the
+// wobble never turns a drag back, whatever the frame rate.
+constexpr float kWobblePixels = 3;
+constexpr float kSlowestWobble = 3, kFastestWobble = 6;  // times a second
+constexpr int kPointsTried = 24;  // drawn points before a human aim falls back to the exact one
 
 bool IsInTree(const GameObject* hit, const GameObject& target) {
     for (const Transform* t = hit ? &hit->transform() : nullptr; t; t = t->parent())
@@ -134,14 +137,20 @@ TouchScript Hand::Drag(Vector2 from, Vector2 to, int frames, int holdFrames) {
     const Vector2 along = distance > 0 ? (to - from) / distance : Vector2{1, 0};
     const Vector2 side{-along.y, along.x};
     const float bow = Uniform(-0.06f, 0.06f) * distance;
-    const float jitter = kJitterPixels * ScreenScale();
+    constexpr float pi = std::numbers::pi_v<float>;
+    const float wobble = kWobblePixels * ScreenScale();
+    const Vector2 wobbleRate{2 * pi * Uniform(kSlowestWobble, kFastestWobble),
+                             2 * pi * Uniform(kSlowestWobble, kFastestWobble)};
+    const Vector2 wobblePhase{Uniform(0, 2 * pi), Uniform(0, 2 * pi)};
     for (int f = 1; f <= moving; ++f) {
-        const float t = static_cast<float>(f) / moving;
+        const float t = static_cast<float>(f) / moving, seconds = f * step;
         const float eased = 0.5f * t + 0.5f * t * t * (3 - 2 * t);
-        Vector2 at =
-            from + (to - from) * eased + side * (bow * std::sin(std::numbers::pi_v<float> * t));
-        if (f < moving) at = at + Vector2{Uniform(-jitter, jitter), Uniform(-jitter, jitter)};
-        script.MoveTo(settle + f, at);
+        // The bow and the wobble fade in and out, so the drag starts and ends where aimed.
+        const float swell = std::sin(pi * t);
+        const Vector2 waver{std::sin(wobbleRate.x * seconds + wobblePhase.x),
+                            std::sin(wobbleRate.y * seconds + wobblePhase.y)};
+        script.MoveTo(settle + f,
+                      from + (to - from) * eased + side * (bow * swell) + waver * (wobble * swell));
     }
     const float rest = std::max(holdFrames / 60.0f, 0.0f) + Uniform(0.05f, 0.2f);
     script.Release(settle + moving + std::max(1, static_cast<int>(std::lround(rest / step))));
