@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# The autoplay bot's long run: LEVELS levels (default 100) from a fresh data folder, headless
+# The autoplay bot's long run: LEVELS plays (default 100) from a fresh data folder, headless
 # with the framework and its test ads started, as `figforge` runs for a player. Fails on a
 # stall, on a missing level line, on lines whose level and play counts do not follow from the
 # wins and losses, and on any line logged at error level (the bot stops at the first one; the
-# log is searched again here); prints how long the levels took.
+# log is searched again here); prints how long the plays took.
 #   scripts/autoplay_run.sh FIGFORGE DATA_DIR [LEVELS] [SEED]
 set -euo pipefail
 
@@ -28,7 +28,7 @@ counts=$(awk '/^autoplay: level / {
   }' level=1 "$data/autoplay.txt")
 errors=$(grep -E '^\[(Error|Assert|Exception)\]' "$data/stderr.txt" || true)
 if [ "$status" -ne 0 ] || [ "$played" -ne "$levels" ] || [ -n "$errors" ] || [ -n "$counts" ]; then
-  echo "autoplay: exit status $status, $played of $levels levels played"
+  echo "autoplay: exit status $status, $played of $levels plays made"
   [ -n "$counts" ] && echo "$counts"
   [ -n "$errors" ] && echo "lines at error level:" && echo "$errors" | head -n 20
   echo "last lines of the log:"
@@ -36,4 +36,4 @@ if [ "$status" -ne 0 ] || [ "$played" -ne "$levels" ] || [ -n "$errors" ] || [ -
   exit 1
 fi
 tail -n 1 "$data/autoplay.txt"
-printf 'autoplay: %d levels in %d.%01d s\n' "$levels" $((ms / 1000)) $((ms % 1000 / 100))
+printf 'autoplay: %d plays in %d.%01d s\n' "$levels" $((ms / 1000)) $((ms % 1000 / 100))
