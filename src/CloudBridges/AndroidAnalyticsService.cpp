@@ -147,9 +147,11 @@ void AndroidAnalyticsService::SendEvent(std::string_view eventName,
         return;
     }
     android::JavaObjectRef bundle = java.bridge->NewObject(JavaNames::BundleClass);
+    // The key is named in the capture: the browser build's compiler cannot capture a
+    // structured binding.
     for (const auto& [key, value] : *parameters) {
         std::visit(
-            [&](const auto& v) {
+            [&, &key = key](const auto& v) {
                 using T = std::decay_t<decltype(v)>;
                 const char* put = std::is_same_v<T, bool>      ? "putBoolean"
                                   : std::is_same_v<T, int32_t> ? "putInt"

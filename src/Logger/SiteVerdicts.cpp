@@ -3,7 +3,8 @@
 namespace Orvane::FilteredLogger::detail {
 
 void SiteVerdicts::RememberRejected(const char* function, Severity severity, uint64_t generation) {
-    const uintptr_t address = reinterpret_cast<uintptr_t>(function);
+    // Widened first: on a 32-bit target (the browser build) the shift would be past the width.
+    const uint64_t address = reinterpret_cast<uintptr_t>(function);
     if (!function || address >> kPointerBits) return;
     const uint64_t key = Key(function, severity);
     std::atomic<uint64_t>& slot = slots_[Index(key)];

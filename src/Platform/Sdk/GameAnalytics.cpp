@@ -46,8 +46,10 @@ class DesktopGameAnalytics final : public IGameAnalyticsSdk {
         if (!file_) return;
         nlohmann::json record{{"source", "game_analytics"}, {"event", name}};
         nlohmann::json params = nlohmann::json::object();
+        // The key is named in the capture: the browser build's compiler cannot capture a
+        // structured binding.
         for (const auto& [key, value] : parameters)
-            std::visit([&](const auto& v) { params[key] = v; }, value);
+            std::visit([&, &field = key](const auto& v) { params[field] = v; }, value);
         record["parameters"] = std::move(params);
         file_->Append(std::move(record));
     }

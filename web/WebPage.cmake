@@ -1,0 +1,29 @@
+# The page: figforge.js (the loader), figforge.wasm, figforge.data (content/ and the font the
+# text is drawn in) and index.html, written into FF_WEB_SITE_DIR as a folder of static files.
+#
+# Asyncify lets the frame loop give the page back to the browser once a frame (Present waits
+# for the next animation frame), so the program's own loops (the game's, the bot's) run
+# unchanged on the page's one thread.
+set(ff_web_dir ${PROJECT_SOURCE_DIR}/web)
+set(ff_web_font /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
+
+add_executable(figforge_web figforge.web.cpp)
+target_compile_options(figforge_web PRIVATE ${FF_WARNINGS})
+target_link_libraries(figforge_web PRIVATE ff_app)
+set_target_properties(figforge_web PROPERTIES OUTPUT_NAME figforge SUFFIX ".js"
+                      RUNTIME_OUTPUT_DIRECTORY ${FF_WEB_SITE_DIR})
+target_link_options(figforge_web PRIVATE
+  -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sFULL_ES3=1
+  -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sTOTAL_STACK=1MB
+  -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=262144
+  -sFORCE_FILESYSTEM=1 -lidbfs.js
+  -sEXIT_RUNTIME=0 -sENVIRONMENT=web
+  -sEXPORTED_RUNTIME_METHODS=ccall,cwrap,FS,UTF8ToString
+  "SHELL:--pre-js ${ff_web_dir}/pre.js"
+  # SHELL: keeps each flag with its value (CMake folds repeated options into one).
+  "SHELL:--preload-file ${FF_CONTENT_ROOT}@/content"
+  "SHELL:--preload-file ${ff_web_font}@${ff_web_font}")
+set_property(TARGET figforge_web APPEND PROPERTY LINK_DEPENDS ${ff_web_dir}/pre.js)
+
+add_custom_command(TARGET figforge_web POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${ff_web_dir}/index.html ${FF_WEB_SITE_DIR}/index.html)
