@@ -27,3 +27,12 @@ set_property(TARGET figforge_web APPEND PROPERTY LINK_DEPENDS ${ff_web_dir}/pre.
 
 add_custom_command(TARGET figforge_web POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${ff_web_dir}/index.html ${FF_WEB_SITE_DIR}/index.html)
+
+# figforge_frames: the headless game under node, for the frame cost beside the native build's
+# (docs/PERFORMANCE.md). Reads content/ and writes its data folder on the real file system.
+add_executable(figforge_frames ${ff_web_dir}/bench/FrameCost.cpp)
+target_compile_options(figforge_frames PRIVATE ${FF_WARNINGS})
+target_link_libraries(figforge_frames PRIVATE ff_app)
+set_target_properties(figforge_frames PROPERTIES SUFFIX ".js")
+target_link_options(figforge_frames PRIVATE -sENVIRONMENT=node -sNODERAWFS=1
+  -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sTOTAL_STACK=1MB -sEXIT_RUNTIME=1)

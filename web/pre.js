@@ -39,3 +39,16 @@ Module.figforgePersist = (function () {
     run();
   };
 })();
+
+// Questions a test (or the console) may ask the running program. Direct calls, not ccall:
+// between frames the program waits in an asynchronous call, and ccall would take the answer
+// for the start of another one.
+Module.figforgeWidgetPoint = function (name) {
+  var text = allocateUTF8(name);
+  var point = UTF8ToString(Module['_ff_web_widget_point'](text));
+  _free(text);
+  return point;
+};
+Module.figforgeSavedState = function () {
+  return JSON.parse(UTF8ToString(Module['_ff_web_saved_state']()));
+};

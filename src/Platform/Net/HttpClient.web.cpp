@@ -118,7 +118,7 @@ EM_JS(void, BrowserFetchStart,
           fetch(UTF8ToString(url), init)
               .then(
                   function(response) {
-                      if (response.type == = "opaqueredirect") {
+                      if (response.type == "opaqueredirect") {
                           end(4, "The server redirected and no redirect is allowed.");
                           return;
                       }
@@ -128,7 +128,7 @@ EM_JS(void, BrowserFetchStart,
                       var length = response.headers.get("content-length");
                       var linesPtr = stringToNewUTF8(lines), urlPtr = stringToNewUTF8(response.url);
                       var go = Module._ff_web_fetch_headers(id, response.status, linesPtr,
-                                                            length == = null ? -1 : Number(length),
+                                                            length == null ? -1 : Number(length),
                                                             urlPtr);
                       _free(linesPtr);
                       _free(urlPtr);
@@ -166,9 +166,9 @@ EM_JS(void, BrowserFetchStart,
                   },
                   failed);
           function failed(error) {
-              if (state.reason == = 2)
+              if (state.reason == 2)
                   end(2, "The server did not answer in time.");
-              else if (state.reason == = 1)
+              else if (state.reason == 1)
                   end(1, "The transfer was canceled.");
               else if (controller.signal.aborted)
                   end(-1, "");
