@@ -22,14 +22,14 @@ Module.preRun.push(function () {
 Module.figforgePersist = (function () {
   var running = false, again = false, waiting = [];
   function run() {
-    running = true;
+    running = Module.figforgeSaving = true;
     var callbacks = waiting;
     waiting = [];
     FS.syncfs(false, function (error) {
       if (error) console.warn('figforge: saving to the browser failed: ' + error);
       Module.figforgeSaves = (Module.figforgeSaves || 0) + 1;
       callbacks.forEach(function (cb) { cb(error); });
-      running = false;
+      running = Module.figforgeSaving = false;
       if (again) { again = false; run(); }
     });
   }

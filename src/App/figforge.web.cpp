@@ -26,6 +26,7 @@
 #include "Platform/Engine/Application.h"
 #include "Platform/Engine/Debug.h"
 #include "Platform/Engine/Resources.h"
+#include "Platform/Haptics/DeviceVibration.h"
 #include "Platform/Render/Camera.h"
 #include "Platform/Storage/Directories.h"
 #include "Platform/Storage/Persistence.h"
@@ -214,6 +215,7 @@ int main() {
     }
     ff::Connection persistence = ff::Persistence::Install(program->engine());
     ff::Connection startMoments = MarkStartMoments(program->engine());
+    ff::Connection vibration = ff::VibrateOnHapticPulses();
     g_engine = &program->engine();
     SetPageState("running");
 

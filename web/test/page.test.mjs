@@ -105,7 +105,7 @@ test('the first level plays to the win in the page and its saves survive a reloa
   const { server, served, origin } = await serve(site);
   const context = await launch(profile);
   try {
-    const page = context.pages()[0] || await context.newPage();
+    let page = context.pages()[0] || await context.newPage();
     const session = await context.newCDPSession(page);
     const lines = [];
 
@@ -145,9 +145,22 @@ test('the first level plays to the win in the page and its saves survive a reloa
     const gold = Number(levelLine.split(' ')[5]);
     assert.equal(before.gold, gold);
 
-    // What the bot saved is read back from the browser's storage after a reload.
+    // The tab dies without a chance to save (a crash, a killed browser): what the bot saved
+    // must already be in the browser's storage, and is read back by a new tab.
+    await page.waitForFunction(() => !Module.figforgeSaving, null, { timeout: 10_000 });
+    // The crash never answers: the page and its session are gone.
+    session.send('Page.crash').catch(() => {});
+    await new Promise((resolve) => setTimeout(resolve, 1000));
+    page = await context.newPage();
     await open(page, `${origin}/?seed=2`, lines);
     const after = await savedState(page);
+    // A returning player: no popup, so the shop takes a touch as soon as it is ready.
+    await page.waitForFunction(() => performance.getEntriesByName('figforge-shop-ready').length > 0,
+                               null, { timeout: 60_000 });
+    const reload = await page.evaluate(() => ({
+      firstFrame: performance.getEntriesByName('figforge-first-frame')[0].startTime,
+      shopReady: performance.getEntriesByName('figforge-shop-ready')[0].startTime,
+    }));
     assert.deepEqual(after, before);
     assert.ok(pictures.includes('fight') && pictures.includes('win'), `pictures: ${pictures}`);
 
@@ -157,11 +170,14 @@ test('the first level plays to the win in the page and its saves survive a reloa
     });
     const report = { viewport: '390x844 at 3x, touch', loaded: sizes,
                      gzipTotal: sizes.reduce((sum, s) => sum + s.gzipped, 0),
-                     firstFrameMs: timing.firstFrame, shopReadyMs: timing.shopReady,
+                     firstStart: { firstFrameMs: timing.firstFrame, shopReadyMs: timing.shopReady },
+                     returning: { firstFrameMs: reload.firstFrame, shopReadyMs: reload.shopReady },
                      before, after };
     fs.writeFileSync(path.join(out, 'measurements.json'), JSON.stringify(report, null, 2) + '\n');
-    console.log(`web: ${(report.gzipTotal / 1e6).toFixed(2)} MB gzipped, first frame ` +
-                `${Math.round(report.firstFrameMs)} ms, shop ready ${Math.round(report.shopReadyMs)} ms`);
+    console.log(`web: ${(report.gzipTotal / 1e6).toFixed(2)} MB gzipped; first start: first frame ` +
+                `${Math.round(timing.firstFrame)} ms, shop ready ${Math.round(timing.shopReady)} ms; ` +
+                `returning: first frame ${Math.round(reload.firstFrame)} ms, shop ready ` +
+                `${Math.round(reload.shopReady)} ms`);
     assert.ok(report.gzipTotal <= 8e6, `the page loads ${report.gzipTotal} bytes gzipped`);
   } finally {
     await context.close();

@@ -2,10 +2,12 @@
 // Keeps the player's files where the platform keeps them for good.
 //
 // On the desktop the data folder is on disk, so there is nothing to do. In a browser it is
-// memory backed by the page's persistent storage (IndexedDB): after every frame in which a
-// file of the data folder changed (the settings store commits each saved action at once),
-// the folder is written there in one transaction, so a tab closed meanwhile loses at most that
-// frame's changes and never leaves a part of them.
+// memory backed by the page's persistent storage (IndexedDB). The settings store's commits
+// reach it at once: each one syncs its file, and the browser build turns a sync into a write
+// of the folder to IndexedDB that the program waits for. Files written without a sync (saved
+// paint, downloads, analytics records) are written there after every frame in which one
+// changed. Each write is one transaction, so a tab closed meanwhile loses at most that
+// change and never leaves a part of it.
 
 #include "Platform/Engine/Engine.h"
 #include "Platform/Engine/Event.h"
