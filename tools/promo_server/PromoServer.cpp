@@ -70,6 +70,15 @@ struct PromoServer::Impl {
     }
 
     void Routes() {
+        // The browser build's page comes from another origin: a browser lets it read the
+        // answers only when they say so, and asks first (OPTIONS) before a JSON post.
+        server.set_default_headers({{"Access-Control-Allow-Origin", "*"}});
+        server.Options(".*", [](const httplib::Request&, httplib::Response& res) {
+            res.set_header("Access-Control-Allow-Methods", "GET, POST, OPTIONS");
+            res.set_header("Access-Control-Allow-Headers", "Content-Type, Authorization");
+            res.set_header("Access-Control-Max-Age", "600");
+            res.status = 204;
+        });
         server.Post("/api/queue", [this](const httplib::Request& req, httplib::Response& res) {
             int query;
             {

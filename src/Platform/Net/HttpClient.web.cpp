@@ -160,7 +160,10 @@ EM_JS(void, BrowserFetchStart,
                                   else
                                       controller.abort();
                               },
-                              failed);
+                              function(error) {
+                                  state.inBody = true;
+                                  failed(error);
+                              });
                       }
                       pump();
                   },
@@ -172,6 +175,8 @@ EM_JS(void, BrowserFetchStart,
                   end(1, "The transfer was canceled.");
               else if (controller.signal.aborted)
                   end(-1, "");
+              else if (state.inBody)
+                  end(7, "The body broke off: " + (error && error.message ? error.message : error));
               else
                   end(3, "The browser could not fetch it: " +
                              (error && error.message ? error.message : error));
@@ -200,8 +205,10 @@ void Complete(Transfer& t, TransferError error, std::string message) {
     r.errorMessage = error == TransferError::None ? std::string() : std::move(message);
     if (t.ToFile() && !t.tempPath.empty()) {
         std::error_code ec;
-        const bool whole = r.contentLength < 0 || r.bytesReceived == r.contentLength;
-        if (error == TransferError::None && r.IsHttpSuccess() && whole) {
+        // The browser checks the length itself (a body cut short fails the read, which
+        // completes as Truncated); what it hands over is decoded, so a compressed answer's
+        // announced length is not the size of what was written.
+        if (error == TransferError::None && r.IsHttpSuccess()) {
             std::filesystem::rename(t.tempPath, t.request.destinationFile, ec);
             if (ec) {
                 r.error = TransferError::FileWrite;
@@ -212,11 +219,6 @@ void Complete(Transfer& t, TransferError error, std::string message) {
                 r.fileWritten = true;
             }
         } else {
-            if (error == TransferError::None && !whole) {
-                r.error = TransferError::Truncated;
-                r.errorMessage = "The body ended after " + std::to_string(r.bytesReceived) +
-                                 " of " + std::to_string(r.contentLength) + " bytes.";
-            }
             std::filesystem::remove(t.tempPath, ec);
         }
     }
