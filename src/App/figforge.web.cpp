@@ -109,7 +109,11 @@ ff::Connection MarkStartMoments(ff::Engine& engine) {
 
 EM_JS(char*, DataFolder, (), { return stringToNewUTF8(Module.figforgeDataDir); });
 
+// The bot steps the game clock by whole frames itself: its frames need no pacing.
+EM_JS(void, UnpaceFrames, (), { Module.figforgeUnpaced = true; });
+
 int RunAutoplay(ff::Engine& engine, long long levels) {
+    UnpaceFrames();
     ff::app::AutoplayRun run{
         .levels = levels > 0 ? static_cast<int>(levels) : -1,
         .line = [](const std::string& line) { std::printf("%s\n", line.c_str()); },

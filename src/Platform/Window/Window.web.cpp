@@ -22,11 +22,27 @@ namespace ff {
 namespace {
 constexpr const char* kCanvas = "#canvas";
 
-// Waits, with the page given back to the browser, for its next animation frame: the frame
-// just drawn is shown then, and the input that arrived meanwhile is queued for the next one.
-EM_ASYNC_JS(void, WaitForAnimationFrame, (), {
+// Gives the page back to the browser until its next animation frame: the frame just drawn is
+// shown then, and the input that arrived meanwhile is queued for the next one. A page whose
+// frames need no pacing (the bot, which steps the game clock itself; Module.figforgeUnpaced)
+// only lets the browser's queued work run and goes on; the browser still shows a frame at its
+// own rate.
+// clang-format off
+EM_ASYNC_JS(void, WaitForNextFrame, (), {
+    if (Module.figforgeUnpaced) {
+        if (!Module.figforgeTurn) {
+            var channel = new MessageChannel();
+            Module.figforgeTurn = function(resolve) {
+                channel.port1.onmessage = function() { resolve(); };
+                channel.port2.postMessage(0);
+            };
+        }
+        await new Promise(Module.figforgeTurn);
+        return;
+    }
     await new Promise(function(resolve) { requestAnimationFrame(function() { resolve(); }); });
 });
+// clang-format on
 
 // The stage's size in device pixels (its CSS size times the pixel ratio), at least 1 x 1.
 void StagePixels(int& width, int& height) {
@@ -115,7 +131,7 @@ Window::~Window() {
 }
 
 void Window::Present() {
-    WaitForAnimationFrame();
+    WaitForNextFrame();
 }
 
 bool Window::PumpEvents() {
