@@ -19,6 +19,9 @@ target_link_options(figforge_web PRIVATE
   -sFORCE_FILESYSTEM=1 -lidbfs.js
   -sEXIT_RUNTIME=0 -sENVIRONMENT=web
   -sEXPORTED_RUNTIME_METHODS=ccall,cwrap,FS,UTF8ToString
+  # SDL's Web Audio backend calls these; the library build from source does not pull them in.
+  # (read from a file: their names begin with a dollar sign, which no shell layer keeps).
+  -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${ff_web_dir}/library_funcs.json
   "SHELL:--pre-js ${ff_web_dir}/pre.js"
   # SHELL: keeps each flag with its value (CMake folds repeated options into one).
   "SHELL:--preload-file ${FF_CONTENT_ROOT}@/content"
