@@ -136,7 +136,7 @@ test('the first level plays to the win in the page and its saves survive a reloa
     await waitFor(() => lines.some((l) => l.startsWith('autoplay: done') || l.startsWith('autoplay: stopped')),
                   kLevelSeconds, 'end of the bot\'s level');
     const levelLine = lines.find((l) => /^autoplay: level 1 /.test(l));
-    assert.match(levelLine || '', /^autoplay: level 1 win gold \d+ rank \d+$/, lines.filter((l) => l.startsWith('autoplay')).join('\n'));
+    assert.match(levelLine || '', /^autoplay: level 1 win gold \d+ rank \d+ play 1$/, lines.filter((l) => l.startsWith('autoplay')).join('\n'));
     assert.ok(lines.includes('autoplay: done'), 'the bot stopped: ' + lines.filter((l) => l.startsWith('autoplay')).join('\n'));
     await page.waitForFunction(() => Module.figforgeState === 'stopped', null, { timeout: 30_000 });
     const before = await savedState(page);
