@@ -18,9 +18,11 @@
 
 #include "App/Program.h"
 #include "App/Scene/FightAutoplay.h"
+#include "App/Scene/FigureBuilder.h"
 #include "App/Scene/GameScene.h"
 #include "Game/Battle/EnemySideFightManager.h"
 #include "Game/Battle/FightGameplayManager.h"
+#include "Game/Battle/FigureInventoryManager.h"
 #include "Game/Flow/DataManager.h"
 #include "Game/Flow/GamePlayManager.h"
 #include "Game/Flow/PlayerPrefKeys.h"
@@ -34,12 +36,9 @@ namespace ff::app {
 namespace {
 
 constexpr float kMostFightSeconds = 600.0f;  // game time; a fight still running is a loss
-struct Kind {
-    const char* id;
-    int basePower;
-};
-constexpr Kind kLineUp[] = {
-    {"Archer", 9}, {"Knight", 12}, {"Wizard", 10}, {"Robot", 14}, {"Dragon", 16}};
+// The kinds a player typically buys, in that order; their base powers come from the shipped
+// kinds, so the curve follows the content.
+constexpr const char* kLineUp[] = {"Archer", "Knight", "Wizard", "Robot", "Dragon"};
 
 struct FightResult {
     bool won = false;
@@ -71,15 +70,22 @@ uint64_t FightSeed(uint64_t seed, int level, int fight) {
 // Beyond any step list, so the tutorial counts as over.
 constexpr int kTutorialOver = 1 << 20;
 
+int ShippedBasePower(std::string_view kindID) {
+    for (const auto& kind : ShippedFigureKinds().kinds)
+        if (kind && kind->ID == kindID) return BasePowerOf(*kind);
+    return 0;
+}
+
 void SetUpPlayer(int level) {
     Settings::DeleteAll();
     const int count = std::min(level + 1, 5);
     std::string inventory;
     for (int i = 0; i < count; ++i) {
-        const Kind& k = kLineUp[i];
-        const std::string id = std::string(k.id) + "_" + std::to_string(i + 1);
+        const std::string kind = kLineUp[i];
+        const std::string id = kind + "_" + std::to_string(i + 1);
         inventory += id + "#";
-        Settings::SetInt(id + PlayerPrefKeys::PowerSuffix, k.basePower + Random::Range(0, 2));
+        Settings::SetInt(id + PlayerPrefKeys::PowerSuffix,
+                         ShippedBasePower(kind) + Random::Range(0, 2));
     }
     DataManager::SetPlayerFigureInventory(inventory);
     DataManager::SetCurrentFigureIDNo(count);

@@ -137,23 +137,23 @@ class FightE2ETest : public ::testing::Test {
 };
 
 TEST_F(FightE2ETest, AWonFightPaysItsPrizeAndAdvancesTheLevel) {
-    StartAt(0, {{"Knight", 13}});
+    StartAt(0, {{"Knight", 5}});
     const int balance = DataManager::Currency();
     EnterFight();
     ASSERT_EQ(fight().PlayerSideFigureInventory.size(), 1u);
     ASSERT_EQ(Enemies().size(), 1u);
-    EXPECT_EQ(Enemies()[0]->Power, 5);  // the first level's hand-made line-up
+    EXPECT_EQ(Enemies()[0]->Power, 2);  // the first level's hand-made line-up
     PlayToTheEnd();
 
     EXPECT_TRUE(ShowsEndLayout("SuccessUI"));
     EXPECT_EQ(CurrencyManager::Instance()->InGameCurrency, 40);
     EXPECT_GT(DataManager::BattleScoreOfLastFight(), 0);
     EXPECT_FALSE(DataManager::IsSomePlayerSideFiguresDiedInLastFight());
-    // The knight paid the enemy's power back: 13 - 5.
+    // The knight paid the enemy's power back: 5 - 2.
     ASSERT_EQ(fight().PlayerSideInGameFigures.size(), 1u);
-    EXPECT_EQ(fight().PlayerSideInGameFigures[0]->Power, 8);
+    EXPECT_EQ(fight().PlayerSideInGameFigures[0]->Power, 3);
     EXPECT_EQ(FigureInventoryManager::Instance()->GetFigurePower("Knight_1"),
-              13);  // a fight does not wear it down
+              5);  // a fight does not wear it down
 
     const uint64_t loads = ff::SceneManager::LoadCount();
     LeaveWonLevel();
@@ -163,7 +163,7 @@ TEST_F(FightE2ETest, AWonFightPaysItsPrizeAndAdvancesTheLevel) {
 }
 
 TEST_F(FightE2ETest, ALostFightMarksTheFallenDeadAndAReviveBringsThemBackToWin) {
-    StartAt(1, {{"Wizard", 2}, {"Archer", 3}});
+    StartAt(2, {{"Wizard", 1}, {"Archer", 1}});
     EnterFight();
     PlayToTheEnd();
     ASSERT_TRUE(ShowsEndLayout("FailUI"));
@@ -195,7 +195,7 @@ TEST_F(FightE2ETest, ALostFightMarksTheFallenDeadAndAReviveBringsThemBackToWin) 
     PlayToTheEnd();
     EXPECT_TRUE(ShowsEndLayout("SuccessUI"));
     LeaveWonLevel();
-    EXPECT_EQ(DataManager::CurrentLevel(), 2);
+    EXPECT_EQ(DataManager::CurrentLevel(), 3);
 }
 
 // Levels count from 0: the five hand-made line-ups, then one generated from the loop totals.
@@ -203,7 +203,7 @@ TEST_F(FightE2ETest, TheFirstFiveLevelsAndAGeneratedOnePlayFromTheContent) {
     const std::vector<OwnedFigure> strong = {
         {"Knight", 60}, {"Archer", 60}, {"Robot", 60}, {"Wizard", 60}, {"Dragon", 60}};
     const std::vector<std::vector<int>> handMadePowers = {
-        {5}, {5, 6}, {7, 6, 5}, {9, 7, 6}, {11, 8, 7, 6}};
+        {2}, {2, 2}, {3, 2, 2}, {3, 2, 2}, {4, 3, 2, 2}};
     for (int level : {0, 1, 2, 3, 4, 59}) {
         SCOPED_TRACE("level " + std::to_string(level));
         TearDown();
@@ -215,7 +215,7 @@ TEST_F(FightE2ETest, TheFirstFiveLevelsAndAGeneratedOnePlayFromTheContent) {
         if (level < 5) {
             EXPECT_EQ(powers, handMadePowers[level]);
         } else {
-            // 34 + 1 x (59 + 2 - 5): within one of the share each, the last takes the rest.
+            // 9 + 1 x (59 + 2 - 5): within one of the share each, the last takes the rest.
             const EnemySideFightPatternSO* pattern =
                 fight().EnemySideFightManager->CurrentEnemySideFightPattern;
             ASSERT_NE(pattern, nullptr);
@@ -223,7 +223,7 @@ TEST_F(FightE2ETest, TheFirstFiveLevelsAndAGeneratedOnePlayFromTheContent) {
             ASSERT_GE(count, 1);
             ASSERT_LE(count, 5);
             EXPECT_EQ(static_cast<int>(powers.size()), count);
-            const int share = 90 / count;
+            const int share = 65 / count;
             for (int p : powers) EXPECT_TRUE(p >= share - 1 && p <= share + 2) << p;
         }
         PlayToTheEnd();

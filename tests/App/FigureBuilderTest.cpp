@@ -225,9 +225,9 @@ TEST_F(FigureBuilderTest, TheGalleryShowsAndLogsEveryKind) {
     ASSERT_TRUE(ff::SceneManager::LoadSceneNow(ff::app::kGallerySceneName));
     engine_->RunFrames(2);
     const std::set<std::string> expected{
-        "gallery: Archer \"Archer\" power 9", "gallery: Dragon \"Dragon\" power 16",
-        "gallery: Knight \"Knight\" power 12", "gallery: Robot \"Robot\" power 14",
-        "gallery: Wizard \"Wizard\" power 10"};
+        "gallery: Archer \"Archer\" power 3", "gallery: Dragon \"Dragon\" power 6",
+        "gallery: Knight \"Knight\" power 4", "gallery: Robot \"Robot\" power 5",
+        "gallery: Wizard \"Wizard\" power 3"};
     std::set<std::string> shown;
     for (const std::string& line : lines)
         if (line.rfind("gallery: ", 0) == 0) shown.insert(line);

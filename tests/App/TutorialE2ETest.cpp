@@ -15,6 +15,7 @@
 
 #include "Game/Battle/FightGameplayManager.h"
 #include "Game/Battle/FigureInventoryManager.h"
+#include "Game/Battle/InventorySceneManager.h"
 #include "Game/Crafting/DropPaintingGameplayManager.h"
 #include "Game/Crafting/FigurePackageShoppingManager.h"
 #include "Game/Crafting/PaintingFigure.h"
@@ -185,6 +186,9 @@ TEST_F(TutorialE2ETest, AFreshInstallIsLedThroughTheFirstLevelAndThePowerUp) {
         EXPECT_FALSE(DataManager::LoadInventoryForRepair());
         EXPECT_EQ(tutorial().RepairTutorialShows, 0);
         EXPECT_EQ(run.Starts(run.game().FigurePackageShoppingManager.Get()), 1);
+        // Whichever kind the tutorial's holder gives, the free power-up can still raise it.
+        for (const auto& kind : shop(run).CardHolders[0]->PossibleFigureSOs)
+            EXPECT_LT(BasePowerOf(*kind) + 1, InventorySceneManager::kFreePowerUpLimit) << kind->ID;
         figure = PlayFirstLevel(run);
         if (HasFailure()) return;
 
@@ -215,7 +219,11 @@ TEST_F(TutorialE2ETest, AFreshInstallIsLedThroughTheFirstLevelAndThePowerUp) {
         const int steps = static_cast<int>(tutorial().TutorialSteps.size());
         EXPECT_EQ(step(), steps);
         EXPECT_EQ(DataManager::TutorialStepNo(), steps);
-        EXPECT_GE(FigureInventoryManager::Instance()->GetFigurePower(figure), power);
+        // The free raise is felt: the figure leaves stronger than it came, and the view says so.
+        const int raised = FigureInventoryManager::Instance()->GetFigurePower(figure);
+        EXPECT_EQ(raised, power + 1);
+        EXPECT_EQ(InventorySceneManager::Instance()->InViewPowerText->text(),
+                  "Power: " + std::to_string(raised));
         EXPECT_EQ(DataManager::Currency(), gold);
         EXPECT_FALSE(run.Shows("FreePowerUpButton"));
         EXPECT_TRUE(run.Shows("ExitFigureViewButton"));
@@ -257,6 +265,9 @@ TEST_F(TutorialE2ETest, TheFirstFightWithLossesLeadsToAFreeRepair) {
     std::string figure;
     {
         ProgramRun run(dataDir, false, true);
+        // Whichever kind the tutorial's holder gives, the free power-up can still raise it.
+        for (const auto& kind : shop(run).CardHolders[0]->PossibleFigureSOs)
+            EXPECT_LT(BasePowerOf(*kind) + 1, InventorySceneManager::kFreePowerUpLimit) << kind->ID;
         figure = PlayFirstLevel(run);
         if (HasFailure()) return;
         run.Tap("InventoryButton");
