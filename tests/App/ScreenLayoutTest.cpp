@@ -1,18 +1,130 @@
 // The game's screens leave the bottom banner strip free: every button of the game scene, on
-// every screen (hidden ones included), lies wholly above the strip and inside the screen.
+// every screen (hidden ones included), lies wholly above the strip and inside the screen. And
+// nothing covers what the player must read: through the tutorial's first level, no two shown
+// texts (hint glyphs included) overlap, no dark plate is left with nothing on it, each screen
+// of the level names it, coins fly clear of the fight's tour banner and "Your turn" is gone
+// once the last enemy has fallen; in the gallery no figure covers a label.
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <string>
+#include <vector>
 
+#include "App/Scene/FigureBuilder.h"
+#include "App/Scene/GalleryScene.h"
+#include "Game/Battle/EnemySideFightManager.h"
+#include "Game/Battle/Figure.h"
+#include "Game/Crafting/PaintingFigure.h"
+#include "Game/Meta/CurrencyManager.h"
+#include "Platform/Render/MeshRenderer.h"
+#include "Platform/Render/TextMesh.h"
 #include "Platform/Sdk/TestAdOverlay.h"
 #include "ProgramRun.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+
+bool Overlap(const ff::Rect& a, const ff::Rect& b) {
+    return a.x < b.xMax() && b.x < a.xMax() && a.y < b.yMax() && b.y < a.yMax();
+}
+
+std::string Describe(const ff::Rect& r) {
+    return "(" + std::to_string(static_cast<int>(r.x)) + ", " +
+           std::to_string(static_cast<int>(r.y)) + ", " +
+           std::to_string(static_cast<int>(r.width)) + " x " +
+           std::to_string(static_cast<int>(r.height)) + ")";
+}
+
+// The screen box a text's letters fill: its rectangle narrowed to the words' width and one
+// line's height per line, placed as its alignment places them.
+struct Ink {
+    std::string name;
+    ff::Rect rect;
+};
+
+ff::Rect InkOf(const ff::Text& text, float scale) {
+    const ff::Rect box = text.GetComponent<ff::RectTransform>()->ScreenRect();
+    const float width = std::min(box.width, text.PreferredWidth() * scale);
+    const float height = std::min(box.height, text.PreferredHeight(box.width / scale) * scale);
+    return {box.center().x - width * 0.5f, box.center().y - height * 0.5f, width, height};
+}
+
+class ScreenCheck {
+  public:
+    explicit ScreenCheck(ProgramRun& run) : run_(run) {
+        canvas_ = run.engine().scene().Find("Canvas");
+        const ff::Rect screen = canvas_->GetComponent<ff::RectTransform>()->ScreenRect();
+        scale_ = screen.height / 1920.0f;
+    }
+
+    std::vector<Ink> ShownTexts() const {
+        std::vector<Ink> out;
+        for (ff::Text* text : canvas_->GetComponentsInChildren<ff::Text>(false))
+            if (!text->text().empty() && text->color().a > 0.05f)
+                out.push_back({text->gameObject()->name(), InkOf(*text, scale_)});
+        return out;
+    }
+
+    // Every check of a moment of play, `moment` naming it in the failures. Texts are looked at
+    // over a second, since the hints swing to catch the eye.
+    void Moment(const std::string& moment, bool inLevel = true) {
+        SCOPED_TRACE(moment);
+        bool covered = false;
+        for (int frame = 0; frame < 60 && !covered; ++frame) {
+            const std::vector<Ink> texts = ShownTexts();
+            for (size_t i = 0; i < texts.size() && !covered; ++i)
+                for (size_t j = i + 1; j < texts.size() && !covered; ++j) {
+                    covered = Overlap(texts[i].rect, texts[j].rect);
+                    EXPECT_FALSE(covered)
+                        << texts[i].name << " " << Describe(texts[i].rect) << " and "
+                        << texts[j].name << " " << Describe(texts[j].rect) << " cover each other";
+                }
+            run_.Frames(1);
+        }
+        for (ff::Image* image : canvas_->GetComponentsInChildren<ff::Image>(false)) {
+            if (image->texture() || image->color().a < 0.5f || image->GetComponent<ff::Button>())
+                continue;
+            const bool holdsSomething = !image->GetComponentsInChildren<ff::Text>(false).empty() ||
+                                        !image->GetComponentsInChildren<ff::Button>(false).empty();
+            EXPECT_TRUE(holdsSomething)
+                << image->gameObject()->name() << " is a plate with nothing shown on it";
+        }
+        if (inLevel) {
+            EXPECT_TRUE(run_.Shows("LevelBanner") || run_.Shows("PlayLevelBanner"))
+                << "no screen names the level";
+        }
+    }
+
+    // Coins in flight against the tour banner's words, each frame for `frames` frames.
+    void CoinsClearOfTheTourBanner(int frames) {
+        for (int f = 0; f < frames; ++f) {
+            run_.Frames(1);
+            std::vector<ff::Rect> tours;
+            for (const Ink& ink : ShownTexts())
+                if (ink.name.find("TourInfoText") != std::string::npos) tours.push_back(ink.rect);
+            for (CurrencyUIEffect* coin :
+                 canvas_->GetComponentsInChildren<CurrencyUIEffect>(false)) {
+                const ff::Rect r = coin->GetComponent<ff::RectTransform>()->ScreenRect();
+                for (const ff::Rect& tour : tours)
+                    if (Overlap(r, tour)) {
+                        ADD_FAILURE()
+                            << "a coin at " << Describe(r) << " flies over the tour banner";
+                        return;
+                    }
+            }
+        }
+    }
+
+  private:
+    ProgramRun& run_;
+    ff::GameObject* canvas_ = nullptr;
+    float scale_ = 1;
+};
 
 TEST(ScreenLayoutTest, NoButtonOfTheGameSitsUnderTheBannerStrip) {
     ff::Directories::SetStreamingAssets(FF_TEST_CONTENT_DIR);
@@ -37,6 +149,144 @@ TEST(ScreenLayoutTest, NoButtonOfTheGameSitsUnderTheBannerStrip) {
             EXPECT_LE(r.xMax(), screen.xMax() + 0.5f) << name;
         }
         EXPECT_GT(checked, 10);  // the shop, crafting, fight, inventory and end screens
+    }
+    fs::remove_all(dataDir);
+}
+
+// The first level as the tutorial leads it, looked at after each thing the player does.
+TEST(ScreenLayoutTest, NothingCoversWhatTheFirstLevelAsksThePlayerToRead) {
+    ff::Directories::SetStreamingAssets(FF_TEST_CONTENT_DIR);
+    const std::string dataDir =
+        (fs::temp_directory_path() / ("figforge-reading-" + std::to_string(::getpid()))).string();
+    fs::remove_all(dataDir);
+    {
+        ProgramRun run(dataDir, false, true);
+        ScreenCheck check(run);
+        check.Moment("the shop");
+        run.ChooseAndPay(0, false);
+        check.Moment("a package bought");
+        run.SwipePackage();
+        check.Moment("a package swiped");
+        run.PickPackage();
+        check.Moment("a package taken");
+        ASSERT_TRUE(run.OpenPackage());
+        check.Moment("merging starts");
+        auto* merging = run.game().FigurePartsMergingGameplayManager.Get();
+        for (int round = 0; round < 4 && merging->IsActive; ++round)
+            for (const auto& part : std::vector(merging->MergeableFigureParts)) {
+                if (!merging->IsActive) break;
+                if (!part || !part->IsSelectable || !part->gameObject()->activeInHierarchy())
+                    continue;
+                const ff::Vector3 platform = merging->MergingPreview->transform().position();
+                run.Drag(run.ScreenOf(part->transform().position()),
+                         run.ScreenOf(platform + ff::Vector3{0, 0.7f, -0.4f}), 20);
+                run.Seconds(1.5f);
+                check.Moment("a part attached");
+            }
+        run.Seconds(2.0f);
+        ASSERT_EQ(run.phase(), 2);
+        run.Seconds(0.6f);
+        check.Moment("painting starts");
+        PaintingFigure* painted = run.game().DropPaintingGameplayManager->CurrentFigure.Get();
+        ASSERT_NE(painted, nullptr);
+        run.PaintPart(0, *painted->PaintableParts[0]);
+        run.Seconds(1.0f);
+        run.PaintPart(1, *painted->PaintableParts[1]);
+        run.Seconds(1.0f);
+        check.Moment("two colours taken");
+        run.Tap("DoneButton");
+        run.Seconds(1.5f);
+        check.Moment("posing starts");
+        ASSERT_TRUE(run.PoseToTheEnd());
+        run.Seconds(4.0f);
+        check.Moment("the fight's placement");
+
+        FightGameplayManager* fight = FightGameplayManager::Instance();
+        ASSERT_NE(fight, nullptr);
+        bool attacked = false;
+        for (int frame = 0; frame < 60 * 120 && !(fight->FightEndTime >= 0); ++frame) {
+            if (auto gesture = ff::app::NextFightGesture()) {
+                ff::Input::PlayScript(*gesture);
+                run.Frames(gesture->LastFrame() + 2);
+                if (fight->TourStatus == FightGameplayManager::TourStatuses::Player)
+                    check.Moment("the player's tour");
+                attacked = attacked || fight->ToursPlayed > 0;
+                if (attacked) check.CoinsClearOfTheTourBanner(40);
+            } else {
+                run.Frames(1);
+            }
+            if (fight->EnemySideFightManager->EnemySideInGameFigures.empty()) {
+                EXPECT_FALSE(run.Shows("PlayerTourInfoText"))
+                    << "\"Your turn\" stays up after the last enemy fell";
+                check.CoinsClearOfTheTourBanner(40);
+                break;
+            }
+        }
+        EXPECT_TRUE(attacked);
+        run.Seconds(2.0f);
+        check.Moment("the win", false);
+    }
+    fs::remove_all(dataDir);
+}
+
+// Each figure's name and power are read over the stands, and no figure reaches into them.
+TEST(ScreenLayoutTest, NoFigureOfTheGalleryCoversALabel) {
+    ff::Directories::SetStreamingAssets(FF_TEST_CONTENT_DIR);
+    const std::string dataDir =
+        (fs::temp_directory_path() / ("figforge-gallery-" + std::to_string(::getpid()))).string();
+    fs::remove_all(dataDir);
+    {
+        ProgramRun run(dataDir);
+        ff::app::RegisterGalleryScene();
+        ASSERT_TRUE(ff::SceneManager::LoadSceneNow(ff::app::kGallerySceneName));
+        run.Frames(2);
+        ff::Camera* camera = ff::Camera::main();
+        ASSERT_NE(camera, nullptr);
+        auto screenBox = [&](ff::Vector3 low, ff::Vector3 high) {
+            ff::Rect r{1e9f, 1e9f, 0, 0};
+            float xMax = -1e9f, yMax = -1e9f;
+            for (int corner = 0; corner < 8; ++corner) {
+                const ff::Vector3 p{corner & 1 ? high.x : low.x, corner & 2 ? high.y : low.y,
+                                    corner & 4 ? high.z : low.z};
+                const ff::Vector3 s = camera->WorldToScreenPoint(p);
+                r.x = std::min(r.x, s.x);
+                r.y = std::min(r.y, s.y);
+                xMax = std::max(xMax, s.x);
+                yMax = std::max(yMax, s.y);
+            }
+            r.width = xMax - r.x;
+            r.height = yMax - r.y;
+            return r;
+        };
+        std::vector<Ink> labels;
+        std::vector<Ink> figures;
+        for (const auto& kind : ff::app::ShippedFigureKinds().kinds) {
+            ff::GameObject* stand = run.engine().scene().Find("Stand " + kind->ID);
+            ASSERT_NE(stand, nullptr) << kind->ID;
+            for (const char* what : {"Name ", "Power "}) {
+                ff::GameObject* label = stand->FindDescendant(what + kind->ID);
+                ASSERT_NE(label, nullptr);
+                const ff::TextMesh* mesh = label->GetComponent<ff::TextMesh>();
+                const ff::Vector2 size = mesh->Size();
+                const ff::Vector3 at = label->transform().position();
+                const ff::Vector3 low{at.x - size.x * mesh->anchor().x,
+                                      at.y - size.y * mesh->anchor().y, at.z};
+                labels.push_back(
+                    {label->name(), screenBox(low, low + ff::Vector3{size.x, size.y, 0})});
+            }
+            ff::GameObject* fighter = stand->GetComponentInChildren<Figure>()->gameObject();
+            for (ff::MeshRenderer* part :
+                 fighter->GetComponentsInChildren<ff::MeshRenderer>(false)) {
+                const ff::Bounds b = part->worldBounds();
+                figures.push_back(
+                    {kind->ID + "/" + part->gameObject()->name(), screenBox(b.min, b.max)});
+            }
+        }
+        for (const Ink& label : labels)
+            for (const Ink& part : figures)
+                EXPECT_FALSE(Overlap(label.rect, part.rect))
+                    << part.name << " " << Describe(part.rect) << " covers " << label.name << " "
+                    << Describe(label.rect);
     }
     fs::remove_all(dataDir);
 }

@@ -258,8 +258,10 @@ GameObject* BuildScreens(Scene& scene, GameObject& canvas, FightGameplayManager&
     complete->SetActive(false);
     placement->SetActive(false);
 
+    // Along the bottom, by the player's figures: the coins of a fallen enemy fly up to the
+    // fight counter and never across it.
     GameObject* tours =
-        Rect(scene, "FightTourUIPanel", root, {0.5f, 1.0f}, {0, -260}, {900, 140})->gameObject();
+        Rect(scene, "FightTourUIPanel", root, {0.5f, 0.0f}, {0, 230}, {900, 140})->gameObject();
     GameObject* player =
         Label(scene, "PlayerTourInfoText", tours, "Your turn: drag from your figure to an enemy",
               {0.5f, 0.5f}, {}, {1000, 120}, 52)

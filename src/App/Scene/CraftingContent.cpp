@@ -23,6 +23,8 @@ namespace ff::app {
 namespace {
 
 constexpr float kHolderSpacing = 2.2f;
+constexpr Color kHintPlateColor{0.1f, 0.12f, 0.18f, 0.85f};
+constexpr Color kClear{0, 0, 0, 0};  // a panel that only holds hints and buttons
 constexpr float kShelfTop = 1.2f;
 const Vector3 kFirstPackage{0, 0.85f, -0.3f};
 const Vector3 kPackageStep{0, 0.02f, 0.22f};
@@ -162,9 +164,15 @@ struct Builder {
         button->gameObject()->AddComponent<TovinTools::UIButtonTouchDisabler>();
         return button;
     }
+    // A line of guidance on a plate of its own, so that hiding the line hides its plate: a
+    // plate left behind would cover the stage with nothing on it.
     GameObject* Hint(const std::string& name, GameObject* parent, const std::string& text) {
-        Text* label = MakeLabel(scene, name, parent, text, {0.5f, 0.5f}, {}, {1000, 100}, 50);
-        return label->gameObject();
+        RectTransform* plate = MakeRect(scene, name, parent, {0.5f, 0.5f}, {}, {1000, 100});
+        Text* label = MakeLabel(scene, name + " Text", plate->gameObject(), text, {0.5f, 0.5f}, {},
+                                {1000, 100}, 50);
+        plate->SetSizeDelta({std::min(1000.0f, label->PreferredWidth() + 80), 100});
+        plate->gameObject()->AddComponent<Image>()->SetColor(kHintPlateColor);
+        return plate->gameObject();
     }
 };
 
@@ -272,7 +280,8 @@ void BuildShop(Builder& b, const CraftingDescription& crafting, const FigureKind
     if (GameObject* managers = b.scene.Find("Managers"))
         if (auto* tutorial = managers->GetComponent<TutorialManager>())
             tutorial->FightButtonObject = fight;  // the repair tutorial hides it
-    GameObject* choose = b.Panel("CardHolderSelectingPanel", {0.5f, 1.0f}, {0, -330}, {900, 130});
+    GameObject* choose =
+        b.Panel("CardHolderSelectingPanel", {0.5f, 1.0f}, {0, -330}, {900, 130}, kClear);
     b.Hint("CardHolderSelectingHint", choose, "Tap a card holder");
     GameObject* chosen = b.Panel("CardHolderSelectedPanel", {0.5f, 0.0f}, {0, 560}, {1000, 230});
     Text* price = MakeLabel(b.scene, "SelectedCardHolderPriceText", chosen, "", {0.5f, 1.0f},
@@ -296,7 +305,7 @@ void BuildShop(Builder& b, const CraftingDescription& crafting, const FigureKind
     auto* image = picture->AddComponent<Image>();
     b.Hint("PackageSelectingHint", flip, "Swipe to flip through")
         ->GetComponent<RectTransform>()
-        ->SetAnchoredPosition({110, 30});
+        ->SetAnchoredPosition({110, 150});  // over the take button's arrow, clear of the picture
     b.GatedButton("PickPackageButton", flip, "Take it", At({0.5f, 0.0f}, {110, 80}, {360, 130}),
                   [handle] {
                       if (handle) handle->SelectFigurePackage();
@@ -331,7 +340,7 @@ void BuildOpeningAndMerging(Builder& b, FigurePackageOpeningGameplayManager& ope
     opening.PakcageDroppingPos = b.Anchor("PackageDroppingPos");
     opening.CameraDroppingPos = b.Anchor("MergingCamera");
     opening.Camera = b.MainCamera();
-    GameObject* panel = b.Panel("Phase1Panel", {0.5f, 1.0f}, {0, -330}, {1000, 130});
+    GameObject* panel = b.Panel("Phase1Panel", {0.5f, 1.0f}, {0, -330}, {1000, 130}, kClear);
     GameObject* swipe = b.Hint("OpeningHint", panel, "Swipe sideways to tear it open");
     opening.UIPanel = swipe;
     swipe->SetActive(false);
@@ -497,7 +506,7 @@ void BuildPosing(Builder& b, FigurePosingGameplayManager& posing) {
     posing.FigureFirstPos = b.Anchor("PosingFigurePos");
     posing.FirstFigurePosingReferancePos = posing.FigureFirstPos;
     posing.GoalParticleTemplate = MergeEffect();
-    GameObject* panel = b.Panel("Phase3Panel", {0.5f, 1.0f}, {0, -330}, {1000, 130});
+    GameObject* panel = b.Panel("Phase3Panel", {0.5f, 1.0f}, {0, -330}, {1000, 130}, kClear);
     b.Hint("PosingHint", panel, "Drag the yellow ball to the white one");
 }
 

@@ -92,7 +92,7 @@ void BuildCurrencyEffects(GameObject& canvas, CurrencyManager& currency) {
     GameObject* panel = scene.CreateObject("InGameCurrencyPanel", &canvas);
     auto* rect = panel->AddComponent<RectTransform>();
     rect->SetAnchor({0.0f, 1.0f});
-    rect->SetAnchoredPosition({220, -90});
+    rect->SetAnchoredPosition({220, -210});  // under the level banner
     rect->SetSizeDelta({380, 110});
     panel->AddComponent<Image>()->SetColor(Color(0.1f, 0.12f, 0.18f, 0.85f));
     GameObject* text = scene.CreateObject("InGameCurrencyText", panel);

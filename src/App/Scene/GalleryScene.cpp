@@ -16,8 +16,9 @@ namespace {
 
 constexpr int kColumns = 2;
 constexpr float kColumnSpacing = 3.0f;  // scene units between figures of a row
-constexpr float kRowSpacing = 3.3f;     // between shelves, top to bottom
-constexpr float kTurn = -25.0f;         // degrees: a three-quarter view shows depth
+constexpr float kRowSpacing =
+    3.9f;                        // between shelves: the tallest figure stays under the labels above
+constexpr float kTurn = -25.0f;  // degrees: a three-quarter view shows depth
 constexpr Color kBackground = Color::FromHex(0x1D2B45);
 constexpr Color kPedestal = Color::FromHex(0x8D99AE);
 constexpr Color kNameColor = Color::White();
@@ -75,8 +76,8 @@ void ShowKind(Scene& scene, const FigureSO& kind, Vector3 at) {
     if (Figure* figure = fighter->GetComponent<Figure>())
         if (GameObject* label = figure->CanvasObject.Get()) label->SetActive(false);
     const int power = BasePowerOf(kind);
-    AddLabel(*stand, "Name " + kind.ID, kind.Name, {0, -0.55f, -1.3f}, 0.42f, kNameColor);
-    AddLabel(*stand, "Power " + kind.ID, "power " + std::to_string(power), {0, -0.95f, -1.3f}, 0.3f,
+    AddLabel(*stand, "Name " + kind.ID, kind.Name, {0, -0.7f, -1.3f}, 0.42f, kNameColor);
+    AddLabel(*stand, "Power " + kind.ID, "power " + std::to_string(power), {0, -1.1f, -1.3f}, 0.3f,
              kPowerColor);
     Debug::Log("gallery: " + kind.ID + " \"" + kind.Name + "\" power " + std::to_string(power));
 }

@@ -5,6 +5,7 @@
 #include "App/Scene/SoundSwitch.h"
 #include "App/Scene/Widgets.h"
 #include "Game/Battle/FightGameplayManager.h"
+#include "Game/Flow/DataManager.h"
 #include "Game/Flow/TouchManager.h"
 #include "Game/Meta/ChangeUITextOutlineColor.h"
 #include "Game/Meta/UIGameEnd.h"
@@ -61,21 +62,40 @@ Button* ScreenButton(Scene& scene, const std::string& name, GameObject* parent,
 // Start and play
 // ---------------------------------------------------------------------------------------------
 
+// The level being played, in the same small banner under the counter on the start screen and
+// through the whole level after it, so that every screen of a level names it.
+Text* LevelBanner(Scene& scene, const std::string& name, const std::string& labelName,
+                  GameObject* screen) {
+    GameObject* banner =
+        MakeRect(scene, name, screen, {0.0f, 1.0f}, {200, -90}, {340, 110})->gameObject();
+    banner->AddComponent<Image>()->SetColor(kPanelColor);
+    return MakeLabel(scene, labelName, banner, "", {0.5f, 0.5f}, {}, {320, 100}, 64);
+}
+
+// Writes "Level N" each time its screen shows, as the start screen does.
+class PlayLevelLabel : public Component {
+  public:
+    Handle<Text> label;
+
+  protected:
+    void OnEnable() override {
+        if (Text* t = label.Get())
+            t->SetText("Level " + std::to_string(DataManager::CurrentLevel() + 1));
+    }
+};
+
 UIGameStart* BuildStart(Scene& scene, GameObject* root) {
     GameObject* s = Screen(scene, "UIGameStart", root);
     auto* start = s->AddComponent<UIGameStart>();
-    // A small banner under the counter, clear of the shop's own hints and buttons.
-    GameObject* banner =
-        MakeRect(scene, "LevelBanner", s, {0.0f, 1.0f}, {200, -90}, {340, 110})->gameObject();
-    banner->AddComponent<Image>()->SetColor(kPanelColor);
-    start->levelNoText =
-        MakeLabel(scene, "LevelNoText", banner, "", {0.5f, 0.5f}, {}, {320, 100}, 64);
+    start->levelNoText = LevelBanner(scene, "LevelBanner", "LevelNoText", s);
     BuildSoundSwitch(scene, s);
     return start;
 }
 
 UIGamePlay* BuildPlay(Scene& scene, GameObject* root) {
     GameObject* s = Screen(scene, "UIGamePlay", root);
+    s->AddComponent<PlayLevelLabel>()->label =
+        LevelBanner(scene, "PlayLevelBanner", "PlayLevelNoText", s);
     s->SetActive(false);
     return s->AddComponent<UIGamePlay>();
 }
@@ -101,7 +121,7 @@ void BuildWinLayout(Scene& scene, GameObject* screen, UIGameEnd& end) {
         },
         Color::FromHex(0x6BCB77));
     end.FreeGetCurrencyMultiplierButton = ScreenButton(
-        scene, "FreeGetCurrencyMultiplierButton", panel, "Claim " + times, {0, -190},
+        scene, "FreeGetCurrencyMultiplierButton", panel, "Claim " + times, {0, -250},
         [h] {
             if (h) h->GetFreeCurrencyMultiplierButton(kPrizeMultiplier);
         },

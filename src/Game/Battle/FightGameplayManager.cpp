@@ -187,6 +187,9 @@ void FightGameplayManager::CompletePlacementTour() {
 void FightGameplayManager::DoAttackWithSelectedFigureToTargetFigure(Figure& selected,
                                                                     Figure& target) {
     ++ToursPlayed;
+    // The order is given: "Your turn" would stay up over the blow, and after the last enemy's
+    // fall it would ask for a move there is none of.
+    SetActive(PlayerTourInfoTextObject, false);
     selected.Attack(target);
     PassTourTo(TourStatuses::Enemy, false);
 }
