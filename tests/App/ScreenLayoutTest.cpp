@@ -54,6 +54,11 @@ ff::Rect InkOf(const ff::Text& text, float scale) {
     return {box.center().x - width * 0.5f, box.center().y - height * 0.5f, width, height};
 }
 
+// The painting hand carries across the screen, over whatever lies on its way.
+bool IsCarried(const std::string& name) {
+    return name.rfind("TutorialPaintingHand", 0) == 0;
+}
+
 class ScreenCheck {
   public:
     explicit ScreenCheck(ProgramRun& run) : run_(run) {
@@ -65,7 +70,8 @@ class ScreenCheck {
     std::vector<Ink> ShownTexts() const {
         std::vector<Ink> out;
         for (ff::Text* text : canvas_->GetComponentsInChildren<ff::Text>(false))
-            if (!text->text().empty() && text->color().a > 0.05f)
+            if (!text->text().empty() && text->color().a > 0.05f &&
+                !IsCarried(text->gameObject()->name()))
                 out.push_back({text->gameObject()->name(), InkOf(*text, scale_)});
         return out;
     }
@@ -189,6 +195,40 @@ TEST(ScreenLayoutTest, NothingCoversWhatTheFirstLevelAsksThePlayerToRead) {
         check.Moment("painting starts");
         PaintingFigure* painted = run.game().DropPaintingGameplayManager->CurrentFigure.Get();
         ASSERT_NE(painted, nullptr);
+        {
+            // The painting hand, drawn on the screen at the size of the other hands, carries
+            // from the first pot up to the figure, where a drop let go lands on a part.
+            SCOPED_TRACE("the painting hand");
+            ff::GameObject* hand = run.engine().scene().Find("TutorialPaintingHand");
+            ASSERT_NE(hand, nullptr);
+            ASSERT_TRUE(hand->activeInHierarchy());
+            auto* rect = hand->GetComponent<ff::RectTransform>();
+            ASSERT_NE(rect, nullptr) << "the hand is not drawn on the screen";
+            const ff::Vector2 pot =
+                run.ScreenOf(run.game()
+                                 .DropPaintingGameplayManager->ColorDropPalettes[0]
+                                 ->transform()
+                                 .position());
+            const ff::Vector2 part =
+                run.ScreenOf(painted->PaintableParts[0]->transform().position());
+            float nearestPot = 1e9f, nearestPart = 1e9f;
+            for (int frame = 0; frame < 120; ++frame) {
+                const ff::Vector2 at = rect->ScreenRect().center();
+                nearestPot = std::min(nearestPot, ff::Vector2::Distance(at, pot));
+                nearestPart = std::min(nearestPart, std::abs(at.x - part.x));
+                run.Frames(1);
+            }
+            const float carry = ff::Vector2::Distance(pot, part);
+            EXPECT_LT(nearestPot, carry * 0.2f) << "the hand never comes to the pot";
+            EXPECT_LT(nearestPart, carry * 0.2f) << "the hand never comes under the part";
+            const float screenHeight = run.engine()
+                                           .scene()
+                                           .Find("Canvas")
+                                           ->GetComponent<ff::RectTransform>()
+                                           ->ScreenRect()
+                                           .height;
+            EXPECT_LT(rect->ScreenRect().height, screenHeight * 0.1f) << "the hand is oversized";
+        }
         run.PaintPart(0, *painted->PaintableParts[0]);
         run.Seconds(1.0f);
         run.PaintPart(1, *painted->PaintableParts[1]);

@@ -2,18 +2,25 @@
 
 // Sections: loading / finding objects / hints / hand paths / the recipe.
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numbers>
+#include <optional>
 
 #include "App/Scene/Widgets.h"
 #include "Game/Battle/EnemySideFightManager.h"
 #include "Game/Battle/FightGameplayManager.h"
 #include "Game/Battle/Figure.h"
 #include "Game/Battle/Map.h"
+#include "Game/Crafting/ColorDrop.h"
+#include "Game/Crafting/DropPaintingGameplayManager.h"
 #include "Game/Crafting/FigurePartsMergingGameplayManager.h"
 #include "Game/Crafting/FigurePose.h"
 #include "Game/Crafting/FigurePosingGameplayManager.h"
 #include "Game/Crafting/MergeableFigurePart.h"
+#include "Game/Crafting/PaintableFigurePart.h"
+#include "Game/Crafting/PaintingFigure.h"
 #include "Game/Flow/GamePlayManager.h"
 #include "Game/Meta/TutorialManager.h"
 #include "Platform/Engine/Time.h"
@@ -31,6 +38,8 @@ constexpr float kWorldBob = 0.12f;          // scene units at scale 1
 constexpr float kScreenGlyphSize = 150.0f;  // canvas units per line at scale 1
 constexpr float kWorldGlyphSize = 0.8f;     // scene units per line at scale 1
 constexpr float kWorldOutline = 0.025f;     // share of the glyph size
+constexpr float kGlideSeconds = 1.1f;       // the painting hand's carry from pot to part
+constexpr float kGlideRestSeconds = 0.4f;   // held on the part before it starts again
 
 // ---------------------------------------------------------------------------------------------
 // Loading
@@ -101,6 +110,33 @@ class TutorialHintBob : public Component {
         if (RectTransform* r = screen.Get()) r->SetAnchoredPosition(base - way * (reach * out));
         if (GameObject* g = world.Get())
             g->transform().SetLocalPosition(worldBase - Vector3{way.x, way.y, 0} * (reach * out));
+    }
+};
+
+// Carries a screen hint from one point of the scene to another and starts again, the way the
+// player's finger should go: the painting hand from a pot to a part of the figure. The points
+// are read every frame, since the camera turns and zooms while painting.
+class TutorialHandGlide : public Component {
+  public:
+    std::function<std::optional<Vector2>()> from, to;  // window pixels, bottom-left origin
+
+  protected:
+    void Update() override {
+        auto* rect = GetComponent<RectTransform>();
+        RectTransform* parent = rect ? rect->parentRect() : nullptr;
+        if (!parent || !from || !to) return;
+        const std::optional<Vector2> a = from();
+        const std::optional<Vector2> b = to();
+        if (!a || !b) return;
+        const float cycle = kGlideSeconds + kGlideRestSeconds;
+        const float t = std::min(1.0f, std::fmod(Time::time(), cycle) / kGlideSeconds);
+        const float eased = t * t * (3.0f - 2.0f * t);
+        const Vector2 at = *a + (*b - *a) * eased;
+        // Window pixels into the parent's canvas units, about its centre (the hint's anchor).
+        const Rect box = parent->ScreenRect();
+        const float pixelsPerUnit = parent->rect().width > 0 ? box.width / parent->rect().width : 1;
+        if (pixelsPerUnit <= 0) return;
+        rect->SetAnchoredPosition((at - box.center()) * (1.0f / pixelsPerUnit));
     }
 };
 
@@ -246,6 +282,35 @@ void SetHandPaths(TutorialManager& manager, GamePlayManager& game) {
     };
 }
 
+// The painting hand, when it is on the screen, shows the carry of a drop: from the first pot to
+// the point below the figure's first part at which the finger lets a drop land on it.
+void SetPaintingGlide(GameObject& hand, GamePlayManager& game) {
+    if (!hand.GetComponent<RectTransform>()) return;  // a hint in the scene keeps its place
+    if (auto* bob = hand.GetComponent<TutorialHintBob>()) Destroy(bob);
+    Handle<DropPaintingGameplayManager> painting = game.DropPaintingGameplayManager;
+    auto screenOf = [](const Transform& t) -> std::optional<Vector2> {
+        Camera* camera = Camera::main();
+        if (!camera) return std::nullopt;
+        const Vector3 p = camera->WorldToScreenPoint(t.position());
+        if (p.z <= 0) return std::nullopt;
+        return Vector2{p.x, p.y};
+    };
+    auto* glide = hand.AddComponent<TutorialHandGlide>();
+    glide->from = [painting, screenOf]() -> std::optional<Vector2> {
+        if (!painting || painting->ColorDropPalettes.empty()) return std::nullopt;
+        ColorDropPalette* pot = painting->ColorDropPalettes.front().Get();
+        return pot ? screenOf(pot->transform()) : std::nullopt;
+    };
+    glide->to = [painting, screenOf]() -> std::optional<Vector2> {
+        PaintingFigure* figure = painting ? painting->CurrentFigure.Get() : nullptr;
+        if (!figure || figure->PaintableParts.empty() || !figure->PaintableParts.front())
+            return std::nullopt;
+        const std::optional<Vector2> part = screenOf(figure->PaintableParts.front()->transform());
+        if (!part) return std::nullopt;
+        return *part - (painting->AimPoint(*part) - *part);
+    };
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -332,6 +397,7 @@ void BuildTutorial(Scene& scene, const TutorialDescription& tutorial, TutorialMa
     // A half-resolved list would show the wrong hints at the wrong moments.
     if (resolved && !content.HasFaults()) manager.TutorialSteps = std::move(steps);
     SetHandPaths(manager, game);
+    if (GameObject* hand = manager.PaintingTutorialHand.Get()) SetPaintingGlide(*hand, game);
 }
 
 }  // namespace ff::app
