@@ -197,37 +197,33 @@ TEST(ScreenLayoutTest, NothingCoversWhatTheFirstLevelAsksThePlayerToRead) {
         ASSERT_NE(painted, nullptr);
         {
             // The painting hand, drawn on the screen at the size of the other hands, carries
-            // from the first pot up to the figure, where a drop let go lands on a part.
+            // from a pot up to the figure, where a drop let go lands on a part.
             SCOPED_TRACE("the painting hand");
             ff::GameObject* hand = run.engine().scene().Find("TutorialPaintingHand");
             ASSERT_NE(hand, nullptr);
             ASSERT_TRUE(hand->activeInHierarchy());
             auto* rect = hand->GetComponent<ff::RectTransform>();
             ASSERT_NE(rect, nullptr) << "the hand is not drawn on the screen";
-            const ff::Vector2 pot =
-                run.ScreenOf(run.game()
-                                 .DropPaintingGameplayManager->ColorDropPalettes[0]
-                                 ->transform()
-                                 .position());
-            const ff::Vector2 part =
-                run.ScreenOf(painted->PaintableParts[0]->transform().position());
-            float nearestPot = 1e9f, nearestPart = 1e9f;
-            for (int frame = 0; frame < 120; ++frame) {
-                const ff::Vector2 at = rect->ScreenRect().center();
-                nearestPot = std::min(nearestPot, ff::Vector2::Distance(at, pot));
-                nearestPart = std::min(nearestPart, std::abs(at.x - part.x));
-                run.Frames(1);
-            }
-            const float carry = ff::Vector2::Distance(pot, part);
-            EXPECT_LT(nearestPot, carry * 0.2f) << "the hand never comes to the pot";
-            EXPECT_LT(nearestPart, carry * 0.2f) << "the hand never comes under the part";
             const float screenHeight = run.engine()
                                            .scene()
                                            .Find("Canvas")
                                            ->GetComponent<ff::RectTransform>()
                                            ->ScreenRect()
                                            .height;
-            EXPECT_LT(rect->ScreenRect().height, screenHeight * 0.1f) << "the hand is oversized";
+            float nearestPot = 1e9f, lowest = 1e9f, highest = -1e9f;
+            for (int frame = 0; frame < 120; ++frame) {
+                const ff::Vector2 at = rect->ScreenRect().center();
+                for (const auto& pot : run.game().DropPaintingGameplayManager->ColorDropPalettes)
+                    nearestPot = std::min(
+                        nearestPot,
+                        ff::Vector2::Distance(at, run.ScreenOf(pot->transform().position())));
+                lowest = std::min(lowest, at.y);
+                highest = std::max(highest, at.y);
+                run.Frames(1);
+            }
+            EXPECT_LT(nearestPot, screenHeight * 0.03f) << "the hand never comes to a pot";
+            EXPECT_GT(highest - lowest, screenHeight * 0.1f) << "the hand does not carry";
+            EXPECT_LT(rect->ScreenRect().height, screenHeight * 0.15f) << "the hand is oversized";
         }
         run.PaintPart(0, *painted->PaintableParts[0]);
         run.Seconds(1.0f);

@@ -7,6 +7,7 @@
 #include <functional>
 #include <numbers>
 #include <optional>
+#include <vector>
 
 #include "App/Scene/Widgets.h"
 #include "Game/Battle/EnemySideFightManager.h"
@@ -282,8 +283,9 @@ void SetHandPaths(TutorialManager& manager, GamePlayManager& game) {
     };
 }
 
-// The painting hand, when it is on the screen, shows the carry of a drop: from the first pot to
-// the point below the figure's first part at which the finger lets a drop land on it.
+// The painting hand, when it is on the screen, shows the carry of a drop: from the pot nearest
+// the middle of the screen to the point under the figure's middle part at which the finger lets
+// a drop land on it.
 void SetPaintingGlide(GameObject& hand, GamePlayManager& game) {
     if (!hand.GetComponent<RectTransform>()) return;  // a hint in the scene keeps its place
     if (auto* bob = hand.GetComponent<TutorialHintBob>()) Destroy(bob);
@@ -297,17 +299,30 @@ void SetPaintingGlide(GameObject& hand, GamePlayManager& game) {
     };
     auto* glide = hand.AddComponent<TutorialHandGlide>();
     glide->from = [painting, screenOf]() -> std::optional<Vector2> {
-        if (!painting || painting->ColorDropPalettes.empty()) return std::nullopt;
-        ColorDropPalette* pot = painting->ColorDropPalettes.front().Get();
-        return pot ? screenOf(pot->transform()) : std::nullopt;
+        if (!painting) return std::nullopt;
+        const float middle = Screen::Width() * 0.5f;
+        std::optional<Vector2> best;
+        for (const auto& pot : painting->ColorDropPalettes) {
+            const std::optional<Vector2> at = pot ? screenOf(pot->transform()) : std::nullopt;
+            if (!at || at->x < 0 || at->x > Screen::Width()) continue;
+            if (!best || std::abs(at->x - middle) < std::abs(best->x - middle)) best = at;
+        }
+        return best;
     };
     glide->to = [painting, screenOf]() -> std::optional<Vector2> {
         PaintingFigure* figure = painting ? painting->CurrentFigure.Get() : nullptr;
-        if (!figure || figure->PaintableParts.empty() || !figure->PaintableParts.front())
-            return std::nullopt;
-        const std::optional<Vector2> part = screenOf(figure->PaintableParts.front()->transform());
-        if (!part) return std::nullopt;
-        return *part - (painting->AimPoint(*part) - *part);
+        if (!figure) return std::nullopt;
+        std::vector<Vector2> parts;
+        for (const auto& part : figure->PaintableParts)
+            if (auto at = part ? screenOf(part->transform()) : std::nullopt) parts.push_back(*at);
+        if (parts.empty()) return std::nullopt;
+        Vector2 centre;
+        for (const Vector2& p : parts) centre = centre + p * (1.0f / parts.size());
+        const Vector2 part =
+            *std::min_element(parts.begin(), parts.end(), [&](Vector2 a, Vector2 b) {
+                return Vector2::Distance(a, centre) < Vector2::Distance(b, centre);
+            });
+        return part - (painting->AimPoint(part) - part);
     };
 }
 
