@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "Platform/UI/EventSystem.h"
+#include "Platform/UI/RectTransform.h"
+
 #include <unistd.h>
 #include <cmath>
 #include <filesystem>
@@ -481,3 +484,27 @@ TEST_F(CraftingLoopE2ETest, AFarReleaseReturnsTheHandleAndEachPoseCompletesOnce)
 }
 
 }  // namespace
+
+// The turn strip lies over the paint pots: a drag that starts on it turns the figure and takes
+// no colour from the pot behind it.
+TEST_F(CraftingLoopE2ETest, ADragOnTheTurnStripTurnsTheFigureAndTakesNoColour) {
+    ProgramRun run(dataDir);
+    PlayUpTo(run, 2);
+    run.Seconds(1.0f);
+    auto* painting = run.game().DropPaintingGameplayManager.Get();
+    ff::GameObject* strip = run.engine().scene().Find("RotateArea");
+    ASSERT_NE(strip, nullptr);
+    const ff::Rect r = strip->GetComponent<ff::RectTransform>()->ScreenRect();
+    const ff::GameObject* turntable = painting->FigureRotationGroup.Get();
+    ASSERT_NE(turntable, nullptr);
+    for (float along : {0.15f, 0.3f, 0.5f, 0.7f, 0.85f}) {
+        const ff::Vector2 from{r.x + r.width * along, r.y + r.height * 0.5f};
+        ASSERT_EQ(ff::EventSystem::Current().RaycastTop(from), strip) << "at " << along;
+        const ff::Quaternion before = turntable->transform().rotation();
+        run.Drag(from, from + ff::Vector2{0.15f * r.width, 0}, 30);
+        EXPECT_FALSE(painting->IsColorSelected) << "a colour was taken at " << along;
+        EXPECT_GT(ff::Quaternion::Angle(before, turntable->transform().rotation()), 10.0f)
+            << "the figure did not turn at " << along;
+        run.Seconds(0.5f);
+    }
+}

@@ -85,6 +85,9 @@ void DropPaintingGameplayManager::OnTouchBegan(const TovinTools::TouchInput& tou
     GamePlayManager* game = GamePlayManager::Instance();
     ff::Camera* camera = ff::Camera::main();
     if (!game || !game->GameState || completed_ || !camera || !ColorDrop) return;
+    // A press on the turn strip turns the figure: the strip lies over pots, which the ray
+    // behind it would otherwise pick (the strip's press is seen before the stage's touch).
+    if (IsFigureCanRotate) return;
     // Only pots can be hit: the figure must not cover a pot under the finger.
     SetFigureColliders(false);
     ff::RaycastHit hit;
