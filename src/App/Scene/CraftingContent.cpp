@@ -481,9 +481,10 @@ void BuildPainting(Builder& b, const CraftingDescription& crafting,
         });
         zoom->FigurePartButtons.emplace_back(part);
     }
-    // Held down, the turn strip lets swipes turn the figure (it keeps touches flowing).
+    // Held down, the turn strip lets swipes turn the figure (it keeps touches flowing). It sits
+    // above the figure, clear of the pots: a press on it must not also take a colour.
     GameObject* turn =
-        MakeRect(b.scene, "RotateArea", panel, {0.5f, 1.0f}, {0, 130}, {1040, 110})->gameObject();
+        MakeRect(b.scene, "RotateArea", panel, {0.5f, 1.0f}, {0, 1190}, {1040, 110})->gameObject();
     turn->AddComponent<Image>()->SetColor(Color(1, 1, 1, 0.18f));
     MakeLabel(b.scene, "RotateAreaLabel", turn, "Hold here and swipe to turn", {0.5f, 0.5f}, {},
               {1000, 100}, 40);
