@@ -4,9 +4,9 @@
 #include <mutex>
 #include <string_view>
 
-#include "Platform/Android/DesktopDevice.h"
 #include "Platform/Android/JavaBridge.h"
 #include "Platform/Android/PrivacyJavaNames.h"
+#include "Platform/Android/ProcessLocale.h"
 
 namespace Orvane {
 namespace {
@@ -50,14 +50,13 @@ State& TheState() {
 }
 
 void ProcessLocale(CultureInfo& culture, RegionInfo& region) {
-    std::string language, country;
-    ff::android::DesktopDevice::SplitLocale(ff::android::DesktopDevice::ProcessLocale(), language,
-                                            country);
-    region = {SystemLocaleProvider::IsValidRegion(country) ? country : ""};
+    namespace android = ff::android;
+    android::LocaleCodes codes = android::ProcessLocale::Split(android::ProcessLocale::Name());
+    region = {SystemLocaleProvider::IsValidRegion(codes.country) ? codes.country : ""};
     CultureInfo invariant;
     culture = invariant;
     RegionInfo ignored = region;
-    SystemLocaleProvider::Resolve(language, country, culture, ignored);
+    SystemLocaleProvider::Resolve(codes.language, codes.country, culture, ignored);
 }
 
 // The platform's default locale, or false when it has none.

@@ -2,17 +2,26 @@
 
 #include <exception>
 
-#include "Platform/Android/DesktopDevice.h"
+#include <stdexcept>
+
+#include "Platform/Android/JavaBridge.h"
+#include "Platform/Android/PrivacyJavaNames.h"
 
 namespace Orvane::CrossPromotion {
 
 namespace {
 
+// Throws when the package manager cannot be reached: the filter then lets the ad through.
 bool DeviceHasLaunchIntent(const std::string& packageName) {
-    auto installed = ff::android::DesktopDevice::Read().installedPackages;
-    for (const auto& name : installed)
-        if (name == packageName) return true;
-    return false;
+    namespace android = ff::android;
+    auto bridge = android::Java::Bridge();
+    auto appClass = bridge->FindClass(android::JavaNames::ApplicationInfoClass);
+    auto manager = appClass ? android::JavaAsObject(bridge->CallStatic(
+                                  appClass, android::JavaNames::GetPackageManager))
+                            : nullptr;
+    if (!manager) throw std::runtime_error("the package manager is not available");
+    return android::JavaAsObject(bridge->Call(
+               manager, android::JavaNames::GetLaunchIntentForPackage, {packageName})) != nullptr;
 }
 
 }  // namespace

@@ -15,7 +15,10 @@
 #include "Kit/SdkCoreModules.h"
 #include "Kit/TesterGUI.h"
 #include "Logger/Log.h"
-#include "Platform/Sdk/TestSdks.h"
+#include "Platform/Android/IsoCountryCodes.h"
+#include "Platform/Android/JavaBridge.h"
+#include "Platform/Android/PrivacyJavaNames.h"
+#include "Platform/Sdk/Sdks.h"
 #include "Platform/Storage/Settings.h"
 
 namespace kit {
@@ -529,13 +532,18 @@ void Velkit::SetReviewMode(bool reviewMode) {
     }
 }
 
-// The desktop has no country service: the device's locale region stands for it.
+// The country service answers alpha-3 ("DEU"); the kit reports alpha-2.
 std::string Velkit::GetDeviceRegion() {
-    const char* lang = std::getenv("LANG");
-    std::string locale = lang ? lang : "";
-    auto underscore = locale.find('_');
-    if (underscore == std::string::npos || locale.size() < underscore + 3) return "";
-    return Upper(locale.substr(underscore + 1, 2));
+    namespace android = ff::android;
+    auto bridge = android::Java::Bridge();
+    auto countryClass = bridge->FindClass(android::JavaNames::CountryServiceClass);
+    if (!countryClass) return "";
+    auto service = android::JavaAsObject(
+        bridge->GetStaticField(countryClass, android::JavaNames::CountryServiceInstance));
+    if (!service) return "";
+    android::JavaValue answer = bridge->Call(service, android::JavaNames::GetIsoCountry);
+    const std::string* country = android::JavaAs<std::string>(answer);
+    return country ? android::IsoCountryCodes::Alpha2(Upper(*country)) : "";
 }
 
 ff::Task<bool> Velkit::ShowConsent() {

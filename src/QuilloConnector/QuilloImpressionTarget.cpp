@@ -5,15 +5,30 @@
 #include "Core/Core.h"
 #include "CrossPromotion/Transport.h"
 #include "Logger/Log.h"
-#include "Platform/Android/DesktopDevice.h"
+#include "Platform/Android/JavaBridge.h"
+#include "Platform/Android/PrivacyJavaNames.h"
 #include "Platform/Net/Http.h"
 #include "QuilloConnector/QuilloConfig.h"
 #include "QuilloConnector/QuilloPayloads.h"
 
 namespace Orvane::QuilloConnector {
+namespace {
+
+// The application's package identifier, as the platform reports it; "" without one.
+std::string PackageName() {
+    namespace android = ff::android;
+    auto bridge = android::Java::Bridge();
+    auto appClass = bridge->FindClass(android::JavaNames::ApplicationInfoClass);
+    if (!appClass) return {};
+    android::JavaValue value = bridge->CallStatic(appClass, "getPackageName");
+    const std::string* name = android::JavaAs<std::string>(value);
+    return name ? *name : std::string();
+}
+
+}  // namespace
 
 void QuilloImpressionTarget::Initialize() {
-    appId_ = ff::android::DesktopDevice::Read().packageName;
+    appId_ = PackageName();
     *idfa_ = kZeroIdentifier;
     auto consent = Core::GetService<IConsentService>();
     if (!consent) {

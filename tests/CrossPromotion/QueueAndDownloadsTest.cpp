@@ -7,6 +7,8 @@
 #include "CrossPromotion/Transport.h"
 #include "CrossPromotion/WebViewAdControllers.h"
 #include "CrossPromotion/testing/FakeAssetsService.h"
+#include "Platform/Android/PrivacyJavaNames.h"
+#include "Platform/Android/RecordingJavaBridge.h"
 #include "Platform/Net/NetTestSupport.h"
 
 namespace Orvane::CrossPromotion {
@@ -24,6 +26,39 @@ TEST(FloatPriorityQueueTest, LowestFirstTiesInInsertionOrderAndChangedValuesRequ
     std::vector<std::string> order;
     while (auto key = queue.Pop()) order.push_back(*key);
     EXPECT_EQ(order, (std::vector<std::string>{"b", "d", "c", "a"}));
+}
+
+// The filter asks the device's package manager over the Java bridge; when that cannot be
+// reached, an ad is shown rather than every ad hidden.
+TEST(LocalAdFilterTest, AsksThePackageManagerAndShowsTheAdWhenItCannotBeAsked) {
+    namespace names = ff::android::JavaNames;
+    using ff::test::RecordingJavaBridge;
+    auto bridge = std::make_shared<RecordingJavaBridge>();
+    bridge->AnswerValue(std::string(names::ApplicationInfoClass),
+                        std::string(names::GetPackageManager),
+                        ff::android::JavaObjectRef(
+                            RecordingJavaBridge::Object(std::string(names::PackageManagerClass))));
+    bridge->Script(std::string(names::PackageManagerClass),
+                   std::string(names::GetLaunchIntentForPackage),
+                   [](const ff::android::JavaArgs& args) -> ff::android::JavaValue {
+                       if (args.size() == 1 &&
+                           args[0] == ff::android::JavaValue{std::string("com.example.installed")})
+                           return ff::android::JavaObjectRef(
+                               RecordingJavaBridge::Object(std::string(names::IntentClass)));
+                       return {};
+                   });
+    ff::android::Java::SetBridge(bridge);
+    LocalAdFilter filter;
+    auto args = [](const std::string& app) { return AdFilterArgs{app, app, {}, {}, app}; };
+    EXPECT_FALSE(filter.CanShowAd(args("com.example.installed")));
+    EXPECT_TRUE(filter.CanShowAd(args("com.example.other")));
+    EXPECT_EQ(bridge->CallsOf(names::GetLaunchIntentForPackage).size(), 2u);
+
+    auto unreachable = std::make_shared<RecordingJavaBridge>();
+    unreachable->SetMissingClass(std::string(names::ApplicationInfoClass));
+    ff::android::Java::SetBridge(unreachable);
+    EXPECT_TRUE(filter.CanShowAd(args("com.example.installed")));
+    ff::android::Java::SetBridge(nullptr);
 }
 
 WaterfallEntry Entry(const std::string& app, const std::string& video,

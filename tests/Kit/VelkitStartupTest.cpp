@@ -10,6 +10,9 @@
 #include "Kit/MediationAdsProvider.h"
 #include "Kit/SdkCoreModules.h"
 #include "Kit/Trackers.h"
+#include "Platform/Android/DesktopDevice.h"
+#include "Platform/Android/PrivacyJavaNames.h"
+#include "Platform/Android/RecordingJavaBridge.h"
 
 namespace kit::test {
 namespace {
@@ -122,6 +125,37 @@ TEST_F(KitTest, WaitTimeReadsEitherKeyAndFallsBackOnNonNumbers) {
         engine->Step();
     }
     Velkit::ResetForNewRun();
+}
+
+// The region comes from the country service over the Java bridge, so on the desktop it follows
+// --locale and the device file, not the process's own locale.
+TEST(VelkitDeviceRegion, TheCountryServicesAlpha3AnswerBecomesAlpha2) {
+    namespace names = ff::android::JavaNames;
+    using ff::test::RecordingJavaBridge;
+    std::string answer;
+    auto bridge = std::make_shared<RecordingJavaBridge>();
+    bridge->AnswerValue(std::string(names::CountryServiceClass),
+                        std::string(names::CountryServiceInstance),
+                        ff::android::JavaObjectRef(
+                            RecordingJavaBridge::Object(std::string(names::CountryServiceClass))));
+    bridge->Script(std::string(names::CountryServiceClass), std::string(names::GetIsoCountry),
+                   [&answer](const ff::android::JavaArgs&) { return answer; });
+    ff::android::Java::SetBridge(bridge);
+    for (auto [country, region] : {std::pair{"DEU", "DE"}, {"bra", "BR"}, {"", ""}, {"XYZ", ""}}) {
+        answer = country;
+        EXPECT_EQ(Velkit::GetDeviceRegion(), region) << country;
+    }
+    auto without = std::make_shared<RecordingJavaBridge>();
+    without->SetMissingClass(std::string(names::CountryServiceClass));
+    ff::android::Java::SetBridge(without);
+    EXPECT_EQ(Velkit::GetDeviceRegion(), "");
+
+    ff::android::Java::SetBridge(nullptr);  // the desktop's stand-ins
+    ::setenv("LANG", "fr_FR.UTF-8", 1);
+    ff::android::DesktopDevice::SetLocaleOverride("pt_BR");
+    EXPECT_EQ(Velkit::GetDeviceRegion(), "BR");
+    ff::android::DesktopDevice::SetLocaleOverride("");
+    ::unsetenv("LANG");
 }
 
 TEST(LocalConfiguration, RefusesTextsThatAreNoDictionary) {

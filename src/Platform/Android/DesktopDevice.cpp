@@ -7,6 +7,7 @@
 #include <mutex>
 #include <sstream>
 
+#include "Platform/Android/ProcessLocale.h"
 #include "Platform/Data/Json.h"
 #include "Platform/Engine/Debug.h"
 #include "Platform/Engine/Random.h"
@@ -50,24 +51,14 @@ void ReadSettings(ff::data::Field root, DesktopDeviceSettings& s) {
 }  // namespace
 
 std::string DesktopDevice::ProcessLocale() {
-    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        const char* value = std::getenv(name);
-        if (!value || !*value) continue;
-        std::string locale = value;
-        if (locale == "C" || locale == "POSIX" || locale.rfind("C.", 0) == 0) return "";
-        return locale;
-    }
-    return "";
+    return ProcessLocale::Name();
 }
 
 void DesktopDevice::SplitLocale(const std::string& locale, std::string& language,
                                 std::string& country) {
-    std::string base = locale.substr(0, locale.find_first_of(".@"));
-    size_t sep = base.find_first_of("_-");
-    language = base.substr(0, sep);
-    country = sep == std::string::npos ? "" : base.substr(sep + 1);
-    for (char& c : language) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    for (char& c : country) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    LocaleCodes codes = ProcessLocale::Split(locale);
+    language = std::move(codes.language);
+    country = std::move(codes.country);
 }
 
 void DesktopDevice::SetLocaleOverride(std::string locale) {

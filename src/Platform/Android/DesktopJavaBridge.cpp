@@ -45,6 +45,8 @@ DesktopJavaBridge::DesktopJavaBridge(DesktopJavaOptions options)
     Register(std::string(JavaNames::LocaleClass), std::make_shared<LocaleStandIn>());
     Register(std::string(JavaNames::ApplicationInfoClass),
              std::make_shared<ApplicationInfoStandIn>());
+    Register(std::string(JavaNames::CountryServiceClass),
+             std::make_shared<CountryServiceStandIn>());
     for (auto [name, format] :
          {std::pair{WebViewAdNames::InterstitialClass, WebViewAdFormat::Interstitial},
           std::pair{WebViewAdNames::RewardedClass, WebViewAdFormat::Rewarded},

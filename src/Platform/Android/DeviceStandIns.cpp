@@ -1,6 +1,10 @@
 #include "Platform/Android/DeviceStandIns.h"
 
+#include <map>
+
+#include "Platform/Android/CommonStandIns.h"
 #include "Platform/Android/DesktopDevice.h"
+#include "Platform/Android/IsoCountryCodes.h"
 #include "Platform/Android/PrivacyJavaNames.h"
 
 namespace ff::android {
@@ -24,6 +28,35 @@ class LocaleObject final : public StandInObject {
     std::string language_, country_;
 };
 
+// android.content.pm.PackageManager: an installed package has a launch intent.
+class PackageManagerObject final : public StandInObject {
+  public:
+    PackageManagerObject() : StandInObject(std::string(JavaNames::PackageManagerClass)) {}
+    std::optional<JavaValue> Call(std::string_view method, const JavaArgs& args) override {
+        if (method != JavaNames::GetLaunchIntentForPackage || !ArgsAre<std::string>(args))
+            return std::nullopt;
+        const std::string& package = Arg<std::string>(args, 0);
+        for (const std::string& installed : DesktopDevice::Read().installedPackages)
+            if (installed == package)
+                return JavaValue{JavaObjectRef(std::make_shared<RecordObject>(
+                    std::string(JavaNames::IntentClass),
+                    std::map<std::string, std::string>{{"package", package}}))};
+        return JavaValue{};
+    }
+};
+
+// The country service's instance: the country of the device's locale, in alpha-3.
+class CountryServiceObject final : public StandInObject {
+  public:
+    CountryServiceObject() : StandInObject(std::string(JavaNames::CountryServiceClass)) {}
+    std::optional<JavaValue> Call(std::string_view method, const JavaArgs& args) override {
+        if (method != JavaNames::GetIsoCountry || !args.empty()) return std::nullopt;
+        std::string language, country;
+        DesktopDevice::SplitLocale(DesktopDevice::Read().locale, language, country);
+        return JavaValue{IsoCountryCodes::Alpha3(country)};
+    }
+};
+
 }  // namespace
 
 std::optional<JavaValue> LocaleStandIn::CallStatic(std::string_view method, const JavaArgs& args) {
@@ -36,8 +69,16 @@ std::optional<JavaValue> LocaleStandIn::CallStatic(std::string_view method, cons
 
 std::optional<JavaValue> ApplicationInfoStandIn::CallStatic(std::string_view method,
                                                             const JavaArgs& args) {
-    if (method != "getPackageName" || !args.empty()) return std::nullopt;
-    return JavaValue{DesktopDevice::Read().packageName};
+    if (!args.empty()) return std::nullopt;
+    if (method == "getPackageName") return JavaValue{DesktopDevice::Read().packageName};
+    if (method == JavaNames::GetPackageManager)
+        return JavaValue{JavaObjectRef(std::make_shared<PackageManagerObject>())};
+    return std::nullopt;
+}
+
+std::optional<JavaValue> CountryServiceStandIn::GetStaticField(std::string_view field) {
+    if (field != JavaNames::CountryServiceInstance) return std::nullopt;
+    return JavaValue{JavaObjectRef(std::make_shared<CountryServiceObject>())};
 }
 
 class AdvertisementsStandIn::Instance final : public StandInObject,

@@ -1,6 +1,6 @@
 #pragma once
-// Names on the Java side for privacy, locale and advertising: both the framework's callers and
-// the desktop stand-ins use these.
+// Names on the Java side for privacy, advertising and the device (locale, installed packages,
+// country): both the framework's callers and the desktop stand-ins use these.
 
 #include <string_view>
 
@@ -26,7 +26,19 @@ inline constexpr std::string_view AdvertisingInfoReceived = "onAdvertisingIdenti
 
 // java.util.Locale: static getDefault(); on the locale getLanguage() and getCountry().
 inline constexpr std::string_view LocaleClass = "java.util.Locale";
-// The application's package name: static getPackageName().
+// The application's package name: static getPackageName(). Its static getPackageManager()
+// answers the package manager, whose getLaunchIntentForPackage(String) answers an intent, or
+// null when no such app is installed.
 inline constexpr std::string_view ApplicationInfoClass = "com.orvane.core.ApplicationInfo";
+inline constexpr std::string_view GetPackageManager = "getPackageManager";
+inline constexpr std::string_view PackageManagerClass = "android.content.pm.PackageManager";
+inline constexpr std::string_view GetLaunchIntentForPackage = "getLaunchIntentForPackage";
+inline constexpr std::string_view IntentClass = "android.content.Intent";
+
+// The device's country: the static field "instance", whose getISOCountry() answers the
+// ISO 3166-1 alpha-3 code ("DEU"), or "" when the device has none.
+inline constexpr std::string_view CountryServiceClass = "com.orvane.core.CountryService";
+inline constexpr std::string_view CountryServiceInstance = "instance";
+inline constexpr std::string_view GetIsoCountry = "getISOCountry";
 
 }  // namespace ff::android::JavaNames

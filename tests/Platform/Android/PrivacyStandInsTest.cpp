@@ -6,6 +6,7 @@
 #include "Platform/Android/Android.h"
 #include "Platform/Android/BridgeTestUtil.h"
 #include "Platform/Android/DesktopDevice.h"
+#include "Platform/Android/IsoCountryCodes.h"
 #include "Platform/Android/PrivacyJavaNames.h"
 #include "Platform/Android/PrivacyPopupStandIn.h"
 #include "Platform/Audio/Audio.h"
@@ -174,6 +175,51 @@ TEST_F(PrivacyPopupStandInTest, TheAdvertisementsBridgeAnswersFromTheDeviceSetti
     Step(32);
     ASSERT_EQ(listener->answers.size(), 2u);
     EXPECT_EQ(listener->answers[1].at(0), JavaValue{id});
+}
+
+// What the framework and the kit learn of the device comes only through these answers.
+TEST_F(PrivacyPopupStandInTest, ThePackageManagerAndTheCountryServiceAnswerFromTheDeviceSettings) {
+    data.Write(DesktopDevice::FileName,
+               R"({"locale": "de-AT", "installedPackages": ["com.example.installed"]})");
+    auto app = bridge->FindClass(JavaNames::ApplicationInfoClass);
+    auto manager = JavaAsObject(bridge->CallStatic(app, JavaNames::GetPackageManager));
+    ASSERT_TRUE(manager);
+    auto launchIntent = [&](const std::string& package) {
+        return JavaAsObject(bridge->Call(manager, JavaNames::GetLaunchIntentForPackage, {package}));
+    };
+    EXPECT_TRUE(launchIntent("com.example.installed"));
+    EXPECT_FALSE(launchIntent("com.example.other"));
+
+    auto country = [&] {
+        auto service = bridge->FindClass(JavaNames::CountryServiceClass);
+        auto instance =
+            JavaAsObject(bridge->GetStaticField(service, JavaNames::CountryServiceInstance));
+        return instance ? bridge->Call(instance, JavaNames::GetIsoCountry) : JavaValue{};
+    };
+    EXPECT_EQ(country(), JavaValue{std::string("AUT")});
+    DesktopDevice::SetLocaleOverride("pt_BR");  // --locale wins over the file
+    EXPECT_EQ(country(), JavaValue{std::string("BRA")});
+    DesktopDevice::SetLocaleOverride("ru");  // no country: none
+    EXPECT_EQ(country(), JavaValue{std::string()});
+    DesktopDevice::SetLocaleOverride("");
+    data.Write(DesktopDevice::FileName, "{}");
+    EXPECT_FALSE(launchIntent("com.example.installed")) << "read again on every call";
+}
+
+TEST(IsoCountryCodesTest, EveryCountryHasBothCodesAndOthersHaveNone) {
+    struct Case {
+        const char* alpha2;
+        const char* alpha3;
+    };
+    for (const Case& c : {Case{"DE", "DEU"}, Case{"AD", "AND"}, Case{"ZW", "ZWE"},
+                          Case{"GB", "GBR"}, Case{"XK", ""}, Case{"de", ""}, Case{"", ""}}) {
+        EXPECT_EQ(IsoCountryCodes::Alpha3(c.alpha2), c.alpha3) << c.alpha2;
+        if (*c.alpha3) {
+            EXPECT_EQ(IsoCountryCodes::Alpha2(c.alpha3), c.alpha2) << c.alpha3;
+        }
+    }
+    for (const char* notAlpha3 : {"DE", "DEUX", "deu", "ADA"})
+        EXPECT_EQ(IsoCountryCodes::Alpha2(notAlpha3), "") << notAlpha3;
 }
 
 TEST(DesktopDeviceTest, LocalesSplitIntoLanguageAndCountry) {
