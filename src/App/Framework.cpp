@@ -39,7 +39,7 @@ std::unique_ptr<Framework> Framework::Start(Engine& engine) {
     RegisterHouseAds();
     Orvane::NativeProxyUtility::InstallRouter();
     // The outside SDKs of the kit: their test builds, knobs from test_sdks.json.
-    sdk::Sdks::InstallTestSdks(sdk::TestSdkConfig::LoadDefault());
+    sdk::InstallTestSdks(sdk::TestSdkConfig::LoadDefault());
     kit::Velkit::ResetForNewRun();
 
     std::weak_ptr<Listeners> weak = framework->listeners_;

@@ -9,7 +9,7 @@
 #include "Kit/Trackers.h"
 #include "Kit/Velkit.h"
 #include "Logger/Log.h"
-#include "Platform/Sdk/TestSdks.h"
+#include "Platform/Sdk/Sdks.h"
 
 namespace kit {
 namespace {

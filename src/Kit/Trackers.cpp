@@ -9,7 +9,7 @@
 #include "Core/Core.h"
 #include "Kit/SdkCoreModules.h"
 #include "Logger/Log.h"
-#include "Platform/Sdk/TestSdks.h"
+#include "Platform/Sdk/Sdks.h"
 #include "Platform/Storage/Settings.h"
 #include "nlohmann/json.hpp"
 

@@ -524,8 +524,8 @@ void BuildTestVideo(Builder& b) {
               90);
     Text* countdown = MakeLabel(b.scene, "TestVideoCountdown", overlay, "", {0.5f, 0.5f}, {0, 60},
                                 {900, 120}, 60);
-    auto* video = overlay->AddComponent<TestRewardedVideo>();
-    Handle<TestRewardedVideo> v = video;
+    auto* video = overlay->AddComponent<sdk::TestRewardedVideo>();
+    Handle<sdk::TestRewardedVideo> v = video;
     b.GatedButton("TestVideoCloseButton", overlay, "Close",
                   At({1.0f, 1.0f}, {-170, -120}, {260, 120}), [v] {
                       if (v) v->Close();

@@ -1,6 +1,5 @@
 #include "Game/Fenmoor/InGameAdsManager.h"
 
-#include <cmath>
 #include <filesystem>
 #include <memory>
 
@@ -8,7 +7,7 @@
 #include "Game/Flow/GamePhase.h"
 #include "Game/Meta/TutorialManager.h"
 #include "Platform/Data/Json.h"
-#include "Platform/Sdk/TestSdks.h"
+#include "Platform/Sdk/Sdks.h"
 #include "Platform/Storage/Directories.h"
 
 namespace {
@@ -23,39 +22,6 @@ Fenmoor::AdManager* KitAds() {
 }
 
 }  // namespace
-
-bool TestRewardedVideo::Play(Callback watched, Callback closed) {
-    if (playing_) return false;
-    playing_ = true;
-    remaining_ = Duration;
-    watched_ = std::move(watched);
-    closed_ = std::move(closed);
-    if (ff::GameObject* overlay = Overlay.Get()) overlay->SetActive(true);
-    return true;
-}
-
-void TestRewardedVideo::Close() {
-    if (playing_) Finish(false);
-}
-
-void TestRewardedVideo::Update() {
-    if (!playing_) return;
-    remaining_ -= ff::Time::UnscaledDeltaTime();
-    if (ff::Text* text = CountdownText.Get())
-        text->SetText("Reward in " +
-                      std::to_string(static_cast<int>(std::ceil(std::max(remaining_, 0.0f)))));
-    if (remaining_ <= 0) Finish(true);
-}
-
-void TestRewardedVideo::Finish(bool watched) {
-    playing_ = false;
-    if (ff::GameObject* overlay = Overlay.Get()) overlay->SetActive(false);
-    // Taken out first: a callback may start the next video.
-    Callback run = watched ? std::move(watched_) : std::move(closed_);
-    watched_ = nullptr;
-    closed_ = nullptr;
-    if (run) run();
-}
 
 void InGameAdsManager::Awake() {
     if (!RegisterInstance(this)) return;
@@ -117,7 +83,7 @@ void InGameAdsManager::WatchRewardAd(const std::string& type, Callback success, 
         ads->ShowRewarded(type, std::move(success), std::move(skip), std::move(fail));
         return;
     }
-    TestRewardedVideo* video = TestVideo.Get();
+    ff::sdk::TestRewardedVideo* video = TestVideo.Get();
     if (VideosSetToFail() || (video && video->IsPlaying())) {
         if (fail) fail();
         return;

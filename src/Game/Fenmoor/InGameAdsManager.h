@@ -17,33 +17,8 @@
 
 #include "Game/Flow/SceneSingleton.h"
 #include "Platform/Engine/Engine.h"
+#include "Platform/Sdk/TestRewardedVideo.h"
 #include "Platform/UI/UI.h"
-
-// The desktop's test video: an overlay with a countdown and a close button.
-class TestRewardedVideo : public ff::Component {
-  public:
-    using Callback = std::function<void()>;
-
-    float Duration = 1.0f;  // seconds of the engine's real clock
-    ff::Handle<ff::GameObject> Overlay;
-    ff::Handle<ff::Text> CountdownText;
-
-    // False (nothing runs) while a video already plays.
-    bool Play(Callback watched, Callback closed);
-    void Close();  // bound to the overlay's close button
-    bool IsPlaying() const { return playing_; }
-
-  protected:
-    void Update() override;
-
-  private:
-    void Finish(bool watched);
-
-    bool playing_ = false;
-    float remaining_ = 0;
-    Callback watched_;
-    Callback closed_;
-};
 
 class InGameAdsManager : public ff::Component, public SceneSingleton<InGameAdsManager> {
   public:
@@ -56,7 +31,7 @@ class InGameAdsManager : public ff::Component, public SceneSingleton<InGameAdsMa
     // The game phase now (set by the scene); timed requests come only in phases 1 to 3.
     std::function<int()> GamePhase;
 
-    ff::Handle<TestRewardedVideo> TestVideo;
+    ff::Handle<ff::sdk::TestRewardedVideo> TestVideo;
     ff::Handle<ff::GameObject> FailedAdInfo;  // "no video available" notice
 
     void ShowFightEndInter(const std::string& interType, Callback closed, Callback fail);

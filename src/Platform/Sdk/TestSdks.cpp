@@ -353,45 +353,10 @@ TestSocialSdk::Record TestSocialSdk::record() const {
     return record_;
 }
 
-// ---------------------------------------------------------------------------------------------
-// Sdks
-
-namespace {
-struct Installed {
-    std::shared_ptr<IMediationSdk> mediation;
-    std::shared_ptr<IAttributionSdk> attribution;
-    std::shared_ptr<ISocialSdk> social;
-};
-Installed& TheSdks() {
-    static Installed installed;
-    return installed;
-}
-}  // namespace
-
-std::shared_ptr<IMediationSdk> Sdks::Mediation() {
-    return TheSdks().mediation;
-}
-std::shared_ptr<IAttributionSdk> Sdks::Attribution() {
-    return TheSdks().attribution;
-}
-std::shared_ptr<ISocialSdk> Sdks::Social() {
-    return TheSdks().social;
-}
-
-void Sdks::Install(std::shared_ptr<IMediationSdk> mediation,
-                   std::shared_ptr<IAttributionSdk> attribution,
-                   std::shared_ptr<ISocialSdk> social) {
-    TheSdks() = {std::move(mediation), std::move(attribution), std::move(social)};
-}
-
-void Sdks::InstallTestSdks(const TestSdkConfig& config) {
-    Install(std::make_shared<TestMediationSdk>(config.mediation),
-            std::make_shared<TestAttributionSdk>(config.attribution),
-            std::make_shared<TestSocialSdk>(config.social));
-}
-
-void Sdks::Clear() {
-    TheSdks() = {};
+void InstallTestSdks(const TestSdkConfig& config) {
+    Sdks::Install(std::make_shared<TestMediationSdk>(config.mediation),
+                  std::make_shared<TestAttributionSdk>(config.attribution),
+                  std::make_shared<TestSocialSdk>(config.social));
 }
 
 }  // namespace ff::sdk

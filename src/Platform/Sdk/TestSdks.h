@@ -21,6 +21,7 @@
 #include "Platform/Engine/Event.h"
 #include "Platform/Sdk/AttributionSdk.h"
 #include "Platform/Sdk/MediationSdk.h"
+#include "Platform/Sdk/Sdks.h"
 #include "Platform/Sdk/TestSdkConfig.h"
 
 namespace ff::sdk {
@@ -137,18 +138,7 @@ class TestSocialSdk final : public ISocialSdk {
     SdkThread thread_{"social test SDK"};
 };
 
-// The SDKs in use. Empty until installed; `InstallTestSdks` puts the test SDKs in with the
-// knobs of test_sdks.json. Main thread.
-class Sdks {
-  public:
-    static std::shared_ptr<IMediationSdk> Mediation();
-    static std::shared_ptr<IAttributionSdk> Attribution();
-    static std::shared_ptr<ISocialSdk> Social();
-    static void Install(std::shared_ptr<IMediationSdk> mediation,
-                        std::shared_ptr<IAttributionSdk> attribution,
-                        std::shared_ptr<ISocialSdk> social);
-    static void InstallTestSdks(const TestSdkConfig& config);
-    static void Clear();
-};
+// Puts the test SDKs in (Sdks.h) with the knobs of test_sdks.json. Main thread.
+void InstallTestSdks(const TestSdkConfig& config);
 
 }  // namespace ff::sdk
