@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "AnalyticsReport/AnalyticsReport.h"
+#include "App/Report/AnalyticsReport.h"
 
 namespace {
 
@@ -42,15 +42,15 @@ int main(int argc, char** argv) {
     if (dataDirs.empty()) return Usage();
     if (outDir.empty()) outDir = dataDirs.front();
 
-    ff::tools::Report report;
+    ff::report::Report report;
     std::string error;
     for (const std::string& dir : dataDirs) {
-        if (!ff::tools::ReadInstallation(dir, report, error)) {
+        if (!ff::report::ReadInstallation(dir, report, error)) {
             std::fprintf(stderr, "analytics_report: %s\n", error.c_str());
             return 1;
         }
     }
-    if (!ff::tools::WriteReport(report, outDir, error)) {
+    if (!ff::report::WriteReport(report, outDir, error)) {
         std::fprintf(stderr, "analytics_report: %s\n", error.c_str());
         return 1;
     }

@@ -2,13 +2,14 @@
 
 #include <memory>
 
+#include "App/PromoServerProcess.h"
+
 #include "Core/Core.h"
 #include "CrossPromotion/CrossPromoService.h"
 #include "Platform/Android/WebViewAdStandIn.h"
 #include "Platform/Engine/Engine.h"
 #include "Platform/Storage/Directories.h"
 #include "Platform/UI/UI.h"
-#include "promo_server/PromoServer.h"
 
 namespace ff::app {
 namespace {
@@ -20,14 +21,14 @@ class PromoShowcase final : public Component {
     void Start() override {
         std::string url = PromoServerUrl();
         if (url.empty()) {
-            server_ = std::make_unique<ff::tools::PromoServer>();
-            ff::tools::PromoServerDef def;
-            def.root = Directories::Data() + "/promo_server";
-            if (!server_->Start(def)) {
-                Debug::LogError("promo: the test server did not start");
+            server_ = std::make_unique<PromoServerProcess>();
+            std::string error;
+            if (!server_->Start(Directories::Data() + "/promo_server", error)) {
+                Debug::LogError("promo: the test server did not start: " + error);
+                server_.reset();
                 return;
             }
-            url = server_->Url("/");
+            url = server_->Url();
         }
         Debug::Log("promo: server " + url);
         auto service = Orvane::Core::GetService<CP::CrossPromoService>();
@@ -75,7 +76,7 @@ class PromoShowcase final : public Component {
 
     static constexpr int kInterstitialFrames = 240;  // four seconds at 60 frames a second
     int framesShown_ = 0;
-    std::unique_ptr<ff::tools::PromoServer> server_;
+    std::unique_ptr<PromoServerProcess> server_;
     std::shared_ptr<CP::Interstitial> interstitial_;
     std::shared_ptr<CP::Banner> banner_;
     std::vector<Connection> connections_;

@@ -1,7 +1,7 @@
 #pragma once
 // `figforge --scene promo`: the house-ad path in one command. The cross-promotion test server
-// starts in-process on a free loopback port (or `--promo-server URL` names one), the service
-// fetches its queue and the creatives, then shows a house interstitial and a house banner
+// starts as a process of its own on a free loopback port (or `--promo-server URL` names one), the
+// service fetches its queue and the creatives, then shows a house interstitial and a house banner
 // through the desktop's web-view component. Logs one line per step:
 //   promo: server <url>
 //   promo: interstitial <promoted app> shown

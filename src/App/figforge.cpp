@@ -13,13 +13,13 @@
 #include <random>
 #include <thread>
 
-#include "AnalyticsReport/AnalyticsReport.h"
 #include "App/Autoplay.h"
 #include "App/AutoplayPictures.h"
 #include "App/CommandLine.h"
 #include "App/FightSimulator.h"
 #include "App/Program.h"
 #include "App/PromoScene.h"
+#include "App/Report/AnalyticsReport.h"
 #include "Platform/Android/DesktopDevice.h"
 #include "Platform/Engine/Engine.h"
 #include "Platform/Input/Input.h"
@@ -105,10 +105,10 @@ void PaceFrame(Clock::time_point frameStart) {
 
 // The page of tools/analytics_report for one data folder, written into it.
 int WriteAnalyticsReport(const std::string& dataDir) {
-    ff::tools::Report report;
+    ff::report::Report report;
     std::string error;
-    if (!ff::tools::ReadInstallation(dataDir, report, error) ||
-        !ff::tools::WriteReport(report, dataDir, error)) {
+    if (!ff::report::ReadInstallation(dataDir, report, error) ||
+        !ff::report::WriteReport(report, dataDir, error)) {
         std::fprintf(stderr, "figforge: %s\n", error.c_str());
         return 1;
     }

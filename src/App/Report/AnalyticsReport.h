@@ -3,16 +3,16 @@
 // analytics.jsonl and its rotated files) and writes a short Markdown page with counts per
 // event, ad revenue over time and a funnel of the levels reached, with both plots as SVG.
 //
-//   ff::tools::Report report;
+//   ff::report::Report report;
 //   std::string error;
-//   if (!ff::tools::ReadInstallation(dir, report, error)) ...
-//   ff::tools::WriteReport(report, outDir, error);
+//   if (!ff::report::ReadInstallation(dir, report, error)) ...
+//   ff::report::WriteReport(report, outDir, error);
 
 #include <map>
 #include <string>
 #include <vector>
 
-namespace ff::tools {
+namespace ff::report {
 
 struct LevelCounts {
     int installationsReached = 0;  // installations that started this level at least once
@@ -51,4 +51,4 @@ bool WriteReport(const Report& report, const std::string& outDir, std::string& e
 // "2026-01-31T12:00:00.250Z" to seconds since the epoch; false for any other form.
 bool ParseUtcTime(const std::string& text, double& seconds);
 
-}  // namespace ff::tools
+}  // namespace ff::report

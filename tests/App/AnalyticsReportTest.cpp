@@ -1,4 +1,4 @@
-#include "AnalyticsReport/AnalyticsReport.h"
+#include "App/Report/AnalyticsReport.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-namespace ff::tools {
+namespace ff::report {
 namespace {
 
 namespace fs = std::filesystem;
@@ -160,4 +160,4 @@ TEST(ParseUtcTimeTest, TakesTheRecordsFormOnly) {
 }
 
 }  // namespace
-}  // namespace ff::tools
+}  // namespace ff::report

@@ -1,4 +1,4 @@
-#include "AnalyticsReport.h"
+#include "App/Report/AnalyticsReport.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,7 +14,7 @@
 
 // Sections: 1. reading the records  2. text helpers  3. the page  4. the plots  5. writing
 
-namespace ff::tools {
+namespace ff::report {
 namespace {
 
 namespace fs = std::filesystem;
@@ -419,4 +419,4 @@ bool WriteReport(const Report& report, const std::string& outDir, std::string& e
            WriteText(dir / "analytics_report.md", RenderMarkdown(report), error);
 }
 
-}  // namespace ff::tools
+}  // namespace ff::report
