@@ -12,6 +12,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <thread>
@@ -88,7 +90,9 @@ class NetworkFaultsE2ETest : public ::testing::Test {
         ASSERT_TRUE(resets.Start());
         logged_ = ff::Debug::SubscribeLogMessages(
             [this](const std::string& message, const std::string&, ff::LogType type) {
-                if (type != ff::LogType::Log) problems.push_back(message);
+                if (type == ff::LogType::Log) return;
+                std::lock_guard lock(problemsMutex_);
+                problems.push_back(message);
             });
         // The process-wide clients live for the process: started before the first count.
         (void)ff::net::HttpClient::Shared().ActiveCount();
@@ -136,15 +140,26 @@ class NetworkFaultsE2ETest : public ::testing::Test {
 
     // Plays `seconds` of real time: the game runs its frames and the kit is asked for an
     // interstitial every few seconds, as level ends do; each one must come up, house or not.
-    void Play(double seconds) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    // With `done`, the play ends `afterDone` seconds after it first holds.
+    void Play(double seconds, const std::function<bool()>& done = {}, double afterDone = 0) {
+        using Clock = std::chrono::steady_clock;
+        auto later = [](double s) {
+            return Clock::now() +
+                   std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(s));
+        };
+        Clock::time_point end = later(seconds);
+        bool ended = false;
         int frame = 0;
         ff::Connection displayed =
             kit::Velkit::InterstitialDisplayEvent().Subscribe([this] { ++answered; });
         ff::Connection failed =
             kit::Velkit::InterstitialFailEvent().Subscribe([this] { ++answered; });
         bool houseUp = false;
-        while (std::chrono::steady_clock::now() < end) {
+        while (Clock::now() < end) {
+            if (done && !ended && done()) {
+                ended = true;
+                end = std::min(end, later(afterDone));
+            }
             program_->engine().Step();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
             // The platform's web view reports from its own thread: a house ad comes up later.
@@ -190,12 +205,19 @@ class NetworkFaultsE2ETest : public ::testing::Test {
         EXPECT_EQ(after.descriptors, before_.descriptors) << "descriptors left open";
     }
 
+    // Lines may come from the network threads while the test reads them.
     size_t ProblemsContaining(const std::string& text) const {
+        std::lock_guard lock(problemsMutex_);
         size_t n = 0;
         for (const auto& line : problems) n += line.find(text) != std::string::npos ? 1 : 0;
         return n;
     }
+    size_t ProblemCount() const {
+        std::lock_guard lock(problemsMutex_);
+        return problems.size();
+    }
     std::string Problems() const {
+        std::lock_guard lock(problemsMutex_);
         std::string all;
         for (const auto& line : problems) all += "  " + line.substr(0, 300) + "\n";
         return all;
@@ -209,6 +231,7 @@ class NetworkFaultsE2ETest : public ::testing::Test {
     ProcessCounts before_;
     std::string threadsBefore_;
     ff::Connection logged_;
+    mutable std::mutex problemsMutex_;
     std::vector<std::string> problems;  // warnings and errors, in order
     int asked = 0, answered = 0, houseShown = 0, mediatedShown = 0;
 };
@@ -239,7 +262,16 @@ TEST_F(NetworkFaultsE2ETest, BrokenCreativesAreLoggedOnceAndTheGoodOneIsShown) {
     ASSERT_TRUE(promo.Start(def));
     Configure(promo.Url("/"));
     Launch();
-    Play(25);
+    // Until every fault has come back and the good creative was shown, and three seconds more
+    // to show that no address is fetched again.
+    Play(
+        25,
+        [&] {
+            for (const std::string& url : broken)
+                if (ProblemsContaining("[CP] Could not download asset " + url) == 0) return false;
+            return houseShown > 0;
+        },
+        3);
 
     for (const std::string& url : broken)
         EXPECT_EQ(ProblemsContaining("[CP] Could not download asset " + url), 1u) << url << "\n"
@@ -248,47 +280,80 @@ TEST_F(NetworkFaultsE2ETest, BrokenCreativesAreLoggedOnceAndTheGoodOneIsShown) {
     EXPECT_LE(ProblemsContaining("is not a picture that can be shown"), 10u) << Problems();
     EXPECT_GT(houseShown, 0) << "the good creative came through";
     EXPECT_EQ(answered, asked) << "every request was shown or reported failed";
-    EXPECT_LE(problems.size(), 6 * broken.size()) << "no storm of lines:\n" << Problems();
+    EXPECT_LE(ProblemCount(), 6 * broken.size()) << "no storm of lines:\n" << Problems();
     StopAndCheckWhatIsLeft();
 }
 
 // The queue request itself meets the faults: the connector tries three times and gives up with
-// one line; the kit serves every request with mediated ads meanwhile.
-TEST_F(NetworkFaultsE2ETest, AFaultyQueueEndsInOneLineAndMediatedAds) {
-    struct Case {
-        const char* name;
-        ff::tools::PromoServerDef def;
-        bool reset = false;     // the queue address is the resetting server
-        const char* finalLine;  // the line that ends the exchange, once
-    };
-    const char* gaveUp = "[quillo] Could not fetch queue data after 3 failed attempts.";
-    ff::tools::PromoServerDef errors, stalled, truncated, huge;
-    errors.queueStatus = 500;
-    stalled.queueDelayMs = 5000;  // past the request's time-out
-    truncated.queueBody =
-        R"({"appId":"com.figureforge.game","queueAdUnits":{"interstitials":[{"ap)";
-    huge.queueBody =
-        R"({"appId":"com.figureforge.game","pad":")" + std::string(3 << 20, 'x') + R"("})";
-    for (Case c :
-         {Case{"server errors", errors, false, gaveUp}, Case{"stalled", stalled, false, gaveUp},
-          Case{"cut short", truncated, false,
-               "[quillo] Queue response was successful, but the response body is null!"},
-          Case{"endless", huge, false, gaveUp}, Case{"reset", {}, true, gaveUp}}) {
-        SCOPED_TRACE(c.name);
-        TearDown();
-        SetUp();
-        c.def.root = (root_ / "promo").string();
-        ASSERT_TRUE(promo.Start(c.def));
-        Configure(c.reset ? resets.Url("/") : promo.Url("/"));
-        Launch();
-        Play(12);
-        EXPECT_EQ(ProblemsContaining(c.finalLine), 1u) << Problems();
-        EXPECT_LE(ProblemsContaining("[quillo]"), 4u) << Problems();
-        EXPECT_EQ(houseShown, 0);
-        EXPECT_EQ(mediatedShown, asked);
-        EXPECT_GT(asked, 0);
-        StopAndCheckWhatIsLeft();
-    }
+// one line; the kit serves every request with mediated ads meanwhile. Each fault is a case of
+// its own, so that they run side by side, and each plays until its exchange ended.
+struct QueueFault {
+    const char* name;
+    std::function<ff::tools::PromoServerDef()> def;
+    bool reset = false;     // the queue address is the resetting server
+    const char* finalLine;  // the line that ends the exchange, once
+};
+
+const char* const kGaveUp = "[quillo] Could not fetch queue data after 3 failed attempts.";
+
+const QueueFault kQueueFaults[] = {
+    {"ServerErrors",
+     [] {
+         ff::tools::PromoServerDef def;
+         def.queueStatus = 500;
+         return def;
+     },
+     false, kGaveUp},
+    {"Stalled",
+     [] {
+         ff::tools::PromoServerDef def;
+         def.queueDelayMs = 5000;  // past the request's time-out
+         return def;
+     },
+     false, kGaveUp},
+    {"CutShort",
+     [] {
+         ff::tools::PromoServerDef def;
+         def.queueBody = R"({"appId":"com.figureforge.game","queueAdUnits":{"interstitials":[{"ap)";
+         return def;
+     },
+     false, "[quillo] Queue response was successful, but the response body is null!"},
+    {"Endless",
+     [] {
+         ff::tools::PromoServerDef def;
+         def.queueBody =
+             R"({"appId":"com.figureforge.game","pad":")" + std::string(3 << 20, 'x') + R"("})";
+         return def;
+     },
+     false, kGaveUp},
+    {"Reset", [] { return ff::tools::PromoServerDef{}; }, true, kGaveUp},
+};
+
+class NetworkFaultsQueueTest : public NetworkFaultsE2ETest,
+                               public ::testing::WithParamInterface<QueueFault> {};
+
+TEST_P(NetworkFaultsQueueTest, AFaultyQueueEndsInOneLineAndMediatedAds) {
+    const QueueFault& fault = GetParam();
+    ff::tools::PromoServerDef def = fault.def();
+    def.root = (root_ / "promo").string();
+    ASSERT_TRUE(promo.Start(def));
+    Configure(fault.reset ? resets.Url("/") : promo.Url("/"));
+    Launch();
+    // Three attempts take up to 12 s (time-outs and waits); two seconds more show that no
+    // other line follows the final one.
+    Play(
+        20, [&] { return ProblemsContaining(fault.finalLine) > 0 && asked > 0; }, 2);
+    EXPECT_EQ(ProblemsContaining(fault.finalLine), 1u) << Problems();
+    EXPECT_LE(ProblemsContaining("[quillo]"), 4u) << Problems();
+    EXPECT_EQ(houseShown, 0);
+    EXPECT_EQ(mediatedShown, asked);
+    EXPECT_GT(asked, 0);
+    StopAndCheckWhatIsLeft();
 }
+
+INSTANTIATE_TEST_SUITE_P(Faults, NetworkFaultsQueueTest, ::testing::ValuesIn(kQueueFaults),
+                         [](const ::testing::TestParamInfo<QueueFault>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace
