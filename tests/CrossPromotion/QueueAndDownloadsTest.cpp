@@ -76,6 +76,8 @@ WaterfallEntry Entry(const std::string& app, const std::string& video,
 class QueueFixture : public ::testing::Test {
   protected:
     void SetUp() override { Use(1); }
+    // A download the test never finished holds the service through its callback.
+    void TearDown() override { assets->pending.clear(); }
     // A controller whose ads need the creative only, fetched `inAdvance` ads ahead.
     void Use(int inAdvance, std::set<std::string> installed = {}) {
         filter = std::make_shared<LocalAdFilter>(

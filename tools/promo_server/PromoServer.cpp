@@ -145,7 +145,7 @@ struct PromoServer::Impl {
                                            app + "&referrer=crosspromo");
         });
         // A redirect down to plain http, which a secure client must not follow.
-        server.Get("/downgrade", [this](const httplib::Request& req, httplib::Response& res) {
+        server.Get("/downgrade", [](const httplib::Request& req, httplib::Response& res) {
             std::string host = req.get_header_value("Host");
             res.status = 302;
             res.set_header("Location", "http://" + host + "/creatives/host.html");
