@@ -307,7 +307,9 @@ const QueueFault kQueueFaults[] = {
     {"Stalled",
      [] {
          ff::tools::PromoServerDef def;
-         def.queueDelayMs = 5000;  // past the request's time-out
+         // Past the request's time-out, and over before the run ends: the server's own
+         // connection would otherwise still be open when the test counts descriptors.
+         def.queueDelayMs = 3000;
          return def;
      },
      false, kGaveUp},
@@ -352,8 +354,8 @@ TEST_P(NetworkFaultsQueueTest, AFaultyQueueEndsInOneLineAndMediatedAds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, NetworkFaultsQueueTest, ::testing::ValuesIn(kQueueFaults),
-                         [](const ::testing::TestParamInfo<QueueFault>& info) {
-                             return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<QueueFault>& tested) {
+                             return std::string(tested.param.name);
                          });
 
 }  // namespace
