@@ -4,12 +4,47 @@
 #   every .cpp in that folder (RECURSE: and in its subfolders); `src/` is the include root
 #   for everyone.
 # ff_test(NAME SOURCES ... DEPS ...):  one GoogleTest program, registered with CTest.
+# FF_WARNINGS: every target's warnings; -Werror with FF_WERROR.
 # ff_bench(NAME SOURCES ... DEPS ...):  one Google Benchmark program.
 
 set(FF_SOURCE_ROOT ${PROJECT_SOURCE_DIR}/src)
 set(FF_CONTENT_ROOT ${PROJECT_SOURCE_DIR}/content)
 
-set(FF_WARNINGS -Wall -Wextra)
+set(FF_WARNINGS -Wall -Wextra -Wshadow)
+if(FF_WERROR)
+  list(APPEND FF_WARNINGS -Werror)
+endif()
+
+# Links with lld when it is installed (FF_USE_LLD); the system linker otherwise.
+function(ff_use_lld)
+  if(NOT FF_USE_LLD)
+    return()
+  endif()
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX "-fuse-ld=lld" FF_HAS_LLD)
+  if(FF_HAS_LLD)
+    add_link_options(-fuse-ld=lld)
+  endif()
+endfunction()
+
+# Turns the tests and benchmarks off, with a line saying why, when their libraries are missing.
+macro(ff_drop_missing_test_tools)
+  if(FF_BUILD_TESTS)
+    find_package(GTest QUIET)
+    if(NOT GTest_FOUND)
+      message(STATUS "GoogleTest not found: no tests (bash scripts/bootstrap.sh test)")
+      set(FF_BUILD_TESTS OFF)
+    endif()
+  endif()
+  if(FF_BUILD_BENCH)
+    find_package(benchmark QUIET)
+    find_package(spdlog QUIET)
+    if(NOT benchmark_FOUND OR NOT spdlog_FOUND)
+      message(STATUS "Benchmark libraries not found: no benchmarks (bash scripts/bootstrap.sh test)")
+      set(FF_BUILD_BENCH OFF)
+    endif()
+  endif()
+endmacro()
 
 # A folder's file for one target: `X.web.cpp` stands in for `X.cpp` in the browser build and is
 # left out of every other build.
