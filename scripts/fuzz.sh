@@ -31,13 +31,7 @@ targets=("${all_targets[@]}")
 [ $# -eq 0 ] || targets=("$@")
 
 # libFuzzer comes with clang; the libstdc++ headers need clang 16 for std::source_location.
-if ! command -v clang++-16 >/dev/null || [ ! -d /usr/lib/llvm-16/lib/clang/16/lib/linux ]; then
-  SUDO=""
-  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
-  $SUDO apt-get update -qq
-  $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
-    clang-16 libclang-rt-16-dev
-fi
+bash scripts/bootstrap.sh fuzz
 
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
