@@ -26,7 +26,7 @@ class ConsentListeners {
         std::weak_ptr<State> weak = state_;
         return ff::Connection([weak, id] {
             if (auto state = weak.lock()) {
-                std::lock_guard lock(state->mutex);
+                std::lock_guard guard(state->mutex);
                 std::erase_if(state->slots, [id](const auto& slot) { return slot.first == id; });
             }
         });

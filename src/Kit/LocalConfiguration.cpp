@@ -83,14 +83,14 @@ std::optional<LocalConfiguration> ParseLocalConfiguration(std::string_view text,
         plist_dict_next_item(raw, iter, &key, &value);
         if (!key) break;
         std::unique_ptr<char, decltype(&std::free)> keyText(key, &std::free);
-        auto text = value ? TextForm(value) : std::optional<std::string>("");
-        if (!text) {
+        auto valueText = value ? TextForm(value) : std::optional<std::string>("");
+        if (!valueText) {
             std::free(iter);
             error = std::string(source) + ": the value of \"" + key +
                     "\" holds a NUL character; remove it";
             return std::nullopt;
         }
-        configuration[key] = std::move(*text);
+        configuration[key] = std::move(*valueText);
     }
     std::free(iter);
     return configuration;

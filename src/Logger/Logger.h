@@ -53,8 +53,8 @@ struct LogText {
 struct FormatText {
     template <class S>
     requires std::convertible_to<const S&, std::string_view> FormatText(
-        const S& format, std::source_location site = std::source_location::current())
-        : format(format), function(site.function_name()) {}
+        const S& text, std::source_location site = std::source_location::current())
+        : format(text), function(site.function_name()) {}
     std::string_view format;
     const char* function;
 };

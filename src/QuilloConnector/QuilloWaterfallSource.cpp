@@ -189,8 +189,8 @@ void QuilloWaterfallSource::Send(std::string body, std::string maskedBody, int a
                              }});
     answer.GetTask().Then(
         [this, weak, body, maskedBody, attempt](const ff::net::HttpResponse& response) {
-            auto state = weak.lock();
-            if (!state || !state->active) return;
+            auto live = weak.lock();
+            if (!live || !live->active) return;
             if (response.error == ff::net::TransferError::None && response.status == 400) {
                 Log::Error("[quillo] Bad Request. No retry attempts will be made.\nRequest sent:" +
                            maskedBody + "\nResponse received:" + response.body);

@@ -105,11 +105,11 @@ RunRecord Launch(const std::string& dataDir, int frames) {
                                                                     ff::LogType type) {
             record.logLines.push_back(std::string("[") + ff::LogTypeName(type) + "] " + message);
         });
-        std::string error;
+        std::string startError;
         ff::app::ProgramOptions options;
         options.seed = 21;
-        auto program = ff::app::Program::Start(options, error);
-        EXPECT_TRUE(program) << error;
+        auto program = ff::app::Program::Start(options, startError);
+        EXPECT_TRUE(program) << startError;
         ff::Engine& engine = program->engine();
         engine.RunFrames(2);
         for (const char* button : {"BuyButton", "Phase1NextButton", "Phase2NextButton",

@@ -53,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LocaleCase{"unknown_country", "ru", "XX", "ru", "*"},
                       LocaleCase{"no_country", "tr", "", "tr", "*"},
                       LocaleCase{"unknown_language", "qq", "PL", "", "PL"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 class MetadataLinksTest : public ::testing::Test {
   protected:

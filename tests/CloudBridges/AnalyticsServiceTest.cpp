@@ -264,7 +264,7 @@ INSTANTIATE_TEST_SUITE_P(
                     1,
                     {{ConsentType::Analytics, ConsentStatus::Unknown}},
                     {true}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST_F(AnalyticsServiceTest, AStoppedServiceNoLongerFollowsConsent) {
     consent->SetConsentStatus(ConsentType::Analytics, ConsentStatus::Granted);

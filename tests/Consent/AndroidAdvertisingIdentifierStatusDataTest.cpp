@@ -142,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
             "silence", FailureCase::Silence,
             static_cast<int>(AndroidAdvertisingIdentifierStatusData::RequestTimeoutSeconds * 60)},
         FailureCase{"no_bridge", FailureCase::NoBridge, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST_F(AdvertisingIdentifierStatusDataTest, ReadingBeforeAnyAnswerAsksTheDeviceOnce) {
     EXPECT_EQ(data->GetConsentStatus(), ConsentStatus::Unknown);

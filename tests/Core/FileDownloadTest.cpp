@@ -168,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
         StatusCase{"Huge", "/huge", FileDownloaderStatusCode::BadWebRequest},
         StatusCase{"RedirectLoop", "/redirect-loop", FileDownloaderStatusCode::BadWebRequest},
         StatusCase{"RedirectToFtp", "/redirect-scheme", FileDownloaderStatusCode::BadWebRequest}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST_F(FileDownloadTest, CancelIsReportedAsCancelledEvenWhenTheTransferBrokeToo) {
     auto request =

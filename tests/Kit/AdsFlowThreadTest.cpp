@@ -13,7 +13,7 @@ namespace {
 
 // A house ad that closes as soon as it is shown.
 struct FakeHouseAd final : ICrossPromoAd {
-    explicit FakeHouseAd(int& shows) : shows(shows) {}
+    explicit FakeHouseAd(int& counter) : shows(counter) {}
     void Show() override {
         ++shows;
         Shown.Invoke();

@@ -119,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    true},
                       HeadlessCase{"none_leaves_it_up", R"({"privacyPopupAnswer": "none"})",
                                    ConsentStatus::Unknown, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST_F(PrivacyFlowTest, ChangesReachListenersOnTheMainThreadAndTheAnalyticsBackend) {
     std::vector<std::tuple<ConsentType, ConsentStatus, bool>> changes;
@@ -203,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BrokenDeviceCase{"answers_an_error",
                                        R"({"advertisingInfoError": "services missing"})", 0.2f,
                                        "services missing"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 }  // namespace
 }  // namespace Orvane::test

@@ -190,7 +190,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TextsCase{"built_in_when_switched_off", true, false, "Notice", 0},
                       TextsCase{"built_in_without_the_module", false, true, "Notice", 1},
                       TextsCase{"quietly_built_in", false, false, "Notice", 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST(AdvertisingIdentifierConsentViewTest, AnswersTheGivenStatesUnchanged) {
     AdvertisingIdentifierConsentView view;

@@ -47,7 +47,7 @@ Connection ReceiverMessages::SetRouter(Router router) {
     uint64_t generation = ++slot.generation;
     return Connection([generation] {
         RouterSlot& s = TheSlot();
-        std::lock_guard lock(s.mutex);
+        std::lock_guard guard(s.mutex);
         // A later install owns the slot now; leave it alone.
         if (s.generation == generation) s.router.reset();
     });

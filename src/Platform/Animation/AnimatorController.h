@@ -57,8 +57,8 @@ struct AnimatorState {
         speed = value;
         return *this;
     }
-    AnimatorState& SpeedParameter(std::string name) {
-        speedParameter = std::move(name);
+    AnimatorState& SpeedParameter(std::string parameter) {
+        speedParameter = std::move(parameter);
         return *this;
     }
 };

@@ -208,7 +208,7 @@ TEST_P(DestroyOrderTest, SiblingsLeaveTheirParentInOrderOneRunOrManyAtATime) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, DestroyOrderTest, ::testing::Values(0, 200),
-                         [](const auto& info) { return info.param ? "AmongIdle" : "Bare"; });
+                         [](const auto& tested) { return tested.param ? "AmongIdle" : "Bare"; });
 
 }  // namespace
 }  // namespace ff::testing

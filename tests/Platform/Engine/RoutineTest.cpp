@@ -59,11 +59,11 @@ TEST_F(RoutineTest, ZeroWaitAndNextFrameResumeInALaterFrame) {
 TEST_F(RoutineTest, WaitUntilChecksEachFrameAndEndOfFrameResumesSameFrame) {
     bool flag = false, done = false;
     uint64_t endFrame = 0;
-    host->StartRoutine([](bool* flag, bool* done, uint64_t* endFrame) -> Routine {
-        co_await WaitUntil{[flag] { return *flag; }};
+    host->StartRoutine([](bool* wake, bool* finished, uint64_t* finishedFrame) -> Routine {
+        co_await WaitUntil{[wake] { return *wake; }};
         co_await WaitForEndOfFrame{};
-        *endFrame = Time::FrameCount();
-        *done = true;
+        *finishedFrame = Time::FrameCount();
+        *finished = true;
     }(&flag, &done, &endFrame));
     engine().RunFrames(5);
     EXPECT_FALSE(done);

@@ -94,7 +94,7 @@ struct ActivationCase {
 
 TEST_F(TreeChangeTest, ChangesFromOnEnableDuringActivationLeaveEveryComponentConsistent) {
     // Each case starts from the same tree; its hooks run in the walk that activates the root.
-    auto& t = *this;
+    auto& fixture = *this;
     const ActivationCase cases[] = {
         {"a child deactivates the root being activated",
          [](TreeChangeTest& t) { P(t.a)->onEnable = [&t](Probe*) { t.root->SetActive(false); }; }},
@@ -118,7 +118,7 @@ TEST_F(TreeChangeTest, ChangesFromOnEnableDuringActivationLeaveEveryComponentCon
         SCOPED_TRACE(test.name);
         TearDown();
         SetUp();
-        test.arrange(t);
+        test.arrange(fixture);
         root->SetActive(true);
         ExpectConsistent();
         EXPECT_TRUE(errors.empty());

@@ -131,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"RedirectToFtp", "/redirect-scheme", TransferError::ProtocolRefused, 302},
         FaultCase{"MissingFile", "/files/none.bin", TransferError::None, 404},
         FaultCase{"OutsideTheRoot", "/files/..%2F..%2Fetc%2Fpasswd", TransferError::None, 404}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 // A body that keeps coming, slower than the whole time-out but never pausing for the stall
 // limit, finishes.

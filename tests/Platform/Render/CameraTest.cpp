@@ -95,8 +95,8 @@ TEST_P(CameraConversion, ScreenPointsMatchTheDrawingMatrices) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cameras, CameraConversion, ::testing::ValuesIn(kCameras),
-                         [](const auto& info) {
-                             std::string n = info.param.name;
+                         [](const auto& tested) {
+                             std::string n = tested.param.name;
                              std::replace(n.begin(), n.end(), ' ', '_');
                              return n;
                          });

@@ -49,8 +49,8 @@ class BackendTest : public testing::TestWithParam<Backend> {
 };
 
 INSTANTIATE_TEST_SUITE_P(Backends, BackendTest, testing::Values(Backend::Memory, Backend::Sqlite),
-                         [](const auto& info) {
-                             return info.param == Backend::Memory ? "Memory" : "Sqlite";
+                         [](const auto& tested) {
+                             return tested.param == Backend::Memory ? "Memory" : "Sqlite";
                          });
 
 TEST_P(BackendTest, ValuesSurviveExactlyAcrossReopen) {

@@ -198,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     db.Exec("CREATE TABLE extra (x);");
                                 },
                                 "not a settings database"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 // Earlier versions could be killed after writing the header of a new file but before its
 // table: such a file holds no data and is taken over, not refused for ever.
@@ -311,7 +311,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 return dir + "/persistent/settings.db";
                             },
                             "can be searched by this user", /*unprivileged=*/true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 // A refused database of another program must not leak into the session either.
 TEST(SqliteSettingsTest, ForeignSettingsTableIsNotRead) {
@@ -380,7 +380,7 @@ INSTANTIATE_TEST_SUITE_P(Locks, LockedFileTest,
                                              "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE;"
                                              "SELECT count(*) FROM settings",
                                              false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tested) { return std::string(tested.param.name); });
 
 // A read-only file, and a writable file in a read-only folder (no room for the WAL). Root
 // writes through permission bits, so the store runs in a child that dropped them.

@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LoopCase{"YoyoOddEndsAtEnd", 3, LoopType::Yoyo, 3.5f, 8.0f, false},
                       LoopCase{"EndlessYoyo", -1, LoopType::Yoyo, 41.25f, 6.0f, true},
                       LoopCase{"EndlessRestart", -1, LoopType::Restart, 40.5f, 4.0f, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST_F(TweenTest, UpdateRunsEveryStepAndCompleteOnceAfterTheLastUpdate) {
     Gauge* g = Make()->AddComponent<Gauge>();
