@@ -80,9 +80,9 @@ TEST_F(KitTest, AnAnswerWithoutDataDuringTheFirstSessionWaitStillStartsTheAds) {
     double started = RunUntil([] { return Velkit::InitializationComplete(); }, 20);
     ASSERT_GT(started, 0) << "the ads waited for conversion data that will never come";
     EXPECT_LT(started - start, Velkit::Instance()->FirstSessionWaitSeconds() + 1);
-    AttributionProvider* attribution = Velkit::Instance()->attributionProvider();
-    EXPECT_TRUE(attribution->HasConversionData());
-    EXPECT_FALSE(attribution->GetConversionData());
+    AttributionProvider* provider = Velkit::Instance()->attributionProvider();
+    EXPECT_TRUE(provider->HasConversionData());
+    EXPECT_FALSE(provider->GetConversionData());
 }
 
 TEST_F(KitTest, InitialisationWaitsForTheRemoteOutcomeWhenConfigured) {

@@ -38,7 +38,7 @@ using Switches = std::map<std::string, std::string>;  // absent keys are absent
 
 // A house ad that closes as soon as it is shown.
 struct ClosingHouseAd final : kit::ICrossPromoAd {
-    explicit ClosingHouseAd(int& shows) : shows(shows) {}
+    explicit ClosingHouseAd(int& counter) : shows(counter) {}
     void Show() override {
         ++shows;
         Shown.Invoke();
