@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include "Support/CountingAllocator.h"
 #include "TweenFixture.h"
 
