@@ -134,8 +134,7 @@ void InventorySceneManager::ShelveCollection(const FigureInventoryManager& inven
             shelved_.push_back({static_cast<uint32_t>(offset), static_cast<uint32_t>(id.size())});
         else
             ff::Debug::LogWarning("InventorySceneManager: no fighter template for kind \"" +
-                                  std::string(kind) + "\"; " + std::string(id) +
-                                  " is not shown");
+                                  std::string(kind) + "\"; " + std::string(id) + " is not shown");
     }
 }
 

@@ -127,8 +127,8 @@ class InventorySceneManager : public StageGameplayManagerBase,
     struct Shelved {
         uint32_t offset, length;  // of the ID in shelvedText_
     };
-    std::string shelvedText_;        // the collection as it was when the shelves were built
-    std::vector<Shelved> shelved_;   // the IDs on the shelves, in shelf order
-    int shownFirst_ = 0;                // walls built, first to last
+    std::string shelvedText_;       // the collection as it was when the shelves were built
+    std::vector<Shelved> shelved_;  // the IDs on the shelves, in shelf order
+    int shownFirst_ = 0;            // walls built, first to last
     int shownLast_ = -1;
 };
