@@ -384,7 +384,7 @@ class SqliteSettings final : public ISettingsBackend {
             (rc = release_.Prepare(db, "RELEASE scope")) ||
             (rc = rollbackTo_.Prepare(db, "ROLLBACK TO scope")))
             return rc;
-        if (int rc = LeaveCheckpointsToTheOwner()) return rc;
+        if (int checkpoints = LeaveCheckpointsToTheOwner()) return checkpoints;
         return CopyRows(db, cache_);
     }
 
