@@ -192,8 +192,10 @@ class NetworkFaultsE2ETest : public ::testing::Test {
         for (const auto& entry : fs::recursive_directory_iterator(data))
             EXPECT_FALSE(std::regex_match(entry.path().filename().string(), partial))
                 << "a partial file stayed behind: " << entry.path();
+        // Up to six seconds: a stalled answer keeps the test server's own connection open until
+        // its delay is over, later under a loaded sanitizer run than the program's stop.
         ProcessCounts after;
-        for (int i = 0; i < 200 && (after.threads > before_.threads ||
+        for (int i = 0; i < 600 && (after.threads > before_.threads ||
                                     after.descriptors > before_.descriptors);
              ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
