@@ -483,8 +483,6 @@ TEST_F(CraftingLoopE2ETest, AFarReleaseReturnsTheHandleAndEachPoseCompletesOnce)
     EXPECT_EQ(run.phase(), 4);
 }
 
-}  // namespace
-
 // The turn strip lies over the paint pots: a drag that starts on it turns the figure and takes
 // no colour from the pot behind it.
 TEST_F(CraftingLoopE2ETest, ADragOnTheTurnStripTurnsTheFigureAndTakesNoColour) {
@@ -508,3 +506,5 @@ TEST_F(CraftingLoopE2ETest, ADragOnTheTurnStripTurnsTheFigureAndTakesNoColour) {
         run.Seconds(0.5f);
     }
 }
+
+}  // namespace
