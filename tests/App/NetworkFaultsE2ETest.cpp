@@ -192,11 +192,12 @@ class NetworkFaultsE2ETest : public ::testing::Test {
         for (const auto& entry : fs::recursive_directory_iterator(data))
             EXPECT_FALSE(std::regex_match(entry.path().filename().string(), partial))
                 << "a partial file stayed behind: " << entry.path();
-        // Up to six seconds: a stalled answer keeps the test server's own connection open until
-        // its delay is over, later under a loaded sanitizer run than the program's stop.
+        // Up to fifteen seconds: a stalled answer keeps the test server's own connection open
+        // until its delay is over, much later under a loaded sanitizer run than the program's
+        // stop (six seconds were seen to fall short under the thread sanitizer).
         ProcessCounts after;
-        for (int i = 0; i < 600 && (after.threads > before_.threads ||
-                                    after.descriptors > before_.descriptors);
+        for (int i = 0; i < 1500 && (after.threads > before_.threads ||
+                                     after.descriptors > before_.descriptors);
              ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             after = ProcessCounts{};
