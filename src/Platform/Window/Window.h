@@ -39,7 +39,8 @@ class Window {
   private:
     Window() = default;
     void HandleEvent(const void* sdlEvent);
-    void HandleVisibility(uint8_t windowEvent);  // SDL_WindowEventID
+    void HandleWindowEvent(uint8_t windowEvent);  // SDL_WindowEventID; per target
+    void HandleVisibility(uint8_t windowEvent);   // SDL_WindowEventID
 
     void* window_ = nullptr;      // SDL_Window
     void* context_ = nullptr;     // SDL_GLContext
