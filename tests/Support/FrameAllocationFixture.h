@@ -1,0 +1,67 @@
+#pragma once
+// The game scene past the tutorial, on in-memory settings, for the programs that count the
+// heap allocations of steady frames (headless or in a window). Those programs replace the
+// global allocation functions (Support/CountingAllocator.h), so each is a test program of its
+// own.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "App/Runtime.h"
+#include "App/Scene/GameScene.h"
+#include "Platform/Engine/Engine.h"
+#include "Platform/Storage/Directories.h"
+#include "Platform/Storage/Settings.h"
+#include "Support/CountingAllocator.h"
+#include "Support/PastTheTutorial.h"
+
+namespace test_support {
+
+class FrameAllocationFixture : public ::testing::Test {
+  protected:
+    FrameAllocationFixture(bool headless, std::string folder)
+        : headless_(headless), folder_(std::move(folder)) {}
+
+    void SetUp() override {
+        ff::Debug::SetStandardErrorEnabled(false);
+        data_ =
+            std::filesystem::temp_directory_path() / (folder_ + "-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(data_);
+        ff::Directories::Configure(data_.string());
+        ff::Settings::UseBackend(ff::MakeMemorySettings());
+        MarkTutorialDone();
+        ff::SceneManager::Reset();
+        engine_ = std::make_unique<ff::Engine>(ff::EngineConfig{.seed = 3});
+        runtime_ = ff::app::Runtime::Start(*engine_, {.headless = headless_});
+        ff::app::RegisterGameScene();
+        ASSERT_TRUE(ff::SceneManager::LoadSceneNow(ff::app::kGameSceneName));
+    }
+    void TearDown() override {
+        runtime_.reset();
+        engine_.reset();
+        ff::SceneManager::Reset();
+        ff::Settings::UseBackend(nullptr);
+        std::error_code ignored;
+        std::filesystem::remove_all(data_, ignored);
+        ff::Debug::SetStandardErrorEnabled(true);
+    }
+    long AllocationsOver(int frames) {
+        const long before = ff::testing::AllocationCount();
+        engine_->RunFrames(frames);
+        return ff::testing::AllocationCount() - before;
+    }
+
+    std::unique_ptr<ff::Engine> engine_;
+    std::unique_ptr<ff::app::Runtime> runtime_;
+    std::filesystem::path data_;
+
+  private:
+    bool headless_;
+    std::string folder_;  // the temporary data folder's name, before the process ID
+};
+
+}  // namespace test_support
