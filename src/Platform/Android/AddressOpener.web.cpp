@@ -2,12 +2,13 @@
 
 #include <emscripten.h>
 
-#include <cctype>
 #include <mutex>
 
+#include "Platform/Android/AddressLinks.h"
 #include "Platform/Engine/Debug.h"
 
-// In a page a link opens in a new tab of the browser, without access back to this page.
+// In a page a link opens in a new tab of the browser, without access back to this page. The
+// game's own pages sit beside index.html, so their relative path is their address.
 
 namespace ff::android {
 namespace {
@@ -21,10 +22,23 @@ AddressOpener::Launcher& CustomLauncher() {
     return launcher;
 }
 
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) return false;
-    for (size_t i = 0; i < prefix.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
+// "legal/de/privacy-policy.html": names, each of letters, digits, '.', '_' or '-', joined by
+// '/'; no "." or ".." and nothing that could read as a scheme, a host or an option.
+bool IsRelativePage(std::string_view url) {
+    if (url.empty() || url.front() == '-') return false;
+    size_t start = 0;
+    while (start <= url.size()) {
+        size_t end = url.find('/', start);
+        if (end == std::string_view::npos) end = url.size();
+        std::string_view name = url.substr(start, end - start);
+        if (name.empty() || name == "." || name == "..") return false;
+        for (char c : name) {
+            bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                         (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-';
+            if (!plain) return false;
+        }
+        start = end + 1;
+    }
     return true;
 }
 
@@ -42,21 +56,18 @@ bool OpenInBrowser(const std::string& url) {
 }  // namespace
 
 bool AddressOpener::IsAllowed(std::string_view url) {
-    for (char c : url)
-        if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7F) return false;
-    for (std::string_view prefix : {"http://", "https://", "market://"})
-        if (StartsWithNoCase(url, prefix) && url.size() > prefix.size()) return true;
-    return false;
+    if (!links::IsPrintableWithoutSpaces(url)) return false;
+    return links::IsWebOrStoreLink(url) || IsRelativePage(url);
+}
+
+std::string AddressOpener::ShippedPageAddress(const std::string& relativePath) {
+    return relativePath;
 }
 
 bool AddressOpener::Open(const std::string& url) {
     if (!IsAllowed(url)) {
-        // The link is outside input: its control characters must not forge log lines.
-        std::string shown = url.substr(0, 200);
-        for (char& c : shown)
-            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-        Debug::LogWarning("Opening a link refused: '" + shown +
-                          "' is not an http, https or market link");
+        Debug::LogWarning("Opening a link refused: '" + links::ForLog(url) +
+                          "' is not an http, https or market link nor a page of the game");
         return false;
     }
     Launcher launcher;
@@ -65,6 +76,10 @@ bool AddressOpener::Open(const std::string& url) {
         launcher = CustomLauncher();
     }
     return launcher ? launcher(url) : OpenInBrowser(url);
+}
+
+bool AddressOpener::WaitForOpeners(std::chrono::milliseconds) {
+    return true;  // window.open leaves nothing running to wait for
 }
 
 void AddressOpener::SetLauncher(Launcher launcher) {

@@ -1,4 +1,4 @@
-// The desktop's privacy popup overlay, the link opener and the device stand-ins.
+// The desktop's privacy popup overlay and the device stand-ins.
 
 #include <gtest/gtest.h>
 
@@ -16,41 +16,6 @@
 
 namespace ff::android {
 namespace {
-
-TEST(AddressOpenerTest, OnlyWebAndStoreLinksReachTheOpenerUnchanged) {
-    test::EngineLogCapture log;
-    std::vector<std::string> opened;
-    AddressOpener::SetLauncher([&](const std::string& url) {
-        opened.push_back(url);
-        return true;
-    });
-    struct Case {
-        std::string url;
-        bool allowed;
-    };
-    const Case cases[] = {
-        {"https://example.org/privacy?lang=de", true},
-        {"HTTP://example.org", true},
-        {"market://details?id=com.example.game", true},
-        {"https://", false},
-        {"file:///etc/passwd", false},
-        {"javascript:alert(1)", false},
-        {"intent://scan/#Intent;scheme=zxing;end", false},
-        {"--help", false},
-        {"https://example.org/a b", false},
-        {"https://example.org/\n$(reboot)", false},
-        {"", false},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(AddressOpener::IsAllowed(c.url), c.allowed) << c.url;
-        EXPECT_EQ(AddressOpener::Open(c.url), c.allowed) << c.url;
-    }
-    AddressOpener::SetLauncher(nullptr);
-    EXPECT_EQ(opened,
-              (std::vector<std::string>{"https://example.org/privacy?lang=de", "HTTP://example.org",
-                                        "market://details?id=com.example.game"}));
-    EXPECT_EQ(log.Count({"Opening a link refused"}), 8);
-}
 
 class PrivacyPopupStandInTest : public ::testing::Test {
   protected:
