@@ -43,8 +43,9 @@ void LocalizationService::OnInitialize() {
             language = wanted;
             texts = std::move(*own);
         } else {
-            Log::InfoFormat("{0} has no texts for '{1}'; English is used.", "LocalizationService",
-                            wanted);
+            Log::InfoFormat(
+                "{0} has no texts for the device language '{1}'; it falls back to '{2}'.",
+                "LocalizationService", wanted, FallbackLanguage);
         }
     }
     std::lock_guard lock(mutex_);

@@ -53,6 +53,9 @@ TEST_F(LocalizationServiceTest, TheDeviceLanguageIsReadAndEnglishFillsItsGaps) {
     }
     EXPECT_EQ(log.Count({"fr.json", "1:11"}), 1);  // the broken file, with its place
     EXPECT_EQ(log.Count({"has no text for 'nowhere'"}), 3);
+    // A language that is not shipped says so once, naming both languages.
+    EXPECT_EQ(log.Count({"'ja'", "'en'"}), 1);
+    EXPECT_EQ(log.Count({"'de'", "falls back"}), 0);
 }
 
 // Every shipped language has every text the English file has, so no player sees English in
