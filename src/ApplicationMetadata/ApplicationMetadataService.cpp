@@ -1,9 +1,11 @@
 #include "ApplicationMetadata/ApplicationMetadataService.h"
 
 #include <cctype>
+#include <vector>
 
 #include "ApplicationMetadata/SystemLocaleProvider.h"
 #include "Logger/Log.h"
+#include "Platform/Android/AddressOpener.h"
 #include "Platform/Android/JavaBridge.h"
 #include "Platform/Android/PrivacyJavaNames.h"
 
@@ -17,6 +19,37 @@ bool EqualsNoCase(const std::string& a, const std::string& b) {
             std::tolower(static_cast<unsigned char>(b[i])))
             return false;
     return true;
+}
+
+// "https:", "market:", "file:"; a link without one is a path in the content folder.
+bool HasScheme(const std::string& link) {
+    size_t colon = link.find(':');
+    if (colon == std::string::npos || colon == 0 ||
+        !std::isalpha(static_cast<unsigned char>(link[0])))
+        return false;
+    for (size_t i = 1; i < colon; ++i) {
+        char c = link[i];
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.')
+            return false;
+    }
+    return true;
+}
+
+// A page of the content folder that the platform would not open is a fault of the node.
+void CheckShippedPages(const ApplicationMetadataConfigNode& node) {
+    std::vector<std::string> links{node.privacyPolicyUrl, node.termsOfServiceUrl};
+    for (const auto& entry : node.localizedUrls) {
+        links.push_back(entry.privacyPolicyUrl);
+        links.push_back(entry.termsOfServiceUrl);
+    }
+    for (const std::string& link : links) {
+        if (link.empty() || HasScheme(link)) continue;
+        if (!ff::android::AddressOpener::IsAllowed(ApplicationMetadataService::ResolveLink(link)))
+            Log::WarningFormat(
+                "{0}: '{1}' in '{2}' names no page of the content folder; a tap on "
+                "it opens nothing.",
+                "ApplicationMetadataService", link, ApplicationMetadataConfigNode::ConfigKey);
+    }
 }
 
 std::string PackageName() {
@@ -37,6 +70,7 @@ void ApplicationMetadataService::OnInitialize() {
     if (!node)
         Log::WarningFormat("{0} found no '{1}' node; links stay empty.",
                            "ApplicationMetadataService", ApplicationMetadataConfigNode::ConfigKey);
+    if (node) CheckShippedPages(*node);
     std::lock_guard lock(mutex_);
     applicationIdentifier_ = id;
     configNode_ = node ? *node : ApplicationMetadataConfigNode{};
@@ -49,6 +83,11 @@ const LocalizedPrivacyPolicyUrls* ApplicationMetadataService::FindLocalized(
     return nullptr;
 }
 
+std::string ApplicationMetadataService::ResolveLink(const std::string& link) {
+    if (link.empty() || HasScheme(link)) return link;
+    return ff::android::AddressOpener::ShippedPageAddress(link);
+}
+
 std::string ApplicationMetadataService::StoreApplicationIdentifier() const {
     std::lock_guard lock(mutex_);
     return applicationIdentifier_;
@@ -58,16 +97,16 @@ std::string ApplicationMetadataService::GetPrivacyPolicyUrl() const {
     std::string language = SystemLocaleProvider::Culture().TwoLetterISOLanguageName();
     std::lock_guard lock(mutex_);
     const auto* entry = FindLocalized(configNode_, language);
-    return entry && !entry->privacyPolicyUrl.empty() ? entry->privacyPolicyUrl
-                                                     : configNode_.privacyPolicyUrl;
+    return ResolveLink(entry && !entry->privacyPolicyUrl.empty() ? entry->privacyPolicyUrl
+                                                                 : configNode_.privacyPolicyUrl);
 }
 
 std::string ApplicationMetadataService::GetTermsOfServiceUrl() const {
     std::string language = SystemLocaleProvider::Culture().TwoLetterISOLanguageName();
     std::lock_guard lock(mutex_);
     const auto* entry = FindLocalized(configNode_, language);
-    return entry && !entry->termsOfServiceUrl.empty() ? entry->termsOfServiceUrl
-                                                      : configNode_.termsOfServiceUrl;
+    return ResolveLink(entry && !entry->termsOfServiceUrl.empty() ? entry->termsOfServiceUrl
+                                                                  : configNode_.termsOfServiceUrl);
 }
 
 }  // namespace Orvane

@@ -1,8 +1,10 @@
 #pragma once
 // Reads "core_applicationMetadata" and the package name at start. A link is the entry of
 // `localizedUrls` for the device language (SystemLocaleProvider), else the default; an entry
-// that matches but leaves a link empty gives the default for that link. Read-only after start;
-// any thread may read.
+// that matches but leaves a link empty gives the default for that link. A link with a scheme
+// ("https://...") is given as it is; one without is a page of the content folder
+// ("legal/de/privacy-policy.html"), given as the address the platform opens it by (a file://
+// address on the desktop). Read-only after start; any thread may read.
 
 #include <mutex>
 
@@ -21,6 +23,9 @@ class ApplicationMetadataService final : public CoreService, public IApplication
     // The link choice on its own: `language` is the device's two-letter code.
     [[nodiscard]] static const LocalizedPrivacyPolicyUrls* FindLocalized(
         const ApplicationMetadataConfigNode& node, const std::string& language);
+
+    // A configured link as the platform opens it (see above); empty stays empty.
+    [[nodiscard]] static std::string ResolveLink(const std::string& link);
 
   protected:
     void OnInitialize() override;

@@ -5,6 +5,8 @@
 #include "PrivacyPolicySystemPopup/PrivacyFlowFixture.h"
 
 #include "Advertisements/AdvertisementsService.h"
+#include "Platform/Android/AddressOpener.h"
+#include "Platform/UI/UI.h"
 
 namespace Orvane::test {
 namespace {
@@ -23,7 +25,7 @@ TEST_F(PrivacyFlowTest, AFreshInstallAnswersThePopupAndTheNextLaunchDoesNotAskAg
     ASSERT_TRUE(RunUntil([] { return PrivacyPopupOverlay::Current() != nullptr; }));
     EXPECT_EQ(PrivacyPopupOverlay::Current()->texts().title, "Important Notice");
     EXPECT_EQ(PrivacyPopupOverlay::Current()->texts().ppUrl,
-              "http://127.0.0.1:8470/privacy-policy");
+              ff::android::AddressOpener::ShippedPageAddress("legal/en/privacy-policy.html"));
     EXPECT_EQ(ff::Time::TimeScale(), 0.0f);  // the game waits while the popup is up
     for (ConsentType type : kAskedTypes) EXPECT_EQ(Status(type), ConsentStatus::Unknown);
 
@@ -50,25 +52,44 @@ TEST_F(PrivacyFlowTest, AFreshInstallAnswersThePopupAndTheNextLaunchDoesNotAskAg
     for (ConsentType type : kAskedTypes) EXPECT_EQ(Status(type), ConsentStatus::Granted);
 }
 
-TEST_F(PrivacyFlowTest, TheDeviceLanguageChoosesTheTextsAndTheLinks) {
+TEST_F(PrivacyFlowTest, TheDeviceLanguageChoosesTheTextsAndThePagesTheButtonsOpen) {
+    std::vector<std::string> opened;
+    ff::android::AddressOpener::SetLauncher([&](const std::string& url) {
+        opened.push_back(url);
+        return true;
+    });
     struct Case {
         const char* locale;
         const char* title;
-        const char* link;
+        const char* pages;  // folder of the content
     };
-    for (const Case& c :
-         {Case{"ru-RU", "Важное уведомление", "http://127.0.0.1:8470/ru/privacy-policy"},
-          Case{"pl_PL.UTF-8", "Ważna informacja", "http://127.0.0.1:8470/pl/privacy-policy"},
-          Case{"ja-JP", "Important Notice", "http://127.0.0.1:8470/privacy-policy"}}) {
+    for (const Case& c : {Case{"ru-RU", "Важное уведомление", "legal/ru/"},
+                          Case{"pl_PL.UTF-8", "Ważna informacja", "legal/pl/"},
+                          Case{"ja-JP", "Important Notice", "legal/en/"}}) {
         ff::Settings::UseBackend(ff::MakeMemorySettings());
         WriteDevice(R"({"privacyPopupAnswer": "none"})");
         ff::android::DesktopDevice::SetLocaleOverride(c.locale);
         StartFramework();
         ASSERT_TRUE(RunUntil([] { return PrivacyPopupOverlay::Current() != nullptr; })) << c.locale;
         EXPECT_EQ(PrivacyPopupOverlay::Current()->texts().title, c.title);
-        EXPECT_EQ(PrivacyPopupOverlay::Current()->texts().ppUrl, c.link);
+        opened.clear();
+        for (const char* button : {"Privacy Policy Button", "Terms of Service Button"})
+            PrivacyPopupOverlay::Current()
+                ->gameObject()
+                ->FindDescendant(button)
+                ->GetComponent<ff::Button>()
+                ->Click();
+        const std::string pages = c.pages;
+        EXPECT_EQ(
+            opened,
+            (std::vector<std::string>{
+                ff::android::AddressOpener::ShippedPageAddress(pages + "privacy-policy.html"),
+                ff::android::AddressOpener::ShippedPageAddress(pages + "terms-of-service.html")}))
+            << c.locale;
         StopFramework();
     }
+    ff::android::AddressOpener::SetLauncher(nullptr);
+    EXPECT_EQ(log.Count({"Opening a link refused"}), 0);
 }
 
 // The answer a headless run gives is set in the device settings; the same settings answer on
