@@ -28,8 +28,11 @@ target_link_options(figforge_web PRIVATE
   "SHELL:--preload-file ${ff_web_font}@${ff_web_font}")
 set_property(TARGET figforge_web APPEND PROPERTY LINK_DEPENDS ${ff_web_dir}/pre.js)
 
+# The privacy and terms pages sit beside index.html as files of their own: the configured links
+# name them by a path relative to the page, which a new tab of the browser opens.
 add_custom_command(TARGET figforge_web POST_BUILD
-  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${ff_web_dir}/index.html ${FF_WEB_SITE_DIR}/index.html)
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${ff_web_dir}/index.html ${FF_WEB_SITE_DIR}/index.html
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${FF_CONTENT_ROOT}/legal ${FF_WEB_SITE_DIR}/legal)
 
 # figforge_frames: the headless game under node, for the frame cost beside the native build's
 # (docs/PERFORMANCE.md). Reads content/ and writes its data folder on the real file system.

@@ -185,3 +185,32 @@ test('the first level plays to the win in the page and its saves survive a reloa
     fs.rmSync(profile, { recursive: true, force: true });
   }
 });
+
+// The popup's privacy and terms buttons open the pages of the player's language, which are
+// served beside the game's page, in a tab of their own.
+test('the privacy popup opens the pages of the player\'s language beside the game', { timeout: 180_000 }, async () => {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'figforge-chromium-'));
+  const { server, origin } = await serve(site);
+  const context = await launch(profile);
+  try {
+    const page = context.pages()[0] || await context.newPage();
+    const session = await context.newCDPSession(page);
+    await open(page, `${origin}/?seed=1&locale=de`, []);
+    for (const [button, file, title] of [['Privacy Policy Button', 'privacy-policy.html', 'Datenschutzerklärung'],
+                                         ['Terms of Service Button', 'terms-of-service.html', 'Nutzungsbedingungen']]) {
+      const point = await waitFor(() => widgetPoint(page, button), 60, button);
+      const opened = context.waitForEvent('page', { timeout: 20_000 });
+      await touchTap(session, point);
+      const tab = await opened;
+      await tab.waitForLoadState();
+      assert.equal(new URL(tab.url()).pathname, `/legal/de/${file}`);
+      assert.equal(await tab.evaluate(() => document.documentElement.lang), 'de');
+      assert.match(await tab.title(), new RegExp(title));
+      await tab.close();
+    }
+  } finally {
+    await context.close();
+    server.close();
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+});
