@@ -8,11 +8,16 @@
 //
 // A purchase's four writes are timed as four commits and as one transaction.
 //
+// The store's layout is timed against the one before it, in turns in one run: `layout:0` is a
+// copy of the earlier write path (every write an upsert into the key table, a scope a
+// savepoint), `layout:1` the store as it is (every commit one row appended to a change log).
+//
 // Each write is timed on its own, so that the median and the 99th percentile per write are
 // reported, not just the mean. The summary after the table gives the ratios.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -24,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Storage/MemorySettings.h"
 #include "Platform/Storage/Settings.h"
 
 namespace {
@@ -118,23 +124,138 @@ void TimeEachWrite(benchmark::State& state, const std::string& name, Write&& wri
 }
 
 // ---------------------------------------------------------------------------------------------
+// The layout before the change log: kept here to be timed beside the store
+
+// The earlier write path with the same file settings: 1 KB pages, WAL with synchronous=NORMAL,
+// the lock held exclusively, the WAL folded at level ends. Every write is an upsert into the
+// key table; a scope is a savepoint whose release commits it. Reads come from a cache as in the
+// store. Faults only skip the benchmark: nothing here runs on a full disk.
+class TableLayout final : public ff::ISettingsBackend {
+  public:
+    bool Open(const std::string& path) {
+        if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                            nullptr) != SQLITE_OK)
+            return false;
+        const char* setup =
+            "PRAGMA locking_mode = EXCLUSIVE; PRAGMA page_size = 1024;"
+            "CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID;"
+            "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;"
+            "PRAGMA wal_autocheckpoint = 20000; PRAGMA journal_size_limit = 1048576;";
+        return sqlite3_exec(db_, setup, nullptr, nullptr, nullptr) == SQLITE_OK &&
+               Prepare(&upsert_,
+                       "INSERT INTO settings (key, value) VALUES (?1, ?2) "
+                       "ON CONFLICT (key) DO UPDATE SET value = excluded.value") &&
+               Prepare(&savepoint_, "SAVEPOINT scope") && Prepare(&release_, "RELEASE scope") &&
+               Prepare(&rollbackTo_, "ROLLBACK TO scope");
+    }
+    ~TableLayout() override {
+        for (sqlite3_stmt* stmt : {upsert_, savepoint_, release_, rollbackTo_})
+            sqlite3_finalize(stmt);
+        sqlite3_close_v2(db_);
+    }
+    bool failed() const { return failed_; }
+
+    int GetInt(std::string_view key, int defaultValue) override {
+        return cache_.GetInt(key, defaultValue);
+    }
+    void SetInt(std::string_view key, int value) override {
+        cache_.SetInt(key, value);
+        Write(key);
+    }
+    float GetFloat(std::string_view key, float defaultValue) override {
+        return cache_.GetFloat(key, defaultValue);
+    }
+    void SetFloat(std::string_view key, float value) override {
+        cache_.SetFloat(key, value);
+        Write(key);
+    }
+    std::string GetString(std::string_view key, std::string_view defaultValue) override {
+        return cache_.GetString(key, defaultValue);
+    }
+    void SetString(std::string_view key, std::string_view value) override {
+        cache_.SetString(key, value);
+        Write(key);
+    }
+    bool HasKey(std::string_view key) override { return cache_.HasKey(key); }
+    std::vector<std::string> Keys() override { return cache_.Keys(); }
+    void DeleteKey(std::string_view) override { failed_ = true; }  // not timed
+    void DeleteAll() override { failed_ = true; }
+    void BeginScope() override {
+        cache_.BeginScope();
+        Step(savepoint_);
+    }
+    void EndScope(bool commit) override {
+        if (!commit) Step(rollbackTo_);
+        Step(release_);
+        cache_.EndScope(commit);
+    }
+    void Checkpoint() override {
+        sqlite3_wal_checkpoint_v2(db_, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    }
+
+  private:
+    bool Prepare(sqlite3_stmt** stmt, const char* sql) {
+        return sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr) ==
+               SQLITE_OK;
+    }
+    void Step(sqlite3_stmt* stmt) {
+        failed_ |= sqlite3_step(stmt) != SQLITE_DONE;
+        sqlite3_reset(stmt);
+    }
+    void Write(std::string_view key) {
+        const ff::MemorySettings::Value* value = cache_.Lookup(key);
+        sqlite3_bind_text64(upsert_, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
+        if (const int* i = std::get_if<int>(value))
+            sqlite3_bind_int(upsert_, 2, *i);
+        else if (const float* f = std::get_if<float>(value))
+            sqlite3_bind_double(upsert_, 2, *f);
+        else if (const std::string* text = std::get_if<std::string>(value))
+            sqlite3_bind_text64(upsert_, 2, text->data(), text->size(), SQLITE_STATIC, SQLITE_UTF8);
+        Step(upsert_);
+        sqlite3_clear_bindings(upsert_);
+    }
+
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt *upsert_ = nullptr, *savepoint_ = nullptr, *release_ = nullptr,
+                 *rollbackTo_ = nullptr;
+    ff::MemorySettings cache_;
+    bool failed_ = false;
+};
+
+// ---------------------------------------------------------------------------------------------
 // The SQLite store
+
+enum Layout { kTable = 0, kLog = 1 };
+
+const char* LayoutName(int64_t layout) {
+    return layout == kTable ? "Table" : "Log";
+}
 
 bool OpenStore(benchmark::State& state, const ScratchDir& dir,
                const std::vector<std::string>& keys) {
-    std::string error;
-    auto store = ff::OpenSqliteSettings(dir / "settings.db", &error);
-    if (!store) {
-        state.SkipWithError(error.c_str());
-        return false;
+    if (state.range(0) == kTable) {
+        auto table = std::make_unique<TableLayout>();
+        if (!table->Open(dir / "settings.db")) {
+            state.SkipWithError("the table layout could not be made");
+            return false;
+        }
+        ff::Settings::UseBackend(std::move(table));
+    } else {
+        std::string error;
+        auto store = ff::OpenSqliteSettings(dir / "settings.db", &error);
+        if (!store) {
+            state.SkipWithError(error.c_str());
+            return false;
+        }
+        ff::Settings::UseBackend(std::move(store));
     }
-    ff::Settings::UseBackend(std::move(store));
     for (int i = 0; i < kKeys; ++i) {
         if (i % 2)
             ff::Settings::SetString(keys[i], TextValue(i));
         else
             ff::Settings::SetInt(keys[i], i);
     }
+    ff::Settings::Checkpoint();
     return true;
 }
 
@@ -143,7 +264,7 @@ void BM_SqliteSetInt(benchmark::State& state) {
     const auto keys = KeyNames();
     if (!dir.ok() || !OpenStore(state, dir, keys)) return;
     TimeEachWrite(
-        state, "SetInt",
+        state, std::string("SetInt") + LayoutName(state.range(0)),
         [&](int64_t n) { ff::Settings::SetInt(keys[(n * 7) % kKeys], static_cast<int>(n)); }, true);
     ff::Settings::UseBackend(nullptr);
 }
@@ -153,7 +274,7 @@ void BM_SqliteSetString(benchmark::State& state) {
     const auto keys = KeyNames();
     if (!dir.ok() || !OpenStore(state, dir, keys)) return;
     TimeEachWrite(
-        state, "SetString",
+        state, std::string("SetString") + LayoutName(state.range(0)),
         [&](int64_t n) { ff::Settings::SetString(keys[(n * 7) % kKeys], TextValue(n)); }, true);
     ff::Settings::UseBackend(nullptr);
 }
@@ -168,12 +289,14 @@ void WritePurchase(const std::vector<std::string>& keys, int64_t n) {
 }
 
 void BM_SqlitePurchase(benchmark::State& state) {
-    const bool transaction = state.range(0) != 0;
+    const bool transaction = state.range(1) != 0;
     ScratchDir dir;
     const auto keys = KeyNames();
     if (!dir.ok() || !OpenStore(state, dir, keys)) return;
     TimeEachWrite(
-        state, transaction ? "PurchaseTransaction" : "PurchaseSingle",
+        state,
+        std::string(transaction ? "PurchaseTransaction" : "PurchaseSingle") +
+            LayoutName(state.range(0)),
         [&](int64_t n) {
             if (!transaction) return WritePurchase(keys, n);
             ff::Settings::Transaction purchase;
@@ -253,29 +376,39 @@ void BM_WholeFileRewrite(benchmark::State& state) {
     if (failed) state.SkipWithError("writing the settings file failed");
 }
 
-BENCHMARK(BM_SqliteSetInt)->MinTime(1.0);
-BENCHMARK(BM_SqliteSetString)->MinTime(1.0);
-BENCHMARK(BM_SqlitePurchase)->Arg(0)->ArgName("transaction")->MinTime(1.0);
-BENCHMARK(BM_SqlitePurchase)->Arg(1)->ArgName("transaction")->MinTime(1.0);
+// Each layout right after the other, so that both see the same load of the machine.
+BENCHMARK(BM_SqliteSetInt)->ArgName("layout")->Arg(kTable)->Arg(kLog)->MinTime(1.0);
+BENCHMARK(BM_SqliteSetString)->ArgName("layout")->Arg(kTable)->Arg(kLog)->MinTime(1.0);
+BENCHMARK(BM_SqlitePurchase)
+    ->ArgNames({"layout", "transaction"})
+    ->Args({kTable, 0})
+    ->Args({kLog, 0})
+    ->Args({kTable, 1})
+    ->Args({kLog, 1})
+    ->MinTime(1.0);
 BENCHMARK(BM_WholeFileRewrite)->Arg(0)->ArgName("fsync")->MinTime(1.0);
 BENCHMARK(BM_WholeFileRewrite)->Arg(1)->ArgName("fsync")->MinTime(1.0);
 
 void PrintSummary() {
     auto& m = Medians();
-    auto ratio = [&](const char* slow, const char* fast) {
+    auto ratio = [&](const std::string& slow, const std::string& fast) {
         return m.count(slow) && m.count(fast) && m[fast] > 0 ? m[slow] / m[fast] : 0.0;
     };
-    std::printf(
-        "\nMedian per write: SetInt %.2f us, SetString %.2f us, rewrite %.2f us, rewrite "
-        "with fsync %.2f us\n",
-        m["SetInt"], m["SetString"], m["Rewrite"], m["RewriteFsync"]);
-    std::printf("Rewrite / SetInt %.1fx, rewrite / SetString %.1fx; with fsync: %.1fx, %.1fx\n",
-                ratio("Rewrite", "SetInt"), ratio("Rewrite", "SetString"),
-                ratio("RewriteFsync", "SetInt"), ratio("RewriteFsync", "SetString"));
-    std::printf(
-        "Purchase of four writes: single commits %.2f us, one transaction %.2f us (%.1fx)\n",
-        m["PurchaseSingle"], m["PurchaseTransaction"],
-        ratio("PurchaseSingle", "PurchaseTransaction"));
+    std::printf("\nMedian per write: rewrite %.2f us, rewrite with fsync %.2f us\n", m["Rewrite"],
+                m["RewriteFsync"]);
+    for (const char* layout : {"Table", "Log"}) {
+        const std::string l = layout;
+        std::printf(
+            "%s layout: SetInt %.2f us, SetString %.2f us; purchase of four writes: single "
+            "commits %.2f us, one transaction %.2f us (%.2fx one SetInt); rewrite / SetInt "
+            "%.1fx\n",
+            layout, m["SetInt" + l], m["SetString" + l], m["PurchaseSingle" + l],
+            m["PurchaseTransaction" + l], ratio("PurchaseTransaction" + l, "SetInt" + l),
+            ratio("Rewrite", "SetInt" + l));
+    }
+    std::printf("Log / table: SetInt %.2fx, SetString %.2fx, purchase in one transaction %.2fx\n",
+                ratio("SetIntLog", "SetIntTable"), ratio("SetStringLog", "SetStringTable"),
+                ratio("PurchaseTransactionLog", "PurchaseTransactionTable"));
 }
 
 }  // namespace

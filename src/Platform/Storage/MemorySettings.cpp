@@ -17,11 +17,10 @@ const MemorySettings::Value* MemorySettings::Lookup(std::string_view key) const 
     return it == values_.end() ? nullptr : &it->second;
 }
 
-std::vector<std::string> MemorySettings::KeysChangedInScopes() const {
-    std::vector<std::string> keys;
+void MemorySettings::KeysChangedInScopes(std::vector<std::string_view>& keys) const {
+    keys.clear();
     for (const std::vector<Undo>& scope : scopes_)
         for (const Undo& undo : scope) keys.push_back(undo.key);
-    return keys;
 }
 
 int MemorySettings::GetInt(std::string_view key, int defaultValue) {

@@ -19,8 +19,9 @@ class MemorySettings final : public ISettingsBackend {
 
     // The value under `key` with its type; null when absent. Valid until the next change.
     const Value* Lookup(std::string_view key) const;
-    // Every key changed inside the open scopes (with repeats); empty outside any scope.
-    std::vector<std::string> KeysChangedInScopes() const;
+    // Replaces `keys` with every key changed inside the open scopes (with repeats); empty
+    // outside any scope. The views are valid until the cache or its scopes next change.
+    void KeysChangedInScopes(std::vector<std::string_view>& keys) const;
 
     int GetInt(std::string_view key, int defaultValue) override;
     void SetInt(std::string_view key, int value) override;

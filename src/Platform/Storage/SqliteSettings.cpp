@@ -2,30 +2,44 @@
 //
 // Sections: error messages - statements - side files - opening - the backend - snapshots.
 //
-// Layout: one table `settings(key TEXT PRIMARY KEY, value)` and our application id in the
-// header. The value column has no declared type, so SQLite keeps each value in the storage
-// class it was written with (INTEGER, REAL, TEXT) and that class is the value's type. Floats
-// are stored as doubles, which holds every float exactly. SQLite stores a NaN as NULL, so NULL
-// reads back as a NaN float.
+// Layout: a table `settings(key TEXT PRIMARY KEY, value)`, a log `changes(seq INTEGER PRIMARY
+// KEY, batch BLOB)` and our application id in the header. The value column has no declared
+// type, so SQLite keeps each value in the storage class it was written with (INTEGER, REAL,
+// TEXT) and that class is the value's type. Floats are stored as doubles, which holds every
+// float exactly. SQLite stores a NaN as NULL, so NULL reads back as a NaN float.
+//
+// Every commit appends one row to the log, holding all the changes of that commit (see
+// ChangeBatch.h). Rows only ever land at the end of the log, so a commit writes one page,
+// the log's last, however many keys it sets and wherever they sit in the table: a purchase of
+// four keys costs about what one key costs. The table holds what was folded in; the log, read
+// in order on top of it, holds everything since. Checkpoint() folds the oldest rows into the
+// table in small transactions (each applies a run of rows and deletes them together, so a kill
+// leaves either the rows or their effect, never both half), and closing folds the rest. A file
+// made before the log existed has only the table; it gets an empty log at its first open.
 //
 // Reads are served from an in-memory copy loaded at open, so they never touch the disk and
 // never fail; each write goes to the file first, then to the copy. The connection holds the
 // file's lock exclusively while it is open, so that the copy cannot go stale.
 //
 // Durability: the file runs in WAL mode with synchronous=NORMAL. A write outside a scope is one
-// autocommit transaction; inside a scope it joins the scope's savepoint and commits with the
-// outermost one, so a kill before that leaves none of the scope's writes. When a commit
-// returns, its frames are in the WAL file through write(), i.e. in the kernel's page cache,
-// which a killed process cannot lose; the next open replays the WAL. NORMAL skips the fsync per
-// commit (milliseconds each on real disks); after a power cut the newest commits may roll back
-// but the database stays consistent. FULL would fsync every write for that last case only.
+// autocommit append; inside a scope the writes stay in the copy and the outermost commit
+// appends them as one row, so a kill before that leaves none of the scope's writes. When a
+// commit returns, its frames are in the WAL file through write(), i.e. in the kernel's page
+// cache, which a killed process cannot lose; the next open replays the WAL. NORMAL skips the
+// fsync per commit (milliseconds each on real disks); after a power cut the newest commits may
+// roll back but the database stays consistent. FULL would fsync every write for that last case
+// only.
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
+#include <map>
+#include <optional>
 #include <set>
 #include <system_error>
 #include <utility>
@@ -33,6 +47,7 @@
 #include <vector>
 
 #include "Platform/Engine/Debug.h"
+#include "Platform/Storage/ChangeBatch.h"
 #include "Platform/Storage/MemorySettings.h"
 #include "Platform/Storage/SqliteSettings.h"
 
@@ -145,8 +160,14 @@ std::string_view ColumnText(sqlite3_stmt* stmt, int column) {
                 : std::string_view();
 }
 
-// Copies every row into `into`; returns an SQLite result code.
-int CopyRows(sqlite3* db, ISettingsBackend& into) {
+std::string_view ColumnBlob(sqlite3_stmt* stmt, int column) {
+    const char* bytes = static_cast<const char*>(sqlite3_column_blob(stmt, column));
+    return bytes ? std::string_view(bytes, static_cast<size_t>(sqlite3_column_bytes(stmt, column)))
+                 : std::string_view();
+}
+
+// Copies every row of the table into `into`; returns an SQLite result code.
+int CopyTable(sqlite3* db, ISettingsBackend& into) {
     sqlite3_stmt* stmt = nullptr;
     int rc = sqlite3_prepare_v2(db, "SELECT key, value FROM settings", -1, &stmt, nullptr);
     if (rc != SQLITE_OK) return rc;
@@ -167,6 +188,38 @@ int CopyRows(sqlite3* db, ISettingsBackend& into) {
                 break;
             default:
                 break;  // blobs are never written by us
+        }
+    }
+    sqlite3_finalize(stmt);
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+bool HasChangeLog(sqlite3* db) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_schema WHERE name = 'changes'", -1, &stmt,
+                           nullptr) != SQLITE_OK)
+        return false;
+    const bool found = sqlite3_step(stmt) == SQLITE_ROW;
+    sqlite3_finalize(stmt);
+    return found;
+}
+
+// Every value the file holds, newest first: the table, then the log's rows in order on top.
+// SQLITE_CORRUPT, after copying what came before it, for a log row we did not write.
+int LoadValues(sqlite3* db, ISettingsBackend& into, std::string* detail) {
+    if (int rc = CopyTable(db, into)) return rc;
+    if (!HasChangeLog(db)) return SQLITE_OK;  // a file from before the log
+    sqlite3_stmt* stmt = nullptr;
+    int rc =
+        sqlite3_prepare_v2(db, "SELECT seq, batch FROM changes ORDER BY seq", -1, &stmt, nullptr);
+    if (rc != SQLITE_OK) return rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        if (!ApplyChanges(ColumnBlob(stmt, 1), into)) {
+            if (detail)
+                *detail = "change log row " + std::to_string(sqlite3_column_int64(stmt, 0)) +
+                          " is damaged";
+            rc = SQLITE_CORRUPT;
+            break;
         }
     }
     sqlite3_finalize(stmt);
@@ -243,23 +296,30 @@ int ReadInt(sqlite3* db, const char* sql, long long* value) {
     return rc;
 }
 
-// A file that holds pages must carry our application id and nothing but our table, else it is
-// another program's database and must not be touched.
+// A file that holds pages must carry our application id and nothing but our table and its log
+// (files from before the log have none), else it is another program's database and must not
+// be touched.
 int CheckOwnSchema(sqlite3* db, std::string* detail) {
     long long applicationId = 0, foreignObjects = 0;
-    std::string columns;
+    std::string columns, logColumns;
     if (int rc = ReadInt(db, "PRAGMA application_id", &applicationId)) return rc;
-    if (int rc = ReadInt(db, "SELECT count(*) FROM sqlite_schema WHERE name <> 'settings'",
+    if (int rc = ReadInt(db,
+                         "SELECT count(*) FROM sqlite_schema WHERE name NOT IN ('settings', "
+                         "'changes')",
                          &foreignObjects))
         return rc;
     if (int rc =
             Exec(db, "SELECT group_concat(name, ',') FROM pragma_table_info('settings')", &columns))
         return rc;
-    if (applicationId == kSettingsApplicationId && foreignObjects == 0 && columns == "key,value")
+    if (int rc = Exec(db, "SELECT group_concat(name, ',') FROM pragma_table_info('changes')",
+                      &logColumns))
+        return rc;
+    if (applicationId == kSettingsApplicationId && foreignObjects == 0 && columns == "key,value" &&
+        (logColumns.empty() || logColumns == "seq,batch"))
         return SQLITE_OK;
     *detail = "the file is another database: application id " + std::to_string(applicationId) +
-              ", settings columns '" + columns + "', " + std::to_string(foreignObjects) +
-              " other schema objects";
+              ", settings columns '" + columns + "', changes columns '" + logColumns + "', " +
+              std::to_string(foreignObjects) + " other schema objects";
     return SQLITE_NOTADB;
 }
 
@@ -285,10 +345,16 @@ int IsUnbegun(sqlite3* db, bool* unbegun) {
 // a four-key transaction against 4 KB ones. Only a new file can take it; older files keep theirs.
 constexpr int kPageSize = 1024;
 
+// The log's rows only ever land after its last one: seq is the rowid, one more than the
+// largest, so appends fill the last leaf and never split one in the middle.
+constexpr const char* kCreateChangeLog =
+    "CREATE TABLE changes (seq INTEGER PRIMARY KEY, batch BLOB NOT NULL)";
+
 int CreateSchema(sqlite3* db) {
     if (int rc = Exec(db, ("PRAGMA page_size = " + std::to_string(kPageSize)).c_str())) return rc;
     if (int rc = Exec(db, "BEGIN IMMEDIATE")) return rc;
     int rc = Exec(db, "CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID");
+    if (rc == SQLITE_OK) rc = Exec(db, kCreateChangeLog);
     if (rc == SQLITE_OK)
         rc =
             Exec(db, ("PRAGMA application_id = " + std::to_string(kSettingsApplicationId)).c_str());
@@ -304,6 +370,9 @@ int CreateSchema(sqlite3* db) {
 int ProbeWrite(sqlite3* db, std::string* detail) {
     if (int rc = Exec(db, "BEGIN IMMEDIATE")) return rc;
     int rc = Exec(db, "DELETE FROM settings WHERE key IS NULL");
+    // A file from before the log gets an empty one; in the same transaction, so that a kill
+    // leaves the file as it was or with the log.
+    if (rc == SQLITE_OK && !HasChangeLog(db)) rc = Exec(db, kCreateChangeLog);
     if (rc != SQLITE_OK) {
         Exec(db, "ROLLBACK");
         // The plain code: the extended ones name a folder, a lock or a moved file.
@@ -315,8 +384,9 @@ int ProbeWrite(sqlite3* db, std::string* detail) {
 }
 
 // Every check that only reads comes before the first statement that could write, so that a
-// damaged, foreign or locked file is refused before anything touches it.
-int OpenChecked(sqlite3* db, std::string* detail) {
+// damaged, foreign or locked file is refused before anything touches it. Loads what the file
+// holds into `values`.
+int OpenChecked(sqlite3* db, std::string* detail, ISettingsBackend& values) {
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
     // Until the file is accepted, closing must not fold a foreign WAL into it.
@@ -339,8 +409,10 @@ int OpenChecked(sqlite3* db, std::string* detail) {
     }
     bool fresh = false;
     if (int rc = IsUnbegun(db, &fresh)) return rc;
-    if (!fresh)
+    if (!fresh) {
         if (int rc = CheckOwnSchema(db, detail)) return rc;
+        if (int rc = LoadValues(db, values, detail)) return rc;
+    }
 
     // Take the write lock now, so that a lock held by another program shows here rather than at
     // the first write. A new file is created in one transaction while it still has a rollback
@@ -368,24 +440,37 @@ int OpenChecked(sqlite3* db, std::string* detail) {
 
 class SqliteSettings final : public ISettingsBackend {
   public:
-    // Takes ownership of `db`.
-    SqliteSettings(sqlite3* db, std::string path) : connection_{db}, path_(std::move(path)) {}
+    // Takes ownership of `db`; `values` is what the file holds.
+    SqliteSettings(sqlite3* db, std::string path, MemorySettings values)
+        : connection_{db}, path_(std::move(path)), cache_(std::move(values)) {}
 
-    // Prepares the statements and loads the read cache; returns an SQLite result code.
+    // What is left in the log is folded in: a file closed in good order holds its values in
+    // the table alone, as files did before the log.
+    ~SqliteSettings() override {
+        for (bool drained = !prepared_; !drained;)
+            if (FoldSome(kFoldRowsOnClose, &drained) != SQLITE_OK) break;
+    }
+
+    // Prepares the statements; returns an SQLite result code.
     int Prepare() {
         sqlite3* db = connection_.db;
         int rc = SQLITE_OK;
-        if ((rc = upsert_.Prepare(db,
+        if ((rc = append_.Prepare(db, "INSERT INTO changes (batch) VALUES (?1)")) ||
+            (rc = oldest_.Prepare(db, "SELECT seq, batch FROM changes ORDER BY seq LIMIT ?1")) ||
+            (rc = dropFolded_.Prepare(db, "DELETE FROM changes WHERE seq <= ?1")) ||
+            (rc = upsert_.Prepare(db,
                                   "INSERT INTO settings (key, value) VALUES (?1, ?2) "
                                   "ON CONFLICT (key) DO UPDATE SET value = excluded.value")) ||
             (rc = delete_.Prepare(db, "DELETE FROM settings WHERE key = ?1")) ||
             (rc = deleteAll_.Prepare(db, "DELETE FROM settings")) ||
-            (rc = savepoint_.Prepare(db, "SAVEPOINT scope")) ||
-            (rc = release_.Prepare(db, "RELEASE scope")) ||
-            (rc = rollbackTo_.Prepare(db, "ROLLBACK TO scope")))
+            (rc = begin_.Prepare(db, "BEGIN IMMEDIATE")) || (rc = commit_.Prepare(db, "COMMIT")))
             return rc;
-        if (int checkpoints = LeaveCheckpointsToTheOwner()) return checkpoints;
-        return CopyRows(db, cache_);
+        // Room for a row's own fields beside its batch.
+        maxBatchBytes_ =
+            static_cast<size_t>(std::max(sqlite3_limit(db, SQLITE_LIMIT_LENGTH, -1) - 64, 64));
+        rc = LeaveCheckpointsToTheOwner();
+        prepared_ = rc == SQLITE_OK;
+        return rc;
     }
 
     int GetInt(std::string_view key, int defaultValue) override {
@@ -414,56 +499,76 @@ class SqliteSettings final : public ISettingsBackend {
         Persist(key);
     }
     void DeleteKey(std::string_view key) override {
+        // Absent from the cache means absent from the file too, or waiting among the unsaved.
+        if (depth_ == 0 && !cache_.HasKey(key)) {
+            if (HasUnsavedChanges()) SaveUnsaved();
+            return;
+        }
         cache_.DeleteKey(key);
         Persist(key);
     }
     void DeleteAll() override {
         cache_.DeleteAll();
-        if (depth_ > 0) scopeDeletedAll_ = true;
-        if (!scopeBroken_ && Step(deleteAll_)) return;
-        // Nothing written before is to survive: the retry empties the file first.
+        if (depth_ > 0) {
+            scopeDeletedAll_ = true;
+            return;
+        }
+        // Nothing written before is to survive: the row starts by emptying the store.
         unsaved_.clear();
         deleteAllUnsaved_ = true;
-        if (depth_ > 0 && !scopeBroken_) BreakScope();
+        SaveUnsaved();
     }
 
-    // A scope is an SQLite savepoint: the outermost one is the transaction, and its release
-    // is the commit; inner ones nest inside it.
+    // A scope lives in the cache alone; the outermost commit appends what it changed as one
+    // row, so a kill before that row is in leaves the file as it was.
     void BeginScope() override {
         cache_.BeginScope();
-        if (depth_++ == 0) {
-            scopeBroken_ = false;
-            scopeDeletedAll_ = false;
-        }
-        if (!scopeBroken_ && !Step(savepoint_)) BreakScope();
+        if (depth_++ == 0) scopeDeletedAll_ = false;
     }
     void EndScope(bool commit) override {
-        --depth_;
-        if (!scopeBroken_) {
-            // A rollback undoes the writes but leaves the savepoint open; release closes it.
-            if ((commit || Step(rollbackTo_)) && Step(release_)) {
-                cache_.EndScope(commit);
-                if (depth_ == 0 && HasUnsavedChanges()) SaveUnsaved();
-                return;
-            }
-            BreakScope();  // while the cache still knows what the scope wrote
+        if (--depth_ > 0 || !commit) {
+            cache_.EndScope(commit);
+            // Writes that failed before the scope get their next try.
+            if (depth_ == 0 && HasUnsavedChanges()) SaveUnsaved();
+            return;
         }
-        cache_.EndScope(commit);
-        if (depth_ > 0) return;
-        // The transaction of a broken scope is gone; what it wrote is in the cache (or was
-        // undone there) and goes to the file as the cache holds it now.
-        if (!commit && scopeDeletedAll_) {
-            // The cache holds again what the undone DeleteAll removed: write all of it.
-            for (const std::string& key : cache_.Keys()) unsaved_.insert(key);
+        if (scopeDeletedAll_ || HasUnsavedChanges()) {
+            // Rare: write every key the scope changed together with those waiting already.
+            cache_.KeysChangedInScopes(changed_);
+            for (std::string_view key : changed_) unsaved_.emplace(key);
+            if (scopeDeletedAll_) deleteAllUnsaved_ = true;
+            cache_.EndScope(true);
+            SaveUnsaved();
+            return;
         }
-        SaveUnsaved();
+        cache_.KeysChangedInScopes(changed_);
+        std::sort(changed_.begin(), changed_.end());
+        changed_.erase(std::unique(changed_.begin(), changed_.end()), changed_.end());
+        batch_.Clear();
+        for (std::string_view key : changed_) Add(key);
+        if (!WriteBatch())
+            for (std::string_view key : changed_) unsaved_.emplace(key);
+        cache_.EndScope(true);  // the views in changed_ die here
+        changed_.clear();
     }
 
     bool HasUnsavedChanges() override { return deleteAllUnsaved_ || !unsaved_.empty(); }
 
+    // Folds the oldest rows of the log into the table, in transactions of a few rows, until
+    // the log is empty or the time is up; then folds the WAL into the file.
     void Checkpoint() override {
         // Inside a transaction the WAL does not hold all of it yet; the next quiet moment will.
-        if (depth_ > 0 || !wal_) return;
+        if (depth_ > 0) return;
+        const auto start = std::chrono::steady_clock::now();
+        for (bool drained = false; !drained;) {
+            if (int rc = FoldSome(kFoldRowsPerPiece, &drained); rc != SQLITE_OK) {
+                Debug::LogWarning(Describe(path_, rc, sqlite3_errmsg(connection_.db)) +
+                                  " The change log is folded in later.");
+                break;
+            }
+            if (std::chrono::steady_clock::now() - start > kFoldBudget) break;
+        }
+        if (!wal_) return;
         if (int rc = sqlite3_wal_checkpoint_v2(connection_.db, "main", SQLITE_CHECKPOINT_PASSIVE,
                                                nullptr, nullptr);
             rc != SQLITE_OK)
@@ -479,6 +584,12 @@ class SqliteSettings final : public ISettingsBackend {
     static constexpr int kBackstopPages = 20000;           // about 20 MB of journal
     static constexpr int kJournalKeptBytes = 1024 * 1024;  // what a reset WAL keeps on disk
 
+    // A level's rows fold in one piece; the budget bounds what a backlog (a long run without
+    // level ends) costs one checkpoint, which also pays for the WAL's own fold after it.
+    static constexpr int kFoldRowsPerPiece = 128;
+    static constexpr std::chrono::microseconds kFoldBudget{300};
+    static constexpr int kFoldRowsOnClose = 4096;
+
     int LeaveCheckpointsToTheOwner() {
         std::string mode;
         if (int rc = Exec(connection_.db, "PRAGMA journal_mode", &mode)) return rc;
@@ -492,13 +603,16 @@ class SqliteSettings final : public ISettingsBackend {
                     ("PRAGMA journal_size_limit = " + std::to_string(kJournalKeptBytes)).c_str());
     }
 
-    // Runs a statement without bindings; false (logged) when it fails.
-    bool Step(const Statement& statement) {
+    // Runs a statement without bindings; returns an SQLite result code (SQLITE_OK when done).
+    int Step(const Statement& statement) {
         Use use(statement);
         const int rc = sqlite3_step(*use);
-        if (rc == SQLITE_DONE) return true;
-        Report(rc);
-        return false;
+        return rc == SQLITE_DONE ? SQLITE_OK : rc;
+    }
+
+    // Ends a failed transaction if SQLite has not already.
+    void RollBack() {
+        if (!sqlite3_get_autocommit(connection_.db)) Exec(connection_.db, "ROLLBACK");
     }
 
     // Writes the cache's value of `key` (or its absence) to the file: committed at once outside
@@ -506,29 +620,157 @@ class SqliteSettings final : public ISettingsBackend {
     // unsaved, and every later write outside a scope tries all of them again, so that once the
     // disk has room again nothing set in between is missing from the file.
     void Persist(std::string_view key) {
-        if (depth_ > 0) {
-            if (scopeBroken_) {
-                unsaved_.emplace(key);
-            } else if (const int rc = WriteFromCache(key); rc != SQLITE_DONE) {
-                if (!Report(rc)) return;
-                BreakScope();
-            }
-            return;
-        }
+        if (depth_ > 0) return;
         if (HasUnsavedChanges()) {
             unsaved_.emplace(key);
             SaveUnsaved();
             return;
         }
-        if (const int rc = WriteFromCache(key); rc != SQLITE_DONE && Report(rc))
-            unsaved_.emplace(key);
+        batch_.Clear();
+        Add(key);
+        if (!WriteBatch()) unsaved_.emplace(key);
     }
 
-    // One statement for `key` as the cache holds it; returns the SQLite result code.
-    int WriteFromCache(std::string_view key) {
-        const MemorySettings::Value* value = cache_.Lookup(key);
-        const Statement& statement = value ? upsert_ : delete_;
-        Use use(statement);
+    // Writes every unsaved key as one commit: all of them reach the file, or none and they
+    // stay unsaved for the next try.
+    void SaveUnsaved() {
+        batch_.Clear();
+        if (deleteAllUnsaved_) {
+            AppendDeleteAll(batch_.bytes);
+            for (const std::string& key : cache_.Keys()) Add(key);
+        } else {
+            for (const std::string& key : unsaved_) Add(key);
+        }
+        if (!WriteBatch()) return;
+        unsaved_.clear();
+        deleteAllUnsaved_ = false;
+        if (std::exchange(failing_, false))
+            Debug::Log("Settings file '" + path_ + "': saving again; every value is in the file");
+    }
+
+    // The changes of one commit, cut into rows that SQLite can hold.
+    struct Batch {
+        std::string bytes;
+        std::vector<size_t> rowEnds;  // where each row but the last ends
+        void Clear() {
+            bytes.clear();
+            rowEnds.clear();
+        }
+    };
+
+    // Adds the cache's value of `key` (or its absence) to the batch. A value too large for
+    // SQLite can never be saved; it costs only that value, never the rest of the commit.
+    void Add(std::string_view key) {
+        const size_t start = batch_.bytes.size();
+        AppendChange(batch_.bytes, key, cache_.Lookup(key));
+        const size_t size = batch_.bytes.size() - start;
+        if (size > maxBatchBytes_) {
+            batch_.bytes.resize(start);
+            Debug::LogError("Settings file '" + path_ + "': the value of '" + std::string(key) +
+                            "' is too large to be saved; it is kept in memory for this run only.");
+            return;
+        }
+        const size_t rowStart = batch_.rowEnds.empty() ? 0 : batch_.rowEnds.back();
+        if (start - rowStart + size > maxBatchBytes_) batch_.rowEnds.push_back(start);
+    }
+
+    // Appends the batch to the log as one commit; false (logged) when it failed and nothing
+    // of it is in the file.
+    bool WriteBatch() {
+        if (batch_.bytes.empty()) return true;
+        if (batch_.rowEnds.empty()) {
+            const int rc = AppendRow(batch_.bytes);
+            if (rc == SQLITE_OK) return true;
+            Report(rc);
+            return false;
+        }
+        // More than a row can hold: several rows, still one commit.
+        int rc = Step(begin_);
+        size_t rowStart = 0;
+        for (size_t i = 0; rc == SQLITE_OK && i <= batch_.rowEnds.size(); ++i) {
+            const size_t rowEnd =
+                i < batch_.rowEnds.size() ? batch_.rowEnds[i] : batch_.bytes.size();
+            rc = AppendRow(std::string_view(batch_.bytes).substr(rowStart, rowEnd - rowStart));
+            rowStart = rowEnd;
+        }
+        if (rc == SQLITE_OK) rc = Step(commit_);
+        if (rc == SQLITE_OK) return true;
+        RollBack();
+        Report(rc);
+        return false;
+    }
+
+    int AppendRow(std::string_view row) {
+        Use use(append_);
+        sqlite3_bind_blob64(*use, 1, row.data(), row.size(), SQLITE_STATIC);
+        const int rc = sqlite3_step(*use);
+        return rc == SQLITE_DONE ? SQLITE_OK : rc;
+    }
+
+    // Folds up to `rows` of the oldest log rows into the table in one transaction: the table
+    // takes the newest value of each key they name, and the rows go. Sets *drained when the
+    // log is empty afterwards.
+    int FoldSome(int rows, bool* drained) {
+        *drained = true;
+        if (depth_ > 0) return SQLITE_OK;
+        std::map<std::string, std::optional<MemorySettings::Value>, std::less<>> newest;
+        bool clearTable = false;
+        sqlite3_int64 lastSeq = 0;
+        int read = 0;
+        int rc = Step(begin_);
+        if (rc != SQLITE_OK) return rc;
+        {
+            Use use(oldest_);
+            sqlite3_bind_int(*use, 1, rows);
+            while ((rc = sqlite3_step(*use)) == SQLITE_ROW) {
+                ++read;
+                lastSeq = sqlite3_column_int64(*use, 0);
+                const bool whole = ForEachChange(ColumnBlob(*use, 1), [&](const Change& change) {
+                    if (change.kind == Change::Kind::DeleteAll) {
+                        newest.clear();
+                        clearTable = true;
+                        return;
+                    }
+                    auto it = newest.find(change.key);
+                    if (it == newest.end()) it = newest.emplace(change.key, std::nullopt).first;
+                    if (change.kind == Change::Kind::Delete)
+                        it->second.reset();
+                    else if (const int* i = std::get_if<int>(&change.value))
+                        it->second = *i;
+                    else if (const float* f = std::get_if<float>(&change.value))
+                        it->second = *f;
+                    else
+                        it->second = std::string(std::get<std::string_view>(change.value));
+                });
+                // Checked at open; only a file changed under us since gets here.
+                if (!whole) {
+                    rc = SQLITE_CORRUPT;
+                    break;
+                }
+            }
+            if (rc == SQLITE_DONE) rc = SQLITE_OK;
+        }
+        if (rc == SQLITE_OK && clearTable) rc = Step(deleteAll_);
+        for (auto entry = newest.begin(); rc == SQLITE_OK && entry != newest.end(); ++entry)
+            rc = WriteToTable(entry->first, entry->second ? &*entry->second : nullptr);
+        if (rc == SQLITE_OK && read > 0) {
+            Use use(dropFolded_);
+            sqlite3_bind_int64(*use, 1, lastSeq);
+            rc = sqlite3_step(*use);
+            if (rc == SQLITE_DONE) rc = SQLITE_OK;
+        }
+        if (rc == SQLITE_OK) rc = Step(commit_);
+        if (rc != SQLITE_OK) {
+            RollBack();
+            return rc;
+        }
+        *drained = read < rows;
+        return SQLITE_OK;
+    }
+
+    // One table row for `key`: `value`, or none.
+    int WriteToTable(std::string_view key, const MemorySettings::Value* value) {
+        Use use(value ? upsert_ : delete_);
         sqlite3_bind_text64(*use, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
         if (value) {
             if (const int* i = std::get_if<int>(value))
@@ -539,61 +781,18 @@ class SqliteSettings final : public ISettingsBackend {
                 sqlite3_bind_text64(*use, 2, text->data(), text->size(), SQLITE_STATIC,
                                     SQLITE_UTF8);
         }
-        return sqlite3_step(*use);
+        const int rc = sqlite3_step(*use);
+        return rc == SQLITE_DONE ? SQLITE_OK : rc;
     }
 
-    // Writes every unsaved key in one transaction: all of them reach the file, or none and
-    // they stay unsaved for the next try.
-    void SaveUnsaved() {
-        sqlite3* db = connection_.db;
-        int rc = Exec(db, "BEGIN IMMEDIATE");
-        if (rc == SQLITE_OK && deleteAllUnsaved_) rc = Exec(db, "DELETE FROM settings");
-        for (auto key = unsaved_.begin(); rc == SQLITE_OK && key != unsaved_.end(); ++key) {
-            rc = WriteFromCache(*key);
-            if (rc == SQLITE_DONE) rc = SQLITE_OK;
-            // A value too large for SQLite can never be saved; it must not hold back the rest.
-            if ((rc & 0xff) == SQLITE_TOOBIG) rc = SQLITE_OK;
-        }
-        if (rc == SQLITE_OK) rc = Exec(db, "COMMIT");
-        if (rc != SQLITE_OK) {
-            if (!sqlite3_get_autocommit(db)) Exec(db, "ROLLBACK");
-            Report(rc);
-            return;
-        }
-        unsaved_.clear();
-        deleteAllUnsaved_ = false;
-        if (std::exchange(failing_, false))
-            Debug::Log("Settings file '" + path_ + "': saving again; every value is in the file");
-    }
-
-    // The open scope's transaction could not go on: end it, and keep everything the scope
-    // wrote as unsaved, to be written when the outermost scope ends.
-    void BreakScope() {
-        sqlite3* db = connection_.db;
-        if (!sqlite3_get_autocommit(db)) Exec(db, "ROLLBACK");
-        scopeBroken_ = true;
-        // The cache's undo logs of the open scopes name every key they wrote.
-        for (std::string& key : cache_.KeysChangedInScopes()) unsaved_.insert(std::move(key));
-        if (scopeDeletedAll_) deleteAllUnsaved_ = true;
-    }
-
-    // A failed write: the value stays in the cache, which the session goes on with. Returns
-    // false for a value too large for SQLite, which costs only that one value; the file's own
+    // A failed write: the value stays in the cache, which the session goes on with. The file's
     // faults (disk full, I/O error, permissions changed) are logged once until a write works
     // again.
-    bool Report(int rc) {
-        if ((rc & 0xff) == SQLITE_TOOBIG) {
-            Debug::LogError("Settings file '" + path_ +
-                            "': a value is too large to be saved; it is kept in memory for this "
-                            "run only. (SQLite: " +
-                            sqlite3_errmsg(connection_.db) + ")");
-            return false;
-        }
+    void Report(int rc) {
         if (!std::exchange(failing_, true))
             Debug::LogError(Describe(path_, rc, sqlite3_errmsg(connection_.db)) +
                             " Settings changed from now on are kept in memory only until a "
                             "write works again; every later write tries again.");
-        return true;
     }
 
     struct Connection {
@@ -602,15 +801,18 @@ class SqliteSettings final : public ISettingsBackend {
     };
     Connection connection_;  // declared before the statements, so it closes after them
     std::string path_;
-    Statement upsert_, delete_, deleteAll_, savepoint_, release_, rollbackTo_;
+    Statement append_, oldest_, dropFolded_, upsert_, delete_, deleteAll_, begin_, commit_;
     MemorySettings cache_;
+    Batch batch_;                                 // reused by every commit
+    std::vector<std::string_view> changed_;       // keys of the scope being committed
+    size_t maxBatchBytes_ = 0;                    // SQLite's limit for one row's batch
     std::set<std::string, std::less<>> unsaved_;  // keys whose cached value is not in the file
     bool deleteAllUnsaved_ = false;  // the file still holds values that a DeleteAll removed
     bool failing_ = false;           // the last write failed (logged once until one works)
     int depth_ = 0;                  // open scopes
-    bool scopeBroken_ = false;       // the open scope's transaction was ended by a fault
     bool scopeDeletedAll_ = false;   // the open scope ran DeleteAll
     bool wal_ = false;               // the file runs in WAL mode (it has checkpoints)
+    bool prepared_ = false;          // the statements are ready
 };
 
 }  // namespace
@@ -626,9 +828,11 @@ std::unique_ptr<ISettingsBackend> OpenSqliteSettings(const std::string& path, st
         sqlite3_open_v2(path.c_str(), &db,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     std::string detail;
-    if (rc == SQLITE_OK) rc = OpenChecked(db, &detail);
+    MemorySettings values;
+    if (rc == SQLITE_OK) rc = OpenChecked(db, &detail, values);
     if (rc == SQLITE_OK) {
-        auto settings = std::make_unique<SqliteSettings>(db, path);  // owns db from here on
+        // Owns db from here on.
+        auto settings = std::make_unique<SqliteSettings>(db, path, std::move(values));
         rc = settings->Prepare();
         if (rc == SQLITE_OK) return settings;
         detail = sqlite3_errmsg(db);
@@ -655,7 +859,7 @@ int CopyReadOnly(const std::string& path, const std::string& uri, ISettingsBacke
     // Another program's database stays out of the session, even when it has a settings table.
     std::string detail;
     if (rc == SQLITE_OK) rc = CheckOwnSchema(db, &detail);
-    if (rc == SQLITE_OK) rc = CopyRows(db, into);
+    if (rc == SQLITE_OK) rc = LoadValues(db, into, nullptr);
     sqlite3_close_v2(db);
     sideFiles.RemoveCreated();
     return rc;
