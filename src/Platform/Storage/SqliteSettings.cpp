@@ -509,10 +509,9 @@ class SqliteSettings final : public ISettingsBackend {
     }
     void DeleteAll() override {
         cache_.DeleteAll();
-        if (depth_ > 0) {
-            scopeDeletedAll_ = true;
-            return;
-        }
+        // Inside a scope the cache's undo log names every key removed, and the commit writes
+        // each of them as deleted.
+        if (depth_ > 0) return;
         // Nothing written before is to survive: the row starts by emptying the store.
         unsaved_.clear();
         deleteAllUnsaved_ = true;
@@ -523,7 +522,7 @@ class SqliteSettings final : public ISettingsBackend {
     // row, so a kill before that row is in leaves the file as it was.
     void BeginScope() override {
         cache_.BeginScope();
-        if (depth_++ == 0) scopeDeletedAll_ = false;
+        ++depth_;
     }
     void EndScope(bool commit) override {
         if (--depth_ > 0 || !commit) {
@@ -532,11 +531,10 @@ class SqliteSettings final : public ISettingsBackend {
             if (depth_ == 0 && HasUnsavedChanges()) SaveUnsaved();
             return;
         }
-        if (scopeDeletedAll_ || HasUnsavedChanges()) {
-            // Rare: write every key the scope changed together with those waiting already.
+        if (HasUnsavedChanges()) {
+            // After a failed write: the scope's keys go together with those waiting already.
             cache_.KeysChangedInScopes(changed_);
             for (std::string_view key : changed_) unsaved_.emplace(key);
-            if (scopeDeletedAll_) deleteAllUnsaved_ = true;
             cache_.EndScope(true);
             SaveUnsaved();
             return;
@@ -810,7 +808,6 @@ class SqliteSettings final : public ISettingsBackend {
     bool deleteAllUnsaved_ = false;  // the file still holds values that a DeleteAll removed
     bool failing_ = false;           // the last write failed (logged once until one works)
     int depth_ = 0;                  // open scopes
-    bool scopeDeletedAll_ = false;   // the open scope ran DeleteAll
     bool wal_ = false;               // the file runs in WAL mode (it has checkpoints)
     bool prepared_ = false;          // the statements are ready
 };

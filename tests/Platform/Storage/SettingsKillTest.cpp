@@ -55,13 +55,23 @@ std::string TextOf(int64_t write) {
     return "v" + std::to_string(write) + std::string(static_cast<size_t>(write * 7 % 300), 'p');
 }
 
+// Sent before a checkpoint begins: a kill after it and before the next write's number landed
+// in the checkpoint (the fold of the change log) or just after it.
+constexpr int64_t kCheckpointBegins = -1;
+
 // Child: opens the store, then writes (and deletes) forever; after each call returns it reports
 // the write's number through the pipe. The value of write n encodes n, so the parent can tell which
-// write a key holds.
-[[noreturn]] void WriteUntilKilled(const std::string& path, int64_t firstWrite, int ackFd) {
+// write a key holds. With `checkpointEvery`, a level end's checkpoint follows every that many
+// writes.
+[[noreturn]] void WriteUntilKilled(const std::string& path, int64_t firstWrite, int ackFd,
+                                   int checkpointEvery) {
     auto store = OpenSqliteSettings(path, nullptr);
     if (!store) _exit(2);
     for (int64_t n = firstWrite;; ++n) {
+        if (checkpointEvery > 0 && n % checkpointEvery == 0) {
+            if (write(ackFd, &kCheckpointBegins, sizeof n) != sizeof n) _exit(3);
+            store->Checkpoint();
+        }
         if (IsDelete(n))
             store->DeleteKey(KeyOf(n));
         else if (IsTextKey(n))
@@ -117,7 +127,21 @@ std::string IntegrityCheck(const std::string& path) {
     return result;
 }
 
-TEST(SettingsKillTest, EveryAcknowledgedWriteSurvivesSigkill) {
+// Plain writes, and writes with level-end checkpoints that fold the change log into the table
+// while the kills land.
+struct KillCase {
+    const char* name;
+    int checkpointEvery;  // writes; 0 for none
+};
+
+void PrintTo(const KillCase& kills, std::ostream* out) {
+    *out << kills.name;
+}
+
+class WriteKillTest : public testing::TestWithParam<KillCase> {};
+
+TEST_P(WriteKillTest, EveryAcknowledgedWriteSurvivesSigkill) {
+    const int checkpointEvery = GetParam().checkpointEvery;
     TempDir dir(test::MemoryBackedTempBase());
     const std::string path = dir / "settings.db";
     std::mt19937 random(std::random_device{}());
@@ -126,6 +150,7 @@ TEST(SettingsKillTest, EveryAcknowledgedWriteSurvivesSigkill) {
     std::map<std::string, int64_t> expected;  // key -> number of the write it must hold
     int64_t nextWrite = 0;
     int64_t totalAcks = 0;
+    int killedInCheckpoints = 0;
     for (int round = 0; round < kRounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         int fds[2];
@@ -134,7 +159,7 @@ TEST(SettingsKillTest, EveryAcknowledgedWriteSurvivesSigkill) {
         ASSERT_GE(child, 0);
         if (child == 0) {
             close(fds[0]);
-            WriteUntilKilled(path, nextWrite, fds[1]);
+            WriteUntilKilled(path, nextWrite, fds[1], checkpointEvery);
         }
         close(fds[1]);
         // The first rounds kill early, while the file is still being created; the others count
@@ -148,6 +173,8 @@ TEST(SettingsKillTest, EveryAcknowledgedWriteSurvivesSigkill) {
         auto delay = std::chrono::microseconds(early ? round * 150 : delayUs(random));
         std::vector<int64_t> acks = KillAfter(child, fds[0], delay);
         close(fds[0]);
+        killedInCheckpoints += !acks.empty() && acks.back() == kCheckpointBegins;
+        std::erase(acks, kCheckpointBegins);
         if (!early) {
             ASSERT_FALSE(acks.empty());
         }
@@ -192,7 +219,14 @@ TEST(SettingsKillTest, EveryAcknowledgedWriteSurvivesSigkill) {
     }
     // The kills must actually have landed in the middle of real work.
     EXPECT_GT(totalAcks, kRounds * 50);
+    if (checkpointEvery > 0) {
+        EXPECT_GT(killedInCheckpoints, 0);
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Kills, WriteKillTest,
+                         testing::Values(KillCase{"Writes", 0}, KillCase{"WritesAndLevelEnds", 20}),
+                         [](const auto& tested) { return std::string(tested.param.name); });
 
 // ---------------------------------------------------------------------------------------------
 // Scopes
