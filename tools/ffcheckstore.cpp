@@ -85,6 +85,7 @@ int main(int argc, char** argv) {
         "lost), %zu figures, currency %d, world rank #%d, score total %d\n",
         now.level, now.level + 1, now.playCount, report.figureCount, now.currency, now.rank,
         now.scoreTotal);
+    if (!report.storeFile.empty()) std::printf("store file: %s\n", report.storeFile.c_str());
     if (!previousFile.empty() && !WriteWhole(previousFile, ff::tools::FormatFigures(now))) {
         std::fprintf(stderr, "ffcheckstore: cannot write %s\n", previousFile.c_str());
         return 2;

@@ -225,6 +225,10 @@ TEST(StoreCheckTest, DataFolderIsReadAsTheNextStartWouldAndLeftUntouched) {
     EXPECT_EQ(report.figures.inventory, "Knight_1#Robot_2#");
     EXPECT_EQ(report.figures.level, 3);
     EXPECT_EQ(FilesOf(killed.path()), filesBefore);
+    // The commits are still in the change log, as the next start would find them.
+    EXPECT_NE(report.storeFile.find(" commits in the change log"), std::string::npos)
+        << report.storeFile;
+    EXPECT_EQ(report.storeFile.find(" 0 commits"), std::string::npos) << report.storeFile;
 }
 
 TEST(StoreCheckTest, MissingOrUnreadableStore) {

@@ -252,6 +252,22 @@ StoreReport CheckStore(ISettingsBackend& store, const std::optional<StoreFigures
     return report;
 }
 
+namespace {
+
+// "40 values in the table (1 KB pages), 3 commits in the change log (7 changes) to fold in".
+std::string DescribeStoreFile(const std::string& path) {
+    std::string why;
+    const std::optional<SettingsFileLayout> layout = DescribeSettingsFile(path, &why);
+    if (!layout) return "";
+    std::string text = std::to_string(layout->tableValues) + " values in the table (" +
+                       std::to_string(layout->pageSize / 1024) + " KB pages), ";
+    if (!layout->hasLog) return text + "no change log (a file from before it)";
+    return text + std::to_string(layout->logCommits) + " commits in the change log (" +
+           std::to_string(layout->logChanges) + " changes) to fold in";
+}
+
+}  // namespace
+
 StoreReport CheckDataFolder(const std::string& dataDir,
                             const std::optional<StoreFigures>& previous) {
     std::error_code error;
@@ -265,9 +281,13 @@ StoreReport CheckDataFolder(const std::string& dataDir,
         return CheckStore(*empty, previous);
     }
     std::string why;
+    // Before the store opens the copy: closing it folds the log into the table.
+    const std::string storeFile = DescribeStoreFile(copy.path());
     auto store = OpenSqliteSettings(copy.path(), &why);
     if (!store) return {{"the store cannot be opened: " + why}, {}};
-    return CheckStore(*store, previous);
+    StoreReport report = CheckStore(*store, previous);
+    report.storeFile = storeFile;
+    return report;
 }
 
 std::string FormatFigures(const StoreFigures& figures) {

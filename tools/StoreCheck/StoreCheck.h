@@ -47,6 +47,9 @@ struct StoreReport {
     std::vector<std::string> faults;  // one message per fault; empty when consistent
     StoreFigures figures;             // as found, also when there are faults
     size_t figureCount = 0;           // figures in the inventory text
+    // How the file holds its values (the table and the change log not folded in yet); empty
+    // when there is no file or it cannot be read.
+    std::string storeFile = {};
 };
 
 // Checks an open store. `previous` is the figures of the last consistent check, if any.

@@ -24,6 +24,7 @@
 //     }
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -134,5 +135,19 @@ class Settings::Transaction {
 // writes it, with every other value not yet saved, at the next write that works.
 [[nodiscard]] std::unique_ptr<ISettingsBackend> OpenSqliteSettings(const std::string& path,
                                                                    std::string* error);
+
+// How an SQLite settings file holds its values, for tools that look at one: the values folded
+// into its table, and the commits in its change log (each a saved action or a single write)
+// that the next checkpoint or close folds in. Reads only; nullopt, with *error set, for a file
+// that cannot be read as ours.
+struct SettingsFileLayout {
+    long long pageSize = 0;     // bytes
+    long long tableValues = 0;  // rows of the table
+    long long logCommits = 0;   // rows of the change log; 0 for a file from before the log
+    long long logChanges = 0;   // the keys those rows set or delete
+    bool hasLog = false;        // false for a file from before the log, until its next open
+};
+[[nodiscard]] std::optional<SettingsFileLayout> DescribeSettingsFile(const std::string& path,
+                                                                     std::string* error);
 
 }  // namespace ff

@@ -879,6 +879,44 @@ std::string FileUri(const std::string& path, const char* query) {
 
 }  // namespace
 
+std::optional<SettingsFileLayout> DescribeSettingsFile(const std::string& path,
+                                                       std::string* error) {
+    if (std::string refused = CheckFileKinds(path); !refused.empty()) {
+        if (error) *error = refused;
+        return std::nullopt;
+    }
+    SideFiles sideFiles(path);
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(FileUri(path, "?mode=ro").c_str(), &db,
+                             SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
+    std::string detail;
+    SettingsFileLayout layout;
+    if (rc == SQLITE_OK) rc = CheckOwnSchema(db, &detail);
+    if (rc == SQLITE_OK) rc = ReadInt(db, "PRAGMA page_size", &layout.pageSize);
+    if (rc == SQLITE_OK) rc = ReadInt(db, "SELECT count(*) FROM settings", &layout.tableValues);
+    layout.hasLog = rc == SQLITE_OK && HasChangeLog(db);
+    if (layout.hasLog) {
+        sqlite3_stmt* stmt = nullptr;
+        rc = sqlite3_prepare_v2(db, "SELECT batch FROM changes", -1, &stmt, nullptr);
+        while (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            ++layout.logCommits;
+            rc = ForEachChange(ColumnBlob(stmt, 0), [&](const Change&) { ++layout.logChanges; })
+                     ? SQLITE_OK
+                     : SQLITE_CORRUPT;
+            if (rc == SQLITE_CORRUPT) detail = "a change log row is damaged";
+        }
+        if (rc == SQLITE_DONE) rc = SQLITE_OK;
+        sqlite3_finalize(stmt);
+    }
+    if (rc != SQLITE_OK && error)
+        *error = Describe(path, rc,
+                          detail.empty() && db ? std::string_view(sqlite3_errmsg(db)) : detail);
+    sqlite3_close_v2(db);
+    sideFiles.RemoveCreated();
+    if (rc != SQLITE_OK) return std::nullopt;
+    return layout;
+}
+
 std::unique_ptr<ISettingsBackend> ReadSettingsSnapshot(const std::string& path) {
     auto snapshot = MakeMemorySettings();
     if (!CheckFileKinds(path).empty()) return snapshot;

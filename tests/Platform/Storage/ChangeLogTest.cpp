@@ -252,6 +252,11 @@ TEST(ChangeLogTest, FileFromBeforeTheLogKeepsItsValues) {
             "Broken=f:nan Currency=i:130 PlayerFigureInventory=s:Knight_1#Mage_2# "
             "Volume=f:1048576000 ";
         EXPECT_EQ(Contents(*ReadSettingsSnapshot(path)), old);
+        const auto layout = DescribeSettingsFile(path, nullptr);
+        ASSERT_TRUE(layout);
+        EXPECT_FALSE(layout->hasLog);
+        EXPECT_EQ(layout->tableValues, 4);
+        EXPECT_EQ(layout->pageSize, pageSize);
 
         std::string error;
         auto store = OpenSqliteSettings(path, &error);
@@ -261,7 +266,13 @@ TEST(ChangeLogTest, FileFromBeforeTheLogKeepsItsValues) {
         store->SetInt("Currency", 30);
         store->SetString("PlayerFigureInventory", "Knight_1#Mage_2#Rogue_3#");
         store->EndScope(true);
-        auto killed = OpenSqliteSettings(CopyAsKilled(path, copies), &error);
+        const std::string copy = CopyAsKilled(path, copies);
+        const auto grown = DescribeSettingsFile(copy, nullptr);
+        ASSERT_TRUE(grown);
+        EXPECT_TRUE(grown->hasLog);
+        EXPECT_EQ(grown->logCommits, 1);
+        EXPECT_EQ(grown->logChanges, 2);
+        auto killed = OpenSqliteSettings(copy, &error);
         ASSERT_TRUE(killed) << error;
         EXPECT_EQ(Contents(*killed),
                   "Broken=f:nan Currency=i:30 PlayerFigureInventory=s:Knight_1#Mage_2#Rogue_3# "
