@@ -118,6 +118,7 @@ void TimeEachWrite(benchmark::State& state, const std::string& name, Write&& wri
         latencies.us.begin(), latencies.us.end(), [](double us) { return us > 1000; }));
     if (!checkpoints.us.empty()) {
         state.counters["level_end_checkpoint_median_us"] = checkpoints.Percentile(0.5);
+        state.counters["level_end_checkpoint_p99_us"] = checkpoints.Percentile(0.99);
         state.counters["level_end_checkpoint_max_us"] = checkpoints.Percentile(1.0);
     }
     Medians()[name] = median;
@@ -307,6 +308,42 @@ void BM_SqlitePurchase(benchmark::State& state) {
     ff::Settings::UseBackend(nullptr);
 }
 
+// The level-end checkpoint alone, after a level of `range(1)` purchases in transactions: a
+// hundred is a level of the other benchmarks, a thousand ten levels without a level end (the
+// log's backlog, folded in pieces within the checkpoint's budget; what one checkpoint leaves is
+// folded by the untimed ones after it, so that every level starts with an empty log).
+void BM_LevelEndCheckpoint(benchmark::State& state) {
+    const int64_t purchases = state.range(1);
+    ScratchDir dir;
+    const auto keys = KeyNames();
+    if (!dir.ok() || !OpenStore(state, dir, keys)) return;
+    Latencies checkpoints;
+    int64_t n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int64_t i = 0; i < purchases; ++i, ++n) {
+            ff::Settings::Transaction purchase;
+            WritePurchase(keys, n);
+            purchase.Commit();
+        }
+        state.ResumeTiming();
+        auto start = std::chrono::steady_clock::now();
+        ff::Settings::Checkpoint();
+        checkpoints.us.push_back(
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
+                .count());
+        state.PauseTiming();
+        for (int64_t i = 0; i < purchases / 64 + 2; ++i) ff::Settings::Checkpoint();
+        state.ResumeTiming();
+    }
+    state.counters["median_us"] = checkpoints.Percentile(0.5);
+    state.counters["p99_us"] = checkpoints.Percentile(0.99);
+    state.counters["max_us"] = checkpoints.Percentile(1.0);
+    state.counters["over_1ms"] = static_cast<double>(std::count_if(
+        checkpoints.us.begin(), checkpoints.us.end(), [](double us) { return us > 1000; }));
+    ff::Settings::UseBackend(nullptr);
+}
+
 // ---------------------------------------------------------------------------------------------
 // The whole-file rewrite
 
@@ -386,29 +423,43 @@ BENCHMARK(BM_SqlitePurchase)
     ->Args({kTable, 1})
     ->Args({kLog, 1})
     ->MinTime(1.0);
+BENCHMARK(BM_LevelEndCheckpoint)
+    ->ArgNames({"layout", "purchases"})
+    ->Args({kTable, 100})
+    ->Args({kLog, 100})
+    ->Args({kTable, 1000})
+    ->Args({kLog, 1000})
+    ->Iterations(300);
 BENCHMARK(BM_WholeFileRewrite)->Arg(0)->ArgName("fsync")->MinTime(1.0);
 BENCHMARK(BM_WholeFileRewrite)->Arg(1)->ArgName("fsync")->MinTime(1.0);
 
 void PrintSummary() {
     auto& m = Medians();
-    auto ratio = [&](const std::string& slow, const std::string& fast) {
-        return m.count(slow) && m.count(fast) && m[fast] > 0 ? m[slow] / m[fast] : 0.0;
+    auto median = [&](const std::string& name) {
+        return m.count(name) ? std::to_string(m[name]).substr(0, 5) + " us" : std::string("-");
     };
-    std::printf("\nMedian per write: rewrite %.2f us, rewrite with fsync %.2f us\n", m["Rewrite"],
-                m["RewriteFsync"]);
-    for (const char* layout : {"Table", "Log"}) {
-        const std::string l = layout;
+    auto ratio = [&](const std::string& slow, const std::string& fast) {
+        if (!m.count(slow) || !m.count(fast) || m[fast] <= 0) return std::string("-");
+        char text[32];
+        std::snprintf(text, sizeof text, "%.2fx", m[slow] / m[fast]);
+        return std::string(text);
+    };
+    std::printf("\nMedian per write: rewrite %s, rewrite with fsync %s\n",
+                median("Rewrite").c_str(), median("RewriteFsync").c_str());
+    for (const std::string layout : {"Table", "Log"}) {
         std::printf(
-            "%s layout: SetInt %.2f us, SetString %.2f us; purchase of four writes: single "
-            "commits %.2f us, one transaction %.2f us (%.2fx one SetInt); rewrite / SetInt "
-            "%.1fx\n",
-            layout, m["SetInt" + l], m["SetString" + l], m["PurchaseSingle" + l],
-            m["PurchaseTransaction" + l], ratio("PurchaseTransaction" + l, "SetInt" + l),
-            ratio("Rewrite", "SetInt" + l));
+            "%s layout: SetInt %s, SetString %s; purchase of four writes: single commits %s, one "
+            "transaction %s (%s one SetInt); rewrite / SetInt %s\n",
+            layout.c_str(), median("SetInt" + layout).c_str(), median("SetString" + layout).c_str(),
+            median("PurchaseSingle" + layout).c_str(),
+            median("PurchaseTransaction" + layout).c_str(),
+            ratio("PurchaseTransaction" + layout, "SetInt" + layout).c_str(),
+            ratio("Rewrite", "SetInt" + layout).c_str());
     }
-    std::printf("Log / table: SetInt %.2fx, SetString %.2fx, purchase in one transaction %.2fx\n",
-                ratio("SetIntLog", "SetIntTable"), ratio("SetStringLog", "SetStringTable"),
-                ratio("PurchaseTransactionLog", "PurchaseTransactionTable"));
+    std::printf("Log / table: SetInt %s, SetString %s, purchase in one transaction %s\n",
+                ratio("SetIntLog", "SetIntTable").c_str(),
+                ratio("SetStringLog", "SetStringTable").c_str(),
+                ratio("PurchaseTransactionLog", "PurchaseTransactionTable").c_str());
 }
 
 }  // namespace
