@@ -58,7 +58,8 @@ class ISettingsBackend {
 
     // True while a value set earlier has not reached the backend's file (a full disk).
     virtual bool HasUnsavedChanges() { return false; }
-    // Folds the journal of committed writes into the file; nothing for a backend without one.
+    // Folds the log and journal of committed writes into the file, within a small time budget
+    // (what is left waits for the next call); nothing for a backend without one.
     virtual void Checkpoint() {}
 };
 
@@ -76,9 +77,9 @@ class Settings {
     // True while progress is not being saved: a value set earlier could not be written (the
     // disk is full). Every later write tries again; false once one works.
     static bool HasUnsavedChanges();
-    // Folds the file store's journal into the file at a quiet moment (a scene load at the end
-    // of a level), so that no write in the middle of a level pays for it. Every write is
-    // durable when it returns whether or not this ever runs.
+    // Folds the file store's change log and journal into the file at a quiet moment (a scene
+    // load at the end of a level), so that no write in the middle of a level pays for it.
+    // Every write is durable when it returns whether or not this ever runs.
     static void Checkpoint();
 
     // Replaces the store (the old one is closed). Null installs a fresh in-memory store.
