@@ -9,13 +9,14 @@
 // float exactly. SQLite stores a NaN as NULL, so NULL reads back as a NaN float.
 //
 // Every commit appends one row to the log, holding all the changes of that commit (see
-// ChangeBatch.h). Rows only ever land at the end of the log, so a commit writes one page,
-// the log's last, however many keys it sets and wherever they sit in the table: a purchase of
-// four keys costs about what one key costs. The table holds what was folded in; the log, read
-// in order on top of it, holds everything since. Checkpoint() folds the oldest rows into the
-// table in small transactions (each applies a run of rows and deletes them together, so a kill
-// leaves either the rows or their effect, never both half), and closing folds the rest. A file
-// made before the log existed has only the table; it gets an empty log at its first open.
+// ChangeBatch.h). Rows only ever land at the end of the log, so a commit writes one page, the
+// log's last (two when that one is full), however many keys it sets and wherever they sit in
+// the table: a purchase of four keys costs about what one key costs. The table holds what was
+// folded in; the log, read in order on top of it, holds everything since. Checkpoint() folds the
+// oldest rows into the table in small transactions (each applies a run of rows and deletes them
+// together, so a kill leaves a run either still in the log or wholly in the table), and closing
+// folds the rest. A file made before the log existed has only the table; it gets an empty log at
+// its first open.
 //
 // Reads are served from an in-memory copy loaded at open, so they never touch the disk and
 // never fail; each write goes to the file first, then to the copy. The connection holds the
@@ -204,7 +205,7 @@ bool HasChangeLog(sqlite3* db) {
     return found;
 }
 
-// Every value the file holds, newest first: the table, then the log's rows in order on top.
+// Every value the file holds: the table, then the log's rows in order on top of it.
 // SQLITE_CORRUPT, after copying what came before it, for a log row we did not write.
 int LoadValues(sqlite3* db, ISettingsBackend& into, std::string* detail) {
     if (int rc = CopyTable(db, into)) return rc;
