@@ -24,6 +24,12 @@ float Material::GetFloat(const std::string& property, float fallback) const {
 
 void Material::SetFloat(const std::string& property, float value) {
     floats_[property] = value;
+    if (property == "_RimMin")
+        lit_.rimMin = value;
+    else if (property == "_RimStrength")
+        lit_.rimStrength = value;
+    else if (property == "_Glossiness")
+        lit_.glossiness = value;
 }
 
 bool Material::HasProperty(const std::string& property) const {

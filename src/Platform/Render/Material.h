@@ -46,6 +46,12 @@ class Material {
 
     bool IsTransparent() const { return color_.a < 0.999f; }
 
+    // The lit shader's properties, kept beside the named ones so that drawing reads them
+    // without a look-up by name.
+    float rimMin() const { return lit_.rimMin; }
+    float rimStrength() const { return lit_.rimStrength; }
+    float glossiness() const { return lit_.glossiness; }
+
     // An independent copy named "<name> (Instance)", as renderers make for `material()`.
     std::shared_ptr<Material> CloneInstance() const;
 
@@ -53,6 +59,9 @@ class Material {
     std::string name_;
     Color color_;
     ShaderKind shader_;
+    struct {
+        float rimMin = 2.0f, rimStrength = 0.8f, glossiness = 0.3f;
+    } lit_;
     std::map<std::string, float, std::less<>> floats_;
     std::map<std::string, Color, std::less<>> colors_;
 };
