@@ -5,6 +5,11 @@
 // Meshes are lit (per vertex) by one directional light with a sky-ground ambient, a specular
 // highlight and a rim term driven by the material's "_RimMin". Lines, particles, scene text and the
 // overlay share one textured-quad shader. Scene data is uploaded only when its version changes.
+//
+// Meshes are drawn instanced, one call per batch of the frame: each instance brings its model
+// and normal matrices and its material colour as vertex attributes. Renderers that draw their
+// mesh as it is share one GPU copy of it; those with colours or blend shapes of their own keep
+// their own copy.
 
 #include "Platform/Render/GLBackend.h"
 
@@ -38,10 +43,10 @@ const char* kLitVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
-uniform mat4 uModel;
+layout(location = 3) in mat4 iModel;
+layout(location = 7) in mat3 iNormalMat;
+layout(location = 10) in vec4 iColor;
 uniform mat4 uViewProj;
-uniform mat3 uNormalMat;
-uniform vec4 uColor;
 uniform vec3 uLightDir;
 uniform vec3 uCameraPos;
 uniform float uRimMin;
@@ -50,11 +55,11 @@ uniform float uGloss;
 uniform int uLit;
 out vec4 vColor;
 void main() {
-    vec4 world = uModel * vec4(aPos, 1.0);
+    vec4 world = iModel * vec4(aPos, 1.0);
     gl_Position = uViewProj * world;
-    vec4 base = uColor * aColor;
+    vec4 base = iColor * aColor;
     if (uLit == 0) { vColor = base; return; }
-    vec3 n = normalize(uNormalMat * aNormal);
+    vec3 n = normalize(iNormalMat * aNormal);
     vec3 l = normalize(-uLightDir);
     vec3 v = normalize(uCameraPos - world.xyz);
     float diffuse = max(dot(n, l), 0.0);
@@ -156,6 +161,54 @@ uint8_t ToByte(float v) {
     return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
 }
 
+// What each instance of a mesh draw brings (attributes 3 to 10 of the lit program).
+struct MeshInstance {
+    float model[16];
+    float normalMat[9];
+    float color[4];
+};
+constexpr GLuint kModelAttribute = 3, kNormalMatAttribute = 7, kColorAttribute = 10;
+constexpr GLuint kFirstInstanceAttribute = 3, kInstanceAttributes = 8;
+
+// Marks the instance attributes of the bound vertex array as advancing once an instance.
+void EnableInstanceAttributes() {
+    for (GLuint i = 0; i < kInstanceAttributes; ++i) {
+        glEnableVertexAttribArray(kFirstInstanceAttribute + i);
+        glVertexAttribDivisor(kFirstInstanceAttribute + i, 1);
+    }
+}
+
+// Points the bound vertex array's instance attributes at instance `first` of `buffer`.
+void PointInstanceAttributes(GLuint buffer, uint32_t first) {
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    const uintptr_t base = static_cast<uintptr_t>(first) * sizeof(MeshInstance);
+    const GLsizei stride = sizeof(MeshInstance);
+    for (GLuint c = 0; c < 4; ++c)
+        glVertexAttribPointer(
+            kModelAttribute + c, 4, GL_FLOAT, GL_FALSE, stride,
+            reinterpret_cast<void*>(base + offsetof(MeshInstance, model) + c * 4 * sizeof(float)));
+    for (GLuint c = 0; c < 3; ++c)
+        glVertexAttribPointer(kNormalMatAttribute + c, 3, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(base + offsetof(MeshInstance, normalMat) +
+                                                      c * 3 * sizeof(float)));
+    glVertexAttribPointer(kColorAttribute, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(base + offsetof(MeshInstance, color)));
+}
+
+MeshInstance InstanceOf(const Matrix4x4& model, Color color) {
+    MeshInstance instance;
+    std::copy_n(model.Data(), 16, instance.model);
+    // Inverse transpose keeps normals right under non-uniform scale.
+    const Matrix4x4 inv = model.Inverse();
+    for (int c = 0; c < 3; ++c)
+        for (int row = 0; row < 3; ++row) instance.normalMat[c * 3 + row] = inv.m[row][c];
+    instance.color[0] = color.r;
+    instance.color[1] = color.g;
+    instance.color[2] = color.b;
+    instance.color[3] = color.a;
+    return instance;
+}
+
 uint64_t KeyOf(const Object* o) {
     ObjectId id = o->Id();
     return (static_cast<uint64_t>(id.index) << 32) | id.generation;
@@ -167,10 +220,12 @@ class GLBackend final : public RenderBackend {
     bool Initialize() override;
     void Draw(const RenderFrame& frame) override;
     bool ReadPixels(int& width, int& height, std::vector<uint8_t>& rgba) override;
+    uint32_t drawCalls() const override { return drawCalls_; }
 
   private:
     struct GpuMesh {
         GLuint vao = 0, positions = 0, normals = 0, colors = 0, indices = 0;
+        std::weak_ptr<const Mesh> shared;  // the mesh of a copy that renderers share
         const Mesh* mesh = nullptr;
         uint64_t meshVersion = 0, deformVersion = 0, colorVersion = 0;
         GLsizei indexCount = 0;
@@ -183,10 +238,12 @@ class GLBackend final : public RenderBackend {
         uint64_t lastUsed = 0;
     };
 
-    GpuMesh& Prepare(MeshRenderer& renderer);
+    GpuMesh& Prepare(const MeshRenderer& renderer);
+    static void Free(GpuMesh& mesh);
     GLuint TextureFor(const std::shared_ptr<Texture>& texture);
     void DrawPass(const CameraPass& pass, bool first);
-    void DrawMeshes(const std::vector<MeshRenderer*>& list, const CameraPass& pass);
+    void DrawMeshes(const std::vector<MeshRenderer*>& list, const std::vector<MeshBatch>& batches,
+                    const CameraPass& pass);
     void DrawQuads(const CameraPass& pass);
     void DrawOverlay(const DrawList2D& list, int width, int height);
     void FlushQuads(const Matrix4x4& viewProj, GLuint texture, int mode);
@@ -195,8 +252,7 @@ class GLBackend final : public RenderBackend {
 
     GLuint lit_ = 0, quad_ = 0;
     struct {
-        GLint model, viewProj, normalMat, color, lightDir, cameraPos, rimMin, rimStrength, gloss,
-            lit;
+        GLint viewProj, lightDir, cameraPos, rimMin, rimStrength, gloss, lit;
     } litU_{};
     struct {
         GLint viewProj, tex, mode;
@@ -204,11 +260,15 @@ class GLBackend final : public RenderBackend {
     GLuint quadVao_ = 0, quadVbo_ = 0, quadIbo_ = 0;
     GLuint overlayVao_ = 0, overlayVbo_ = 0, overlayIbo_ = 0;
     GLuint white_ = 0;
+    GLuint instanceVbo_ = 0;
+    std::vector<MeshInstance> instances_;  // keeps its capacity from frame to frame
     std::vector<QuadVertex> quads_;
     std::vector<uint32_t> quadIndices_;
-    std::unordered_map<uint64_t, GpuMesh> meshes_;
+    std::unordered_map<uint64_t, GpuMesh> meshes_;  // a renderer's own copy, by renderer
+    std::unordered_map<const Mesh*, GpuMesh> sharedMeshes_;
     std::unordered_map<const Texture*, GpuTexture> textures_;
     uint64_t frame_ = 0;
+    uint32_t drawCalls_ = 0;
     int width_ = 0, height_ = 0;
 };
 
@@ -220,11 +280,11 @@ bool GLBackend::Initialize() {
     lit_ = Link(kLitVertex, kLitFragment);
     quad_ = Link(kQuadVertex, kQuadFragment);
     if (!lit_ || !quad_) return false;
-    litU_ = {glGetUniformLocation(lit_, "uModel"),     glGetUniformLocation(lit_, "uViewProj"),
-             glGetUniformLocation(lit_, "uNormalMat"), glGetUniformLocation(lit_, "uColor"),
-             glGetUniformLocation(lit_, "uLightDir"),  glGetUniformLocation(lit_, "uCameraPos"),
-             glGetUniformLocation(lit_, "uRimMin"),    glGetUniformLocation(lit_, "uRimStrength"),
-             glGetUniformLocation(lit_, "uGloss"),     glGetUniformLocation(lit_, "uLit")};
+    litU_ = {glGetUniformLocation(lit_, "uViewProj"),    glGetUniformLocation(lit_, "uLightDir"),
+             glGetUniformLocation(lit_, "uCameraPos"),   glGetUniformLocation(lit_, "uRimMin"),
+             glGetUniformLocation(lit_, "uRimStrength"), glGetUniformLocation(lit_, "uGloss"),
+             glGetUniformLocation(lit_, "uLit")};
+    glGenBuffers(1, &instanceVbo_);
     quadU_ = {glGetUniformLocation(quad_, "uViewProj"), glGetUniformLocation(quad_, "uTex"),
               glGetUniformLocation(quad_, "uMode")};
 
@@ -297,11 +357,13 @@ void GLBackend::WarmUp() {
     attribute(2, buffers[2], colors, sizeof colors, 4);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[3]);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof triangle, triangle, GL_STATIC_DRAW);
+    EnableInstanceAttributes();
+    const MeshInstance instance = InstanceOf(identity, Color::White());
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    glBufferData(GL_ARRAY_BUFFER, sizeof instance, &instance, GL_STREAM_DRAW);
+    PointInstanceAttributes(instanceVbo_, 0);
     glUseProgram(lit_);
-    glUniformMatrix4fv(litU_.model, 1, GL_FALSE, identity.Data());
     glUniformMatrix4fv(litU_.viewProj, 1, GL_FALSE, identity.Data());
-    const float normalMat[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-    glUniformMatrix3fv(litU_.normalMat, 1, GL_FALSE, normalMat);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_CULL_FACE);
@@ -318,7 +380,7 @@ void GLBackend::WarmUp() {
         glDepthMask(seeThrough ? GL_FALSE : GL_TRUE);
         for (int lit : {1, 0}) {
             glUniform1i(litU_.lit, lit);
-            glDrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_INT, nullptr);
+            glDrawElementsInstanced(GL_TRIANGLES, 3, GL_UNSIGNED_INT, nullptr, 1);
         }
     }
     glBindVertexArray(0);
@@ -377,14 +439,11 @@ void GLBackend::WarmUp() {
 }
 
 GLBackend::~GLBackend() {
-    for (auto& [key, m] : meshes_) {
-        GLuint buffers[4] = {m.positions, m.normals, m.colors, m.indices};
-        glDeleteBuffers(4, buffers);
-        glDeleteVertexArrays(1, &m.vao);
-    }
+    for (auto& [key, m] : meshes_) Free(m);
+    for (auto& [key, m] : sharedMeshes_) Free(m);
     for (auto& [key, t] : textures_) glDeleteTextures(1, &t.id);
-    GLuint buffers[4] = {quadVbo_, quadIbo_, overlayVbo_, overlayIbo_};
-    glDeleteBuffers(4, buffers);
+    GLuint buffers[5] = {quadVbo_, quadIbo_, overlayVbo_, overlayIbo_, instanceVbo_};
+    glDeleteBuffers(5, buffers);
     GLuint vaos[2] = {quadVao_, overlayVao_};
     glDeleteVertexArrays(2, vaos);
     glDeleteTextures(1, &white_);
@@ -396,8 +455,23 @@ GLBackend::~GLBackend() {
 // GPU caches
 // ---------------------------------------------------------------------------------------
 
-GLBackend::GpuMesh& GLBackend::Prepare(MeshRenderer& r) {
-    GpuMesh& g = meshes_[KeyOf(&r)];
+void GLBackend::Free(GpuMesh& m) {
+    if (!m.vao) return;
+    GLuint buffers[4] = {m.positions, m.normals, m.colors, m.indices};
+    glDeleteBuffers(4, buffers);
+    glDeleteVertexArrays(1, &m.vao);
+    m = {};
+}
+
+GLBackend::GpuMesh& GLBackend::Prepare(const MeshRenderer& r) {
+    const bool shared = r.DrawsMeshAsIs();
+    GpuMesh& g = shared ? sharedMeshes_[r.mesh().get()] : meshes_[KeyOf(&r)];
+    // A shared copy belongs to one mesh object; another one at the same address starts afresh.
+    // Comparing owners needs no lock: the weak reference keeps the old owner block alive.
+    if (shared && (g.shared.owner_before(r.mesh()) || r.mesh().owner_before(g.shared))) {
+        Free(g);
+        g.shared = r.mesh();
+    }
     g.lastUsed = frame_;
     const Mesh& mesh = *r.mesh();
     if (!g.vao) {
@@ -419,10 +493,11 @@ GLBackend::GpuMesh& GLBackend::Prepare(MeshRenderer& r) {
         glEnableVertexAttribArray(2);
         glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Color), nullptr);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.indices);
+        EnableInstanceAttributes();
         glBindVertexArray(0);
     }
     bool meshChanged = g.mesh != &mesh || g.meshVersion != mesh.version();
-    if (meshChanged || g.deformVersion != r.deformVersion()) {
+    if (meshChanged || (!shared && g.deformVersion != r.deformVersion())) {
         const auto& positions = r.DeformedVertices();
         const auto& normals = r.DeformedNormals();
         glBindBuffer(GL_ARRAY_BUFFER, g.positions);
@@ -446,8 +521,9 @@ GLBackend::GpuMesh& GLBackend::Prepare(MeshRenderer& r) {
         g.indexCount = static_cast<GLsizei>(mesh.triangles().size());
         g.colorVersion = 0;
     }
-    if (meshChanged || g.colorVersion != r.colorVersion()) {
-        const auto& colors = r.vertexColors();
+    if (meshChanged || (!shared && g.colorVersion != r.colorVersion())) {
+        // A shared copy takes the mesh's colours, which are what its renderers hold.
+        const auto& colors = shared ? mesh.colors() : r.vertexColors();
         std::vector<Color> fallback;
         const std::vector<Color>* c = &colors;
         if (colors.size() != mesh.vertexCount()) {
@@ -493,17 +569,18 @@ GLuint GLBackend::TextureFor(const std::shared_ptr<Texture>& texture) {
 void GLBackend::Evict() {
     // Renderers and textures unseen for a while are gone or hidden; free their GPU copies.
     constexpr uint64_t kKeepFrames = 120;
-    for (auto it = meshes_.begin(); it != meshes_.end();) {
-        if (frame_ - it->second.lastUsed > kKeepFrames) {
-            GLuint buffers[4] = {it->second.positions, it->second.normals, it->second.colors,
-                                 it->second.indices};
-            glDeleteBuffers(4, buffers);
-            glDeleteVertexArrays(1, &it->second.vao);
-            it = meshes_.erase(it);
-        } else {
-            ++it;
+    auto evictMeshes = [this](auto& meshes) {
+        for (auto it = meshes.begin(); it != meshes.end();) {
+            if (frame_ - it->second.lastUsed > kKeepFrames) {
+                Free(it->second);
+                it = meshes.erase(it);
+            } else {
+                ++it;
+            }
         }
-    }
+    };
+    evictMeshes(meshes_);
+    evictMeshes(sharedMeshes_);
     for (auto it = textures_.begin(); it != textures_.end();) {
         if (it->second.texture.expired() || frame_ - it->second.lastUsed > kKeepFrames) {
             glDeleteTextures(1, &it->second.id);
@@ -520,6 +597,7 @@ void GLBackend::Evict() {
 
 void GLBackend::Draw(const RenderFrame& frame) {
     ++frame_;
+    drawCalls_ = 0;
     width_ = frame.width;
     height_ = frame.height;
     glViewport(0, 0, frame.width, frame.height);
@@ -555,12 +633,12 @@ void GLBackend::DrawPass(const CameraPass& pass, bool first) {
     glFrontFace(GL_CW);  // left-handed scene: outward faces wind clockwise on screen
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
-    DrawMeshes(pass.opaque, pass);
+    DrawMeshes(pass.opaque, pass.opaqueBatches, pass);
 
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    DrawMeshes(pass.transparent, pass);
+    DrawMeshes(pass.transparent, pass.transparentBatches, pass);
     DrawQuads(pass);
 
     if (!pass.front.empty()) {
@@ -568,12 +646,13 @@ void GLBackend::DrawPass(const CameraPass& pass, bool first) {
         glDepthMask(GL_TRUE);
         glClear(GL_DEPTH_BUFFER_BIT);
         glDisable(GL_BLEND);
-        DrawMeshes(pass.front, pass);
+        DrawMeshes(pass.front, pass.frontBatches, pass);
     }
     glDepthMask(GL_TRUE);
 }
 
-void GLBackend::DrawMeshes(const std::vector<MeshRenderer*>& list, const CameraPass& pass) {
+void GLBackend::DrawMeshes(const std::vector<MeshRenderer*>& list,
+                           const std::vector<MeshBatch>& batches, const CameraPass& pass) {
     if (list.empty()) return;
     glUseProgram(lit_);
     Matrix4x4 viewProj = pass.projection * pass.view;
@@ -581,25 +660,29 @@ void GLBackend::DrawMeshes(const std::vector<MeshRenderer*>& list, const CameraP
     glUniform3f(litU_.cameraPos, pass.position.x, pass.position.y, pass.position.z);
     Vector3 light = Vector3{0.35f, -0.8f, 0.5f}.Normalized();
     glUniform3f(litU_.lightDir, light.x, light.y, light.z);
-    for (MeshRenderer* r : list) {
-        GpuMesh& g = Prepare(*r);
-        Matrix4x4 model = r->transform().LocalToWorldMatrix();
-        Matrix4x4 inv = model.Inverse();
-        // Inverse transpose keeps normals right under non-uniform scale.
-        float normalMat[9];
-        for (int c = 0; c < 3; ++c)
-            for (int row = 0; row < 3; ++row) normalMat[c * 3 + row] = inv.m[row][c];
-        glUniformMatrix4fv(litU_.model, 1, GL_FALSE, model.Data());
-        glUniformMatrix3fv(litU_.normalMat, 1, GL_FALSE, normalMat);
+    instances_.clear();
+    for (const MeshRenderer* r : list) {
         const Material* m = r->sharedMaterial().get();
-        Color c = m ? m->color() : Color::White();
-        glUniform4f(litU_.color, c.r, c.g, c.b, c.a);
-        glUniform1f(litU_.rimMin, m ? m->GetFloat("_RimMin", 2.0f) : 2.0f);
-        glUniform1f(litU_.rimStrength, m ? m->GetFloat("_RimStrength", 0.8f) : 0.8f);
-        glUniform1f(litU_.gloss, m ? m->GetFloat("_Glossiness", 0.3f) : 0.3f);
+        instances_.push_back(
+            InstanceOf(r->transform().LocalToWorldMatrix(), m ? m->color() : Color::White()));
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    glBufferData(GL_ARRAY_BUFFER, instances_.size() * sizeof(MeshInstance), instances_.data(),
+                 GL_STREAM_DRAW);
+    for (const MeshBatch& batch : batches) {
+        // The members share buffers and shader properties: the first one stands for them all.
+        const MeshRenderer& r = *list[batch.first];
+        GpuMesh& g = Prepare(r);
+        const Material* m = r.sharedMaterial().get();
+        glUniform1f(litU_.rimMin, m ? m->rimMin() : 2.0f);
+        glUniform1f(litU_.rimStrength, m ? m->rimStrength() : 0.8f);
+        glUniform1f(litU_.gloss, m ? m->glossiness() : 0.3f);
         glUniform1i(litU_.lit, !m || m->shader() == ShaderKind::Lit ? 1 : 0);
         glBindVertexArray(g.vao);
-        glDrawElements(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr);
+        PointInstanceAttributes(instanceVbo_, batch.first);
+        glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr,
+                                static_cast<GLsizei>(batch.count));
+        ++drawCalls_;
     }
     glBindVertexArray(0);
 }
@@ -620,6 +703,7 @@ void GLBackend::FlushQuads(const Matrix4x4& viewProj, GLuint texture, int mode) 
                  quadIndices_.data(), GL_STREAM_DRAW);
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(quadIndices_.size()), GL_UNSIGNED_INT,
                    nullptr);
+    ++drawCalls_;
     glBindVertexArray(0);
     quads_.clear();
     quadIndices_.clear();
@@ -759,6 +843,7 @@ void GLBackend::DrawOverlay(const DrawList2D& list, int width, int height) {
         glDrawElements(
             GL_TRIANGLES, static_cast<GLsizei>(cmd.indexCount), GL_UNSIGNED_INT,
             reinterpret_cast<void*>(static_cast<uintptr_t>(cmd.firstIndex) * sizeof(uint32_t)));
+        ++drawCalls_;
     }
     glDisable(GL_SCISSOR_TEST);
     glBindVertexArray(0);

@@ -10,6 +10,7 @@ class HeadlessBackend final : public RenderBackend {
     bool Initialize() override { return true; }
     void Draw(const RenderFrame&) override {}
     bool ReadPixels(int&, int&, std::vector<uint8_t>&) override { return false; }
+    uint32_t drawCalls() const override { return 0; }
 };
 
 }  // namespace ff::internal

@@ -38,6 +38,7 @@ void MeshRenderer::ResetPerVertexState() {
         colors_ = mesh_->colors();
     else
         colors_.assign(count, Color::White());
+    ownColors_ = false;
     ++colorVersion_;
     weights_.assign(mesh_ ? mesh_->blendShapeCount() : 0, 0.0f);
     ++deformVersion_;
@@ -75,6 +76,7 @@ bool MeshRenderer::SetVertexColors(std::vector<Color> colors) {
         return false;
     }
     colors_ = std::move(colors);
+    ownColors_ = true;
     ++colorVersion_;
     return true;
 }
@@ -86,11 +88,13 @@ void MeshRenderer::SetVertexColor(size_t index, Color color) {
         return;
     }
     colors_[index] = color;
+    ownColors_ = true;
     ++colorVersion_;
 }
 
 void MeshRenderer::FillVertexColors(Color color) {
     std::fill(colors_.begin(), colors_.end(), color);
+    ownColors_ = true;
     ++colorVersion_;
 }
 

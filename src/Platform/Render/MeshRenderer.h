@@ -45,6 +45,11 @@ class MeshRenderer : public Component {
     void FillVertexColors(Color color);
     uint64_t colorVersion() const { return colorVersion_; }  // bumped by every colour write
 
+    // True while the drawn vertices, normals and colours are the mesh's own (no colour written,
+    // no blend shape weighted): such renderers can share one copy of the mesh on the GPU and
+    // be drawn together.
+    bool DrawsMeshAsIs() const { return !ownColors_ && !HasActiveBlendShapes(); }
+
     // -- Blend shapes: weight 0..100 per shape of the mesh --
     float GetBlendShapeWeight(int index) const;  // 0 for an unknown index
     void SetBlendShapeWeight(int index, float weight);
@@ -69,6 +74,7 @@ class MeshRenderer : public Component {
     std::shared_ptr<Material> material_;
     bool ownsMaterial_ = false;
     std::vector<Color> colors_;
+    bool ownColors_ = false;  // written since the mesh was set
     uint64_t colorVersion_ = 1;
     uint64_t meshVersion_ = 0;  // mesh version the per-vertex state was built for
     std::vector<float> weights_;

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
+#include <tuple>
 #include <utility>
 
 #include "Platform/Engine/Application.h"
@@ -82,6 +84,88 @@ void SortByDepth(std::vector<T*>& items, std::vector<std::pair<float, uint32_t>>
     for (const auto& key : keys) sorted.push_back(items[key.second]);
     items.swap(sorted);
 }
+
+// What must be the same for two mesh renderers to be drawn in one call: the buffers they draw
+// from and the shader with its properties. Colours and transforms go with each instance.
+struct BatchKey {
+    const void* buffers = nullptr;  // the shared mesh, or the renderer whose buffers are its own
+    bool lit = true;
+    uint32_t rimMin = 0, rimStrength = 0, glossiness = 0;  // float bits: equal means identical
+
+    auto Tie() const { return std::tie(buffers, lit, rimMin, rimStrength, glossiness); }
+    bool operator==(const BatchKey& o) const { return Tie() == o.Tie(); }
+    bool operator<(const BatchKey& o) const { return Tie() < o.Tie(); }
+};
+
+uint32_t BitsOf(float value) {
+    uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);  // the page's standard library has no bit_cast
+    return bits;
+}
+
+BatchKey BatchKeyOf(const MeshRenderer& r) {
+    BatchKey key;
+    key.buffers =
+        r.DrawsMeshAsIs() ? static_cast<const void*>(r.mesh().get()) : static_cast<const void*>(&r);
+    const Material* m = r.sharedMaterial().get();
+    key.lit = !m || m->shader() == ShaderKind::Lit;
+    if (m && key.lit) {  // the unlit shader reads none of these
+        key.rimMin = BitsOf(m->rimMin());
+        key.rimStrength = BitsOf(m->rimStrength());
+        key.glossiness = BitsOf(m->glossiness());
+    }
+    return key;
+}
+
+// Splits a sorted mesh list into batches. With `keepOrder` only neighbours join (blending
+// needs the order); otherwise the members of a batch are gathered, the batches ordered by
+// their first member and each batch keeping the members' order. The scratch buffers keep
+// their capacity, so a steady frame allocates nothing.
+void Batch(std::vector<MeshRenderer*>& list, std::vector<MeshBatch>& batches, bool batching,
+           bool keepOrder) {
+    batches.clear();
+    const auto n = static_cast<uint32_t>(list.size());
+    if (!batching) {
+        for (uint32_t i = 0; i < n; ++i) batches.push_back({i, 1});
+        return;
+    }
+    static std::vector<BatchKey> keys;
+    keys.clear();
+    for (MeshRenderer* r : list) keys.push_back(BatchKeyOf(*r));
+    if (keepOrder) {
+        for (uint32_t i = 0; i < n; ++i)
+            if (i > 0 && keys[i] == keys[i - 1])
+                ++batches.back().count;
+            else
+                batches.push_back({i, 1});
+        return;
+    }
+    static std::vector<uint32_t> byKey;
+    byKey.clear();
+    for (uint32_t i = 0; i < n; ++i) byKey.push_back(i);
+    std::sort(byKey.begin(), byKey.end(), [](uint32_t a, uint32_t b) {
+        return keys[a] < keys[b] || (keys[a] == keys[b] && a < b);
+    });
+    // (first member of the batch, member), sorted: batches by their first member.
+    static std::vector<std::pair<uint32_t, uint32_t>> ranked;
+    ranked.clear();
+    uint32_t leader = 0;
+    for (uint32_t j = 0; j < n; ++j) {
+        if (j == 0 || !(keys[byKey[j]] == keys[byKey[j - 1]])) leader = byKey[j];
+        ranked.push_back({leader, byKey[j]});
+    }
+    std::sort(ranked.begin(), ranked.end());
+    static std::vector<MeshRenderer*> gathered;
+    gathered.clear();
+    for (uint32_t j = 0; j < n; ++j) {
+        gathered.push_back(list[ranked[j].second]);
+        if (j > 0 && ranked[j].first == ranked[j - 1].first)
+            ++batches.back().count;
+        else
+            batches.push_back({j, 1});
+    }
+    list.swap(gathered);
+}
 }  // namespace
 
 std::unique_ptr<Renderer> Renderer::Install(Engine& engine, RendererOptions options) {
@@ -101,6 +185,7 @@ std::unique_ptr<Renderer> Renderer::Install(Engine& engine, RendererOptions opti
         renderer->kind_ = RenderBackendKind::Headless;
     }
     renderer->present_ = std::move(options.present);
+    renderer->batching_ = options.batching;
     Renderer* raw = renderer.get();
     renderer->system_ = engine.AddSystem(FrameStage::Render, [raw] { raw->RenderNow(); });
     g_current = raw;
@@ -179,6 +264,9 @@ void Renderer::Assemble() {
         SortByDepth(pass.opaque, keys, false, depthOf);
         SortByDepth(pass.front, keys, false, depthOf);
         SortByDepth(pass.transparent, keys, true, depthOf);
+        Batch(pass.opaque, pass.opaqueBatches, batching_, false);
+        Batch(pass.front, pass.frontBatches, batching_, false);
+        Batch(pass.transparent, pass.transparentBatches, batching_, true);
 
         for (LineRenderer* l : internal::RenderRegistry<LineRenderer>::Items())
             if (l->IsActiveAndEnabled() && l->positionCount() >= 2 &&

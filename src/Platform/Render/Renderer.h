@@ -35,8 +35,19 @@ enum class RenderBackendKind {
 
 struct RendererOptions {
     RenderBackendKind backend = RenderBackendKind::Headless;
+    // Meshes that share a mesh and a material state are drawn in one call; off, every mesh
+    // renderer has a call of its own (for comparisons).
+    bool batching = true;
     // Called after a frame is drawn (the window swaps its buffers here).
     std::function<void()> present;
+};
+
+// A run of a mesh list drawn in one call: renderers that draw the same mesh buffers with the
+// same shader and shader properties (their colours and transforms may differ).
+struct MeshBatch {
+    uint32_t first = 0;
+    uint32_t count = 0;
+    bool operator==(const MeshBatch&) const = default;
 };
 
 // What one camera draws this frame; pointers are valid only during the Render stage.
@@ -45,9 +56,14 @@ struct CameraPass {
     Matrix4x4 view;
     Matrix4x4 projection;
     Vector3 position;
+    // Opaque lists are grouped into batches, each batch in the order of its nearest member;
+    // transparent ones join only neighbours, so blending stays far to near.
     std::vector<MeshRenderer*> opaque;       // near to far
     std::vector<MeshRenderer*> transparent;  // far to near
     std::vector<MeshRenderer*> front;        // FrontRender0 layer, near to far
+    std::vector<MeshBatch> opaqueBatches;
+    std::vector<MeshBatch> transparentBatches;
+    std::vector<MeshBatch> frontBatches;
     std::vector<LineRenderer*> lines;
     std::vector<ParticleBurst*> particles;
     std::vector<TextMesh*> labels;  // far to near
@@ -67,6 +83,8 @@ class RenderBackend {
     virtual void Draw(const RenderFrame& frame) = 0;
     // RGBA8 of the last drawn frame, row 0 at the top; false when the backend cannot read back.
     virtual bool ReadPixels(int& width, int& height, std::vector<uint8_t>& rgba) = 0;
+    // Draw calls the last frame made (0 for a backend that draws nothing).
+    virtual uint32_t drawCalls() const = 0;
 };
 
 class Renderer {
@@ -79,6 +97,11 @@ class Renderer {
     static Renderer* Current();  // the installed renderer, or null
 
     RenderBackendKind backendKind() const { return kind_; }
+
+    bool batching() const { return batching_; }
+    void SetBatching(bool on) { batching_ = on; }
+    // Draw calls of the last drawn frame (0 headless).
+    uint32_t drawCalls() const { return backend_->drawCalls(); }
 
     // Writes a PNG of the frame rendered when Time::FrameCount() reaches `atFrame` (0 = the
     // next rendered frame). Headless runs cannot read pixels: the request is logged and dropped.
@@ -107,6 +130,7 @@ class Renderer {
 
     std::unique_ptr<RenderBackend> backend_;
     RenderBackendKind kind_ = RenderBackendKind::Headless;
+    bool batching_ = true;
     std::function<void()> present_;
     Connection system_;
     RenderFrame frame_;
