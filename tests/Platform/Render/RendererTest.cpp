@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <string>
 
 #include "Platform/Engine/Engine.h"
 #include "Platform/Render/Render.h"
@@ -144,6 +146,128 @@ TEST_F(RendererTest, AHeadlessScreenshotIsReportedAsNotWritten) {
     EXPECT_FALSE(renderer->HasPendingScreenshot());
     ASSERT_EQ(results.size(), 1u);
     EXPECT_FALSE(results[0].second);
+}
+
+// Two renderers side by side in view: do they share a draw call? Each case changes one
+// thing about the second one.
+struct PairCase {
+    const char* name;
+    bool sameBatch;
+    std::function<void(MeshRenderer& second)> change;
+};
+
+class RendererBatchTest : public RendererTest, public ::testing::WithParamInterface<PairCase> {};
+
+TEST_P(RendererBatchTest, JoinsOnlyWhatDrawsFromTheSameBuffersWithTheSameShaderState) {
+    AddCamera();
+    auto mesh = Mesh::CreateSphere(0.5f, 8, 6);
+    auto material = Material::CreateLit(Color::Red());
+    MeshRenderer* first = AddBox("first", {-1, 0, 0});
+    first->SetMesh(mesh);
+    first->SetSharedMaterial(material);
+    MeshRenderer* second = AddBox("second", {1, 0, 0});
+    second->SetMesh(mesh);
+    second->SetSharedMaterial(material);
+    GetParam().change(*second);
+    engine.Step();
+
+    ASSERT_EQ(Pass().opaque.size(), 2u);
+    const size_t batches = GetParam().sameBatch ? 1 : 2;
+    EXPECT_EQ(Pass().opaqueBatches.size(), batches);
+    renderer->SetBatching(false);
+    engine.Step();
+    EXPECT_EQ(Pass().opaqueBatches.size(), 2u) << "unbatched: a call for each";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pairs, RendererBatchTest,
+    ::testing::Values(
+        PairCase{"same_mesh_and_material", true, [](MeshRenderer&) {}},
+        PairCase{"own_colour", true, [](MeshRenderer& r) { r.material().SetColor(Color::Blue()); }},
+        PairCase{"other_mesh", false,
+                 [](MeshRenderer& r) { r.SetMesh(Mesh::CreateSphere(0.5f, 8, 6)); }},
+        PairCase{"other_gloss", false,
+                 [](MeshRenderer& r) { r.material().SetFloat("_Glossiness", 0.9f); }},
+        PairCase{"rim_light", false,
+                 [](MeshRenderer& r) { r.material().SetFloat("_RimMin", 0.4f); }},
+        PairCase{"unlit", false,
+                 [](MeshRenderer& r) { r.material().SetShader(ShaderKind::Unlit); }},
+        PairCase{"painted", false, [](MeshRenderer& r) { r.SetVertexColor(0, Color::Green()); }},
+        PairCase{"painted_then_new_mesh", true,
+                 [](MeshRenderer& r) {
+                     r.FillVertexColors(Color::Green());
+                     r.SetMesh(r.mesh());
+                 }}),
+    [](const auto& c) { return std::string(c.param.name); });
+
+TEST_F(RendererTest, UnlitRenderersShareACallWhateverTheirLitProperties) {
+    AddCamera();
+    auto mesh = Mesh::CreateBox();
+    MeshRenderer* a = AddBox("a", {-1, 0, 0});
+    MeshRenderer* b = AddBox("b", {1, 0, 0});
+    for (MeshRenderer* r : {a, b}) {
+        r->SetMesh(mesh);
+        r->material().SetShader(ShaderKind::Unlit);
+    }
+    b->material().SetFloat("_RimMin", 0.2f);
+    engine.Step();
+    EXPECT_EQ(Pass().opaqueBatches, (std::vector<MeshBatch>{{0, 2}}));
+}
+
+TEST_F(RendererTest, OpaqueBatchesGatherTheirMembersAndFollowTheirNearestOne) {
+    AddCamera();
+    auto box = Mesh::CreateBox(), ball = Mesh::CreateSphere(0.5f, 8, 6);
+    auto material = Material::CreateLit(Color::White());
+    // Near to far: box, ball, box, ball, box.
+    std::vector<MeshRenderer*> r;
+    for (int i = 0; i < 5; ++i) {
+        r.push_back(AddBox("part", {0, 0, 2.0f * i}));
+        r.back()->SetMesh(i % 2 ? ball : box);
+        r.back()->SetSharedMaterial(material);
+    }
+    engine.Step();
+    EXPECT_EQ(Pass().opaque, (std::vector<MeshRenderer*>{r[0], r[2], r[4], r[1], r[3]}));
+    EXPECT_EQ(Pass().opaqueBatches, (std::vector<MeshBatch>{{0, 3}, {3, 2}}));
+
+    renderer->SetBatching(false);
+    engine.Step();
+    EXPECT_EQ(Pass().opaque, r) << "unbatched, the depth order";
+    EXPECT_EQ(Pass().opaqueBatches.size(), 5u);
+}
+
+TEST_F(RendererTest, SeeThroughMeshesJoinOnlyTheirNeighboursSoBlendingStaysFarToNear) {
+    AddCamera();
+    auto box = Mesh::CreateBox(), ball = Mesh::CreateSphere(0.5f, 8, 6);
+    auto glass = Material::CreateLit(Color(1, 1, 1, 0.5f));
+    // Far to near: box, box, ball, box. The last box must not join the first two.
+    std::vector<MeshRenderer*> r;
+    for (float z : {8.0f, 6.0f, 4.0f, 2.0f}) {
+        r.push_back(AddBox("glass", {0, 0, z}));
+        r.back()->SetMesh(z == 4.0f ? ball : box);
+        r.back()->SetSharedMaterial(glass);
+    }
+    engine.Step();
+    EXPECT_EQ(Pass().transparent, r);
+    EXPECT_EQ(Pass().transparentBatches, (std::vector<MeshBatch>{{0, 2}, {2, 1}, {3, 1}}));
+}
+
+TEST_F(RendererTest, ManyCopiesOfOneMeshAreOneBatchAndManyMeshesOneEach) {
+    AddCamera({0, 0, -40});
+    constexpr int kCopies = 200;
+    auto mesh = Mesh::CreateBox({0.2f, 0.2f, 0.2f});
+    auto material = Material::CreateLit(Color::White());
+    for (int i = 0; i < kCopies; ++i) {
+        MeshRenderer* copy = AddBox("copy", {(i % 20) - 10.0f, (i / 20) - 5.0f, 0});
+        copy->SetMesh(mesh);
+        copy->material().SetColor(Color(i / 200.0f, 0.5f, 0.5f));  // colours go per instance
+    }
+    engine.Step();
+    EXPECT_EQ(Pass().opaqueBatches, (std::vector<MeshBatch>{{0, kCopies}}));
+
+    for (int i = 0; i < kCopies; ++i) AddBox("own mesh", {(i % 20) - 10.0f, (i / 20) - 5.0f, 5});
+    engine.Step();
+    EXPECT_EQ(Pass().opaque.size(), 2u * kCopies);
+    EXPECT_EQ(Pass().opaqueBatches.size(), kCopies + 1u);
 }
 
 TEST(ParticleBurstTest, BurstsInItsStartColourFadesAwayAndLeavesTheGameRandomAlone) {
