@@ -193,6 +193,12 @@ INSTANTIATE_TEST_SUITE_P(
         PairCase{"unlit", false,
                  [](MeshRenderer& r) { r.material().SetShader(ShaderKind::Unlit); }},
         PairCase{"painted", false, [](MeshRenderer& r) { r.SetVertexColor(0, Color::Green()); }},
+        PairCase{"blend_shape_weighted", false,
+                 [](MeshRenderer& r) {
+                     const size_t n = r.mesh()->vertexCount();
+                     r.mesh()->AddBlendShape({"swell", std::vector<Vector3>(n, Vector3::Up()), {}});
+                     r.SetBlendShapeWeight(0, 50);
+                 }},
         PairCase{"painted_then_new_mesh", true,
                  [](MeshRenderer& r) {
                      r.FillVertexColors(Color::Green());
