@@ -660,12 +660,14 @@ void GLBackend::DrawMeshes(const std::vector<MeshRenderer*>& list,
     glUniform3f(litU_.cameraPos, pass.position.x, pass.position.y, pass.position.z);
     Vector3 light = Vector3{0.35f, -0.8f, 0.5f}.Normalized();
     glUniform3f(litU_.lightDir, light.x, light.y, light.z);
+    static const Material kNone;  // what a renderer without a material is drawn with
+    auto materialOf = [](const MeshRenderer& r) -> const Material& {
+        return r.sharedMaterial() ? *r.sharedMaterial() : kNone;
+    };
     instances_.clear();
-    for (const MeshRenderer* r : list) {
-        const Material* m = r->sharedMaterial().get();
+    for (const MeshRenderer* r : list)
         instances_.push_back(
-            InstanceOf(r->transform().LocalToWorldMatrix(), m ? m->color() : Color::White()));
-    }
+            InstanceOf(r->transform().LocalToWorldMatrix(), materialOf(*r).color()));
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
     glBufferData(GL_ARRAY_BUFFER, instances_.size() * sizeof(MeshInstance), instances_.data(),
                  GL_STREAM_DRAW);
@@ -673,11 +675,11 @@ void GLBackend::DrawMeshes(const std::vector<MeshRenderer*>& list,
         // The members share buffers and shader properties: the first one stands for them all.
         const MeshRenderer& r = *list[batch.first];
         GpuMesh& g = Prepare(r);
-        const Material* m = r.sharedMaterial().get();
-        glUniform1f(litU_.rimMin, m ? m->rimMin() : 2.0f);
-        glUniform1f(litU_.rimStrength, m ? m->rimStrength() : 0.8f);
-        glUniform1f(litU_.gloss, m ? m->glossiness() : 0.3f);
-        glUniform1i(litU_.lit, !m || m->shader() == ShaderKind::Lit ? 1 : 0);
+        const Material& m = materialOf(r);
+        glUniform1f(litU_.rimMin, m.rimMin());
+        glUniform1f(litU_.rimStrength, m.rimStrength());
+        glUniform1f(litU_.gloss, m.glossiness());
+        glUniform1i(litU_.lit, m.shader() == ShaderKind::Lit ? 1 : 0);
         glBindVertexArray(g.vao);
         PointInstanceAttributes(instanceVbo_, batch.first);
         glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr,

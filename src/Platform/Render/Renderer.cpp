@@ -107,12 +107,13 @@ BatchKey BatchKeyOf(const MeshRenderer& r) {
     BatchKey key;
     key.buffers =
         r.DrawsMeshAsIs() ? static_cast<const void*>(r.mesh().get()) : static_cast<const void*>(&r);
-    const Material* m = r.sharedMaterial().get();
-    key.lit = !m || m->shader() == ShaderKind::Lit;
-    if (m && key.lit) {  // the unlit shader reads none of these
-        key.rimMin = BitsOf(m->rimMin());
-        key.rimStrength = BitsOf(m->rimStrength());
-        key.glossiness = BitsOf(m->glossiness());
+    static const Material kNone;  // what a renderer without a material is drawn with
+    const Material& m = r.sharedMaterial() ? *r.sharedMaterial() : kNone;
+    key.lit = m.shader() == ShaderKind::Lit;
+    if (key.lit) {  // the unlit shader reads none of these
+        key.rimMin = BitsOf(m.rimMin());
+        key.rimStrength = BitsOf(m.rimStrength());
+        key.glossiness = BitsOf(m.glossiness());
     }
     return key;
 }

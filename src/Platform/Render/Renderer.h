@@ -7,7 +7,8 @@
 // Per camera, in ascending camera depth: opaque meshes of every layer but FrontRender0 (near
 // to far), transparent meshes (far to near), lines, particles and scene text; then depth is
 // cleared and the FrontRender0 layer is drawn over the rest. Screen overlays (the UI) come
-// last, through `OnDrawOverlay` and then `OnDrawTopOverlay`.
+// last, through `OnDrawOverlay` and then `OnDrawTopOverlay`. Meshes that draw from the same
+// buffers with the same shader state go in one draw call (`MeshBatch`).
 
 #include <cstdint>
 #include <functional>

@@ -184,6 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         PairCase{"same_mesh_and_material", true, [](MeshRenderer&) {}},
         PairCase{"own_colour", true, [](MeshRenderer& r) { r.material().SetColor(Color::Blue()); }},
+        PairCase{"no_material", true, [](MeshRenderer& r) { r.SetSharedMaterial(nullptr); }},
         PairCase{"other_mesh", false,
                  [](MeshRenderer& r) { r.SetMesh(Mesh::CreateSphere(0.5f, 8, 6)); }},
         PairCase{"other_gloss", false,
