@@ -104,15 +104,17 @@ class SoundE2ETest : public ::testing::Test {
         }
         return heard;
     }
-    ff::Button* SoundSwitch() {
-        ff::GameObject* object = ff::Engine::Current().scene().Find("SoundSwitch");
+    ff::Button* Switch(const std::string& name) {
+        ff::GameObject* object = ff::Engine::Current().scene().Find(name);
         return object ? object->GetComponent<ff::Button>() : nullptr;
     }
-    std::string SoundSwitchLabel() {
-        ff::GameObject* object = ff::Engine::Current().scene().Find("SoundSwitchLabel");
+    std::string SwitchLabel(const std::string& name) {
+        ff::GameObject* object = ff::Engine::Current().scene().Find(name + "Label");
         ff::Text* text = object ? object->GetComponent<ff::Text>() : nullptr;
         return text ? text->text() : "";
     }
+    ff::Button* SoundSwitch() { return Switch("SoundSwitch"); }
+    std::string SoundSwitchLabel() { return SwitchLabel("SoundSwitch"); }
 
     fs::path data_;
     std::unique_ptr<ff::app::Program> program_;
@@ -188,21 +190,49 @@ TEST_F(SoundE2ETest, NothingIsHeardWhileAnInterstitialIsUpAndTheSoundComesBackAf
 TEST_F(SoundE2ETest, TheSoundSwitchMutesEverythingAndHoldsAcrossARestart) {
     Launch();
     ASSERT_NE(SoundSwitch(), nullptr);
-    EXPECT_EQ(SoundSwitchLabel(), ff::app::kSoundOnLabel);
+    EXPECT_EQ(SoundSwitchLabel(), ff::app::SoundSwitchLabel(true));
     SoundSwitch()->Click();
-    EXPECT_EQ(SoundSwitchLabel(), ff::app::kSoundOffLabel);
+    EXPECT_EQ(SoundSwitchLabel(), ff::app::SoundSwitchLabel(false));
     EXPECT_FALSE(HeardOver(10));
 
     Restart();
     EXPECT_FALSE(SoundManager::IsSoundOn());
-    EXPECT_EQ(SoundSwitchLabel(), ff::app::kSoundOffLabel);
+    EXPECT_EQ(SoundSwitchLabel(), ff::app::SoundSwitchLabel(false));
     SoundManager::Play(SoundEffect::Purchase);
     EXPECT_FALSE(HeardOver(30)) << "muted before the restart, heard after it";
     EXPECT_TRUE(Mixer().IsClipPlaying(Mixer().FindClip("music_shop")));
 
     SoundSwitch()->Click();
-    EXPECT_EQ(SoundSwitchLabel(), ff::app::kSoundOnLabel);
+    EXPECT_EQ(SoundSwitchLabel(), ff::app::SoundSwitchLabel(true));
     EXPECT_TRUE(HeardOver(10));
+}
+
+// Music off leaves the loop unheard and the effects as they were, after a restart too; the
+// sound switch still silences everything, and music on brings the loop back.
+TEST_F(SoundE2ETest, TheMusicSwitchSilencesTheLoopsAloneAndHoldsAcrossARestart) {
+    Launch();
+    ff::Button* music = Switch("MusicSwitch");
+    ASSERT_NE(music, nullptr);
+    EXPECT_EQ(SwitchLabel("MusicSwitch"), ff::app::MusicSwitchLabel(true));
+    ASSERT_TRUE(HeardOver(10)) << "the shop loop";
+    music->Click();
+    EXPECT_EQ(SwitchLabel("MusicSwitch"), ff::app::MusicSwitchLabel(false));
+    for (int i = 0; i < 60; ++i) program_->engine().Step();  // the press's tap dies away
+    EXPECT_FALSE(HeardOver(30)) << "the loop is still heard with music off";
+
+    Restart();
+    EXPECT_FALSE(SoundManager::IsMusicOn());
+    EXPECT_TRUE(SoundManager::IsSoundOn());
+    EXPECT_EQ(SwitchLabel("MusicSwitch"), ff::app::MusicSwitchLabel(false));
+    EXPECT_TRUE(Mixer().IsClipPlaying(Mixer().FindClip("music_shop"))) << "unheard, not stopped";
+    EXPECT_FALSE(HeardOver(30)) << "music off before the restart, heard after it";
+    SoundManager::Play(SoundEffect::Purchase);
+    EXPECT_TRUE(HeardOver(10)) << "an effect is silenced with the music";
+
+    Switch("MusicSwitch")->Click();
+    EXPECT_EQ(SwitchLabel("MusicSwitch"), ff::app::MusicSwitchLabel(true));
+    for (int i = 0; i < 60; ++i) program_->engine().Step();  // the tap and purchase die away
+    EXPECT_TRUE(HeardOver(10)) << "music on again";
 }
 
 // The bot plays levels through touches alone: each thing it does on the road of a figure is

@@ -15,6 +15,7 @@
 #include "Game/Meta/BezierPath.h"
 #include "Game/Meta/CurrencyManager.h"
 #include "Game/Meta/TargetPointerArrow.h"
+#include "Game/Meta/GameText.h"
 #include "Platform/Physics/Physics.h"
 #include "Platform/Render/Render.h"
 #include "Platform/Storage/Directories.h"
@@ -208,6 +209,7 @@ Text* Label(Scene& scene, const std::string& name, GameObject* parent, const std
         Rect(scene, name, parent, anchor, position, size)->gameObject()->AddComponent<Text>();
     label->SetText(text);
     label->SetFontSize(fontSize);
+    label->SetShrinkToFit(true);
     return label;
 }
 
@@ -249,10 +251,10 @@ GameObject* BuildScreens(Scene& scene, GameObject& canvas, FightGameplayManager&
 
     GameObject* placement =
         Panel(scene, "PlacementTourUIPanel", root, {0.5f, 0.0f}, {0, 200}, {1040, 300});
-    Label(scene, "PlacementHint", placement, "Drag your figures onto the lit tiles", {0.5f, 1.0f},
+    Label(scene, "PlacementHint", placement, GameText::Get("fight_placement_hint", "Drag your figures onto the lit tiles"), {0.5f, 1.0f},
           {0, -60}, {1000, 90}, 52);
     GameObject* complete =
-        MakeButton(scene, "CompletePlacementButton", placement, "Fight!", {0, -50}, [f] {
+        MakeButton(scene, "CompletePlacementButton", placement, GameText::Get("fight_start", "Fight!"), {0, -50}, [f] {
             if (f) f->CompletePlacementTour();
         })->gameObject();
     complete->SetActive(false);
@@ -263,11 +265,11 @@ GameObject* BuildScreens(Scene& scene, GameObject& canvas, FightGameplayManager&
     GameObject* tours =
         Rect(scene, "FightTourUIPanel", root, {0.5f, 0.0f}, {0, 230}, {900, 140})->gameObject();
     GameObject* player =
-        Label(scene, "PlayerTourInfoText", tours, "Your turn: drag from your figure to an enemy",
+        Label(scene, "PlayerTourInfoText", tours, GameText::Get("fight_your_turn", "Your turn: drag from your figure to an enemy"),
               {0.5f, 0.5f}, {}, {1000, 120}, 52)
             ->gameObject();
     Text* enemy =
-        Label(scene, "EnemyTourInfoText", tours, "Enemy's turn", {0.5f, 0.5f}, {}, {900, 120}, 60);
+        Label(scene, "EnemyTourInfoText", tours, GameText::Get("fight_enemy_turn", "Enemy's turn"), {0.5f, 0.5f}, {}, {900, 120}, 60);
     enemy->SetColor(Color::FromHex(0xFF8A6B));
     player->SetActive(false);
     enemy->gameObject()->SetActive(false);

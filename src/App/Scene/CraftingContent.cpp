@@ -15,6 +15,7 @@
 #include "Game/Flow/GamePlayManager.h"
 #include "Game/Flow/TouchManager.h"
 #include "Game/Meta/TutorialManager.h"
+#include "Game/Meta/GameText.h"
 #include "Platform/Animation/Animation.h"
 #include "Platform/Physics/Physics.h"
 #include "Platform/Render/Render.h"
@@ -263,12 +264,12 @@ void BuildShop(Builder& b, const CraftingDescription& crafting, const FigureKind
     ButtonDef fightLook = At({0.5f, 0.5f}, {-170, -50}, {320, 150}, Color::FromHex(0xE4572E));
     fightLook.labelColor = Color::White();
     fightLook.fontSize = 64;
-    GameObject* fight = b.GatedButton("FightButton", bar, "Fight!", fightLook, [] {
+    GameObject* fight = b.GatedButton("FightButton", bar, Tr("shop_fight", "Fight!"), fightLook, [] {
                              if (GamePlayManager* g = GamePlayManager::Instance())
                                  g->GoToFightScene(GamePhaseNo::Fight);
                          })->gameObject();
     GameObject* collection =
-        b.GatedButton("InventoryButton", bar, "Inventory",
+        b.GatedButton("InventoryButton", bar, Tr("shop_inventory", "Inventory"),
                       At({0.5f, 0.5f}, {170, -50}, {320, 150}, Color::FromHex(0x7ec8e3)),
                       [] {
                           if (GamePlayManager* g = GamePlayManager::Instance())
@@ -282,17 +283,17 @@ void BuildShop(Builder& b, const CraftingDescription& crafting, const FigureKind
             tutorial->FightButtonObject = fight;  // the repair tutorial hides it
     GameObject* choose =
         b.Panel("CardHolderSelectingPanel", {0.5f, 1.0f}, {0, -330}, {900, 130}, kClear);
-    b.Hint("CardHolderSelectingHint", choose, "Tap a card holder");
+    b.Hint("CardHolderSelectingHint", choose, Tr("shop_pick_holder", "Tap a card holder"));
     GameObject* chosen = b.Panel("CardHolderSelectedPanel", {0.5f, 0.0f}, {0, 560}, {1000, 230});
     Text* price = MakeLabel(b.scene, "SelectedCardHolderPriceText", chosen, "", {0.5f, 1.0f},
                             {0, -45}, {900, 80}, 56);
     Handle<FigurePackageShoppingManager> handle = &shop;
     Button* gold =
-        b.GatedButton("BuyWithGoldButton", chosen, "Buy", At({0.5f, 0.0f}, {-220, 75}), [handle] {
+        b.GatedButton("BuyWithGoldButton", chosen, Tr("shop_buy", "Buy"), At({0.5f, 0.0f}, {-220, 75}), [handle] {
             if (handle) handle->BuyPackageFromSelectedCardHolder(false);
         });
     Button* video =
-        b.GatedButton("BuyWithVideoButton", chosen, "Watch video",
+        b.GatedButton("BuyWithVideoButton", chosen, Tr("shop_watch_video", "Watch video"),
                       At({0.5f, 0.0f}, {220, 75}, {380, 130}, Color::FromHex(0x7ec8e3)), [handle] {
                           if (handle) handle->BuyPackageFromSelectedCardHolder(true);
                       });
@@ -303,10 +304,10 @@ void BuildShop(Builder& b, const CraftingDescription& crafting, const FigureKind
         MakeRect(b.scene, "PackagePicture", flip, {0.5f, 1.0f}, {-330, -150}, {210, 280})
             ->gameObject();
     auto* image = picture->AddComponent<Image>();
-    b.Hint("PackageSelectingHint", flip, "Swipe to flip through")
+    b.Hint("PackageSelectingHint", flip, Tr("shop_flip_hint", "Swipe to flip through"))
         ->GetComponent<RectTransform>()
         ->SetAnchoredPosition({110, 150});  // over the take button's arrow, clear of the picture
-    b.GatedButton("PickPackageButton", flip, "Take it", At({0.5f, 0.0f}, {110, 80}, {360, 130}),
+    b.GatedButton("PickPackageButton", flip, Tr("shop_take", "Take it"), At({0.5f, 0.0f}, {110, 80}, {360, 130}),
                   [handle] {
                       if (handle) handle->SelectFigurePackage();
                   });
@@ -341,10 +342,10 @@ void BuildOpeningAndMerging(Builder& b, FigurePackageOpeningGameplayManager& ope
     opening.CameraDroppingPos = b.Anchor("MergingCamera");
     opening.Camera = b.MainCamera();
     GameObject* panel = b.Panel("Phase1Panel", {0.5f, 1.0f}, {0, -330}, {1000, 130}, kClear);
-    GameObject* swipe = b.Hint("OpeningHint", panel, "Swipe sideways to tear it open");
+    GameObject* swipe = b.Hint("OpeningHint", panel, Tr("opening_hint", "Swipe sideways to tear it open"));
     opening.UIPanel = swipe;
     swipe->SetActive(false);
-    GameObject* info = b.Hint("MergingInfoText", panel, "Drag the parts onto the stand");
+    GameObject* info = b.Hint("MergingInfoText", panel, Tr("merging_hint", "Drag the parts onto the stand"));
     info->SetActive(false);
     GameObject* backdrop = b.scene.CreateObject("PackageOpeningBackground", b.world);
     if (GameObject* at = opening.PackageOpeningPos.Get())
@@ -445,7 +446,7 @@ void BuildPainting(Builder& b, const CraftingDescription& crafting,
     GameObject* controls = GameObject::Create("PaintingControls", panel);
     controls->AddComponent<RectTransform>()->Stretch();
     Handle<DropPaintingGameplayManager> handle = &painting;
-    b.GatedButton("DoneButton", controls, "Done",
+    b.GatedButton("DoneButton", controls, Tr("painting_done", "Done"),
                   At({1.0f, 0.5f}, {-170, 0}, {300, 140}, Color::FromHex(0x81c784)), [handle] {
                       if (handle) handle->CompletePainting();
                   });
@@ -456,10 +457,13 @@ void BuildPainting(Builder& b, const CraftingDescription& crafting,
     zoom->CamPoses = {b.Anchor("PaintingCamera"), b.Anchor("PaintingZoomCamera")};
     zoom->CameraZPlaneValues = {3.0f, 1.8f};
     Handle<FigurePaintingZoomManager> z = zoom;
-    const char* labels[] = {"All", "Close", "Head"};
+    const char* labels[] = {"All", "Close", "Head"};  // the buttons' names
+    const std::string words[] = {Tr("painting_zoom_all", "All"),
+                                 Tr("painting_zoom_close", "Close"),
+                                 Tr("painting_zoom_head", "Head")};
     for (int i = 0; i < 3; ++i) {
         Button* button = b.GatedButton(
-            std::string("Zoom") + labels[i] + "Button", controls, labels[i],
+            std::string("Zoom") + labels[i] + "Button", controls, words[i],
             At({0.0f, 0.5f}, {140.0f + 230.0f * i, 0}, {210, 120}, Color::FromHex(0xb0bec5)), {});
         auto* part = button->gameObject()->AddComponent<FigurePartButton>();
         part->BackgroundImage = button->gameObject()->GetComponent<Image>();
@@ -486,7 +490,7 @@ void BuildPainting(Builder& b, const CraftingDescription& crafting,
     GameObject* turn =
         MakeRect(b.scene, "RotateArea", panel, {0.5f, 1.0f}, {0, 1190}, {1040, 110})->gameObject();
     turn->AddComponent<Image>()->SetColor(Color(1, 1, 1, 0.18f));
-    MakeLabel(b.scene, "RotateAreaLabel", turn, "Hold here and swipe to turn", {0.5f, 0.5f}, {},
+    MakeLabel(b.scene, "RotateAreaLabel", turn, Tr("painting_turn_hint", "Hold here and swipe to turn"), {0.5f, 0.5f}, {},
               {1000, 100}, 40);
     auto* turnButton = turn->AddComponent<Button>();
     turnButton->onPointerDown().AddListener([handle] {
@@ -508,7 +512,7 @@ void BuildPosing(Builder& b, FigurePosingGameplayManager& posing) {
     posing.FirstFigurePosingReferancePos = posing.FigureFirstPos;
     posing.GoalParticleTemplate = MergeEffect();
     GameObject* panel = b.Panel("Phase3Panel", {0.5f, 1.0f}, {0, -330}, {1000, 130}, kClear);
-    b.Hint("PosingHint", panel, "Drag the yellow ball to the white one");
+    b.Hint("PosingHint", panel, Tr("posing_hint", "Drag the yellow ball to the white one"));
 }
 
 void BuildTestVideo(Builder& b) {
@@ -520,13 +524,13 @@ void BuildTestVideo(Builder& b) {
             ->gameObject();
     CoverBannerStrip(*overlay->GetComponent<RectTransform>());
     overlay->AddComponent<Image>()->SetColor(Color(0.02f, 0.02f, 0.05f, 0.94f));
-    MakeLabel(b.scene, "TestVideoTitle", overlay, "Test video", {0.5f, 0.5f}, {0, 240}, {900, 140},
+    MakeLabel(b.scene, "TestVideoTitle", overlay, Tr("video_title", "Test video"), {0.5f, 0.5f}, {0, 240}, {900, 140},
               90);
     Text* countdown = MakeLabel(b.scene, "TestVideoCountdown", overlay, "", {0.5f, 0.5f}, {0, 60},
                                 {900, 120}, 60);
     auto* video = overlay->AddComponent<sdk::TestRewardedVideo>();
     Handle<sdk::TestRewardedVideo> v = video;
-    b.GatedButton("TestVideoCloseButton", overlay, "Close",
+    b.GatedButton("TestVideoCloseButton", overlay, Tr("video_close", "Close"),
                   At({1.0f, 1.0f}, {-170, -120}, {260, 120}), [v] {
                       if (v) v->Close();
                   });
@@ -534,7 +538,7 @@ void BuildTestVideo(Builder& b) {
     video->CountdownText = countdown;
     overlay->SetActive(false);
     ads->TestVideo = video;
-    Text* failed = MakeLabel(b.scene, "FailedAdInfo", b.canvas, "No video available right now",
+    Text* failed = MakeLabel(b.scene, "FailedAdInfo", b.canvas, Tr("notice_no_video", "No video available right now"),
                              {0.5f, 0.5f}, {0, 420}, {1000, 120}, 54);
     failed->SetColor(Color::FromHex(0xFF6B6B));
     failed->gameObject()->SetActive(false);

@@ -7,6 +7,7 @@
 #include "App/Scene/FigureBuilder.h"
 #include "Game/Battle/Figure.h"
 #include "Game/Battle/FigureInventoryManager.h"
+#include "Game/Meta/GameText.h"
 #include "Platform/Engine/Engine.h"
 #include "Platform/Render/Render.h"
 #include "Platform/UI/UI.h"
@@ -93,7 +94,7 @@ void BuildPackageStrip(Scene& scene, const std::vector<std::shared_ptr<const Fig
     titleRect->SetAnchoredPosition({0, -70});
     titleRect->SetSizeDelta({1000, 100});
     auto* titleText = title->AddComponent<Text>();
-    titleText->SetText("Figure Gallery");
+    titleText->SetText(GameText::Get("gallery_title", "Figure Gallery"));
     titleText->SetFontSize(72);
     constexpr float kPictureWidth = 150, kPictureHeight = 200, kGap = 30;
     const float first = -0.5f * (kinds.size() - 1) * (kPictureWidth + kGap);

@@ -22,6 +22,7 @@
 #include "Game/Meta/HapticManager.h"
 #include "Game/Meta/SoundManager.h"
 #include "Game/Meta/TutorialManager.h"
+#include "Game/Meta/GameText.h"
 #include "Platform/Render/Render.h"
 
 namespace ff::app {
@@ -84,7 +85,7 @@ Managers BuildManagers(Scene& scene, GameObject* canvas, SceneNames& names) {
     BuildCurrencyEffects(*canvas, *currency);
 
     Text* notice = MakeLabel(scene, "NoAvailableFigureNotice", canvas,
-                             "No figure is ready to fight", {0.5f, 0.5f}, {0, 200}, {900, 120}, 56);
+                             Tr("notice_no_fighter", "No figure is ready to fight"), {0.5f, 0.5f}, {0, 200}, {900, 120}, 56);
     notice->SetColor(Color::FromHex(0xFF6B6B));
     notice->gameObject()->SetActive(false);
     names["NoAvailableFigureNotice"] = notice->gameObject();
@@ -99,10 +100,11 @@ Managers BuildManagers(Scene& scene, GameObject* canvas, SceneNames& names) {
 // the log.
 void ShowSetUpFault(Scene& scene, GameObject* canvas, const std::vector<std::string>& faults) {
     constexpr size_t kShown = 3;
-    std::string text = "The game data could not be loaded:";
+    std::string text = Tr("error_content", "The game data could not be loaded:");
     for (size_t i = 0; i < faults.size() && i < kShown; ++i) text += "\n" + faults[i];
     if (faults.size() > kShown)
-        text += "\n(" + std::to_string(faults.size() - kShown) + " more in the log)";
+        text += "\n" + Tr("error_content_more", "({0} more in the log)",
+                          {std::to_string(faults.size() - kShown)});
     Text* label = MakeLabel(scene, "SetUpFault", canvas, text, {0.5f, 0.5f}, {}, {1000, 1200}, 40);
     label->SetColor(Color::FromHex(0xFF6B6B));
 }

@@ -11,6 +11,7 @@
 #include "Game/Flow/GamePlayManager.h"
 #include "Game/Flow/TouchManager.h"
 #include "Game/Meta/TutorialManager.h"
+#include "Game/Meta/GameText.h"
 #include "Platform/Physics/Physics.h"
 #include "Platform/Render/Render.h"
 #include "Platform/UI/UI.h"
@@ -75,7 +76,7 @@ PrefabRef HolderTemplate(const InventoryShelvesDescription& d) {
         powerText->SetColor(Color::FromHex(0xFFE08A));
         GameObject* dead = scene.CreateObject("DeadInfoPanel", labels);
         auto* deadText = dead->AddComponent<TextMesh>();
-        deadText->SetText("Broken");
+        deadText->SetText(Tr("inventory_broken", "Broken"));
         deadText->SetCharacterSize(0.4f);
         deadText->SetColor(Color::FromHex(0xFF6B6B));
         dead->SetActive(false);
@@ -172,10 +173,10 @@ GameObject* BuildScreens(Scene& scene, GameObject& canvas, InventorySceneManager
     GameObject* walls =
         MakeRect(scene, "FigureWallsPanel", root, {0.5f, 0.0f}, {0, 160}, {1080, 320})
             ->gameObject();
-    MakeLabel(scene, "FigureWallsHint", walls, "Tap a figure to look at it", {0.5f, 1.0f}, {0, -40},
+    MakeLabel(scene, "FigureWallsHint", walls, Tr("inventory_hint", "Tap a figure to look at it"), {0.5f, 1.0f}, {0, -40},
               {1000, 70}, 50);
     GameObject* exit =
-        ScreenButton(scene, "ExitInventoryButton", walls, "Back", {0.5f, 0.5f}, {0, -40}, [] {
+        ScreenButton(scene, "ExitInventoryButton", walls, Tr("common_back", "Back"), {0.5f, 0.5f}, {0, -40}, [] {
             if (GamePlayManager* g = GamePlayManager::Instance())
                 g->ChangeGamePhase(GamePhaseNo::Shop);
         })->gameObject();
@@ -208,19 +209,19 @@ GameObject* BuildScreens(Scene& scene, GameObject& canvas, InventorySceneManager
             ->gameObject();
     Handle<Text> repairPrice, powerUpPrice;
     inventory.InViewRepairPurchaseButton = PriceButton(scene, "InViewRepairPurchaseButton", repair,
-                                                       "Repair", {-190, 0}, repairPrice, [inv] {
+                                                       Tr("inventory_repair", "Repair"), {-190, 0}, repairPrice, [inv] {
                                                            if (inv)
                                                                inv->RepairSelectedFigure(false);
                                                        });
     inventory.InViewRepairRewardedButton = ScreenButton(scene, "InViewRepairRewardedButton", repair,
-                                                        "Repair (video)", {0.5f, 0.5f}, {190, 0},
+                                                        Tr("inventory_repair_video", "Repair (video)"), {0.5f, 0.5f}, {190, 0},
                                                         [inv] {
                                                             if (inv)
                                                                 inv->RepairSelectedFigure(true);
                                                         },
                                                         Color::FromHex(0x6BCB77), {340, 150});
     GameObject* free =
-        ScreenButton(scene, "RepairForFreeButton", repair, "Repair for free", {0.5f, 0.5f}, {0, 0},
+        ScreenButton(scene, "RepairForFreeButton", repair, Tr("inventory_repair_free", "Repair for free"), {0.5f, 0.5f}, {0, 0},
                      [inv] {
                          if (inv) inv->RepairForFree();
                      },
@@ -231,18 +232,18 @@ GameObject* BuildScreens(Scene& scene, GameObject& canvas, InventorySceneManager
         MakeRect(scene, "InViewPowerUpButtonsGroup", view, {0.5f, 0.5f}, {0, 10}, {1080, 200})
             ->gameObject();
     inventory.InViewPowerUpPurchaseButton = PriceButton(
-        scene, "InViewPowerUpPurchaseButton", powerUp, "Power up", {-190, 0}, powerUpPrice, [inv] {
+        scene, "InViewPowerUpPurchaseButton", powerUp, Tr("inventory_power_up", "Power up"), {-190, 0}, powerUpPrice, [inv] {
             if (inv) inv->PowerUpSelectedFigure(false);
         });
     inventory.InViewPowerUpRewardButton = ScreenButton(scene, "InViewPowerUpRewardButton", powerUp,
-                                                       "Power up (video)", {0.5f, 0.5f}, {190, 0},
+                                                       Tr("inventory_power_up_video", "Power up (video)"), {0.5f, 0.5f}, {190, 0},
                                                        [inv] {
                                                            if (inv)
                                                                inv->PowerUpSelectedFigure(true);
                                                        },
                                                        Color::FromHex(0x6BCB77), {340, 150});
     GameObject* freePowerUp =
-        ScreenButton(scene, "FreePowerUpButton", powerUp, "Free power up", {0.5f, 0.5f}, {0, 0},
+        ScreenButton(scene, "FreePowerUpButton", powerUp, Tr("inventory_power_up_free", "Free power up"), {0.5f, 0.5f}, {0, 0},
                      [inv] {
                          if (inv) inv->FreePowerUp();
                      },
@@ -250,7 +251,7 @@ GameObject* BuildScreens(Scene& scene, GameObject& canvas, InventorySceneManager
             ->gameObject();
     freePowerUp->SetActive(false);  // the power-up tutorial shows it
     GameObject* exitView =
-        ScreenButton(scene, "ExitFigureViewButton", view, "Back", {0.5f, 0.0f}, {0, 90}, [inv] {
+        ScreenButton(scene, "ExitFigureViewButton", view, Tr("common_back", "Back"), {0.5f, 0.0f}, {0, 90}, [inv] {
             if (inv) inv->ExitFromFigureView();
         })->gameObject();
     view->SetActive(false);

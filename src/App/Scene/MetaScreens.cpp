@@ -11,6 +11,7 @@
 #include "Game/Meta/UIGameEnd.h"
 #include "Game/Meta/UIManager.h"
 #include "Game/Meta/WorldWideUI.h"
+#include "Game/Meta/GameText.h"
 
 namespace ff::app {
 namespace {
@@ -80,7 +81,7 @@ class PlayLevelLabel : public Component {
   protected:
     void OnEnable() override {
         if (Text* t = label.Get())
-            t->SetText("Level " + std::to_string(DataManager::CurrentLevel() + 1));
+            t->SetText(Tr("level_banner", "Level {0}", {std::to_string(DataManager::CurrentLevel() + 1)}));
     }
 };
 
@@ -107,28 +108,28 @@ UIGamePlay* BuildPlay(Scene& scene, GameObject* root) {
 void BuildWinLayout(Scene& scene, GameObject* screen, UIGameEnd& end) {
     GameObject* ui = Screen(scene, "SuccessUI", screen);
     GameObject* panel = Panel(scene, "SuccessPanel", ui, {0, 100}, {940, 900});
-    Title(scene, "SuccessTitle", panel, "Victory!", {0, -90}, 110);
-    MakeLabel(scene, "SuccessPrizeLabel", panel, "Prize", {0.5f, 1.0f}, {0, -240}, {800, 80}, 60);
+    Title(scene, "SuccessTitle", panel, Tr("end_victory", "Victory!"), {0, -90}, 110);
+    MakeLabel(scene, "SuccessPrizeLabel", panel, Tr("end_prize", "Prize"), {0.5f, 1.0f}, {0, -240}, {800, 80}, 60);
     end.SuccessPrizeText =
         MakeLabel(scene, "SuccessPrizeText", panel, "0", {0.5f, 1.0f}, {0, -350}, {800, 120}, 110);
     end.SuccessPrizeText->SetColor(Color::FromHex(0xF2C14E));
     Handle<UIGameEnd> h = &end;
-    const std::string times = "x" + std::to_string(kPrizeMultiplier);
+    const std::string times = std::to_string(kPrizeMultiplier);
     end.SuccessRewardedButton = ScreenButton(
-        scene, "SuccessRewardedButton", panel, times + " Prize (video)", {0, -40},
+        scene, "SuccessRewardedButton", panel, Tr("end_prize_video", "x{0} Prize (video)", {times}), {0, -40},
         [h] {
             if (h) h->GetCurrencyMultiplierRewardedButton(kPrizeMultiplier);
         },
         Color::FromHex(0x6BCB77));
     end.FreeGetCurrencyMultiplierButton = ScreenButton(
-        scene, "FreeGetCurrencyMultiplierButton", panel, "Claim " + times, {0, -250},
+        scene, "FreeGetCurrencyMultiplierButton", panel, Tr("end_claim", "Claim x{0}", {times}), {0, -250},
         [h] {
             if (h) h->GetFreeCurrencyMultiplierButton(kPrizeMultiplier);
         },
         Color::FromHex(0x6BCB77));
     end.FreeGetCurrencyMultiplierButton->gameObject()->SetActive(false);  // the tutorial's
     end.SuccessNoThanksButton =
-        ScreenButton(scene, "SuccessNoThanksButton", panel, "No, thanks", {0, -330}, [h] {
+        ScreenButton(scene, "SuccessNoThanksButton", panel, Tr("end_no_thanks", "No, thanks"), {0, -330}, [h] {
             if (h) h->GetCurrencyMultiplierNoThanksButton();
         });
     end.SuccessUI = ui;
@@ -138,20 +139,20 @@ void BuildWinLayout(Scene& scene, GameObject* screen, UIGameEnd& end) {
 void BuildLossLayout(Scene& scene, GameObject* screen, UIGameEnd& end) {
     GameObject* ui = Screen(scene, "FailUI", screen);
     GameObject* panel = Panel(scene, "FailPanel", ui, {0, 100}, {940, 900});
-    Title(scene, "FailTitle", panel, "Defeated", {0, -90}, 110)->SetColor(Color::FromHex(0xFF8A6B));
-    MakeLabel(scene, "FailPrizeLabel", panel, "Collected", {0.5f, 1.0f}, {0, -240}, {800, 80}, 60);
+    Title(scene, "FailTitle", panel, Tr("end_defeat", "Defeated"), {0, -90}, 110)->SetColor(Color::FromHex(0xFF8A6B));
+    MakeLabel(scene, "FailPrizeLabel", panel, Tr("end_collected", "Collected"), {0.5f, 1.0f}, {0, -240}, {800, 80}, 60);
     end.FailPrizeText =
         MakeLabel(scene, "FailPrizeText", panel, "0", {0.5f, 1.0f}, {0, -350}, {800, 120}, 110);
     end.FailPrizeText->SetColor(Color::FromHex(0xF2C14E));
     Handle<UIGameEnd> h = &end;
     end.FailRewardedButton = ScreenButton(
-        scene, "FailRewardedButton", panel, "Continue (video)", {0, -60},
+        scene, "FailRewardedButton", panel, Tr("end_continue_video", "Continue (video)"), {0, -60},
         [h] {
             if (h) h->RetryRewardedButton();
         },
         Color::FromHex(0x6BCB77));
     end.FailNoThanksButton =
-        ScreenButton(scene, "FailNoThanksButton", panel, "No, thanks", {0, -250}, [h] {
+        ScreenButton(scene, "FailNoThanksButton", panel, Tr("end_no_thanks", "No, thanks"), {0, -250}, [h] {
             if (h) h->RetryNoThanksButton();
         });
     end.FailUI = ui;
@@ -191,7 +192,7 @@ PrefabRef RowTemplate() {
         auto* input = field->AddComponent<InputField>();
         Text* typed = MakeLabel(scene, "NameText", field, "", {0.5f, 0.5f}, {}, {440, 90}, 46);
         typed->SetWrap(false);
-        Text* hint = MakeLabel(scene, "NamePlaceholder", field, "Your name", {0.5f, 0.5f}, {},
+        Text* hint = MakeLabel(scene, "NamePlaceholder", field, Tr("rank_name_placeholder", "Your name"), {0.5f, 0.5f}, {},
                                {440, 90}, 46);
         hint->SetColor(Color(1, 1, 1, 0.5f));
         input->SetTextComponent(typed);
@@ -203,7 +204,7 @@ PrefabRef RowTemplate() {
 WorldWideUI* BuildRankView(Scene& scene, GameObject* screen) {
     GameObject* view = Screen(scene, "WorldWideUI", screen);
     view->AddComponent<Image>()->SetColor(Color(0.06f, 0.07f, 0.11f, 0.96f));
-    Title(scene, "WorldWideTitle", view, "World Rank", {0, -120}, 100);
+    Title(scene, "WorldWideTitle", view, Tr("rank_title", "World Rank"), {0, -120}, 100);
     GameObject* viewport =
         MakeRect(scene, "RankViewport", view, {0.5f, 0.5f}, {0, 40}, {980, 1240})->gameObject();
     viewport->AddComponent<RectMask>();
@@ -218,7 +219,7 @@ WorldWideUI* BuildRankView(Scene& scene, GameObject* screen) {
     ui->contentParent = content;
     Handle<WorldWideUI> h = ui;
     ui->Continuebutton =
-        ScreenButton(scene, "WorldWideContinueButton", view, "Continue", {0, -760}, [h] {
+        ScreenButton(scene, "WorldWideContinueButton", view, Tr("rank_continue", "Continue"), {0, -760}, [h] {
             if (h) h->OnContinueButton();
         });
     view->SetActive(false);

@@ -1,15 +1,19 @@
 #pragma once
-// The player's sound switch on the start screen: one button that turns the game's sound on or
-// off and says which it is; the choice is stored and holds over restarts.
+// The player's sound and music switches on the start screen: each a button that turns its
+// part of the game's sound on or off and says which it is; the choice is stored and holds over
+// restarts. Sound silences everything; music only the loops, so effects can play alone.
+
+#include <string>
 
 #include "Platform/Engine/Engine.h"
 
 namespace ff::app {
 
-inline constexpr const char* kSoundOnLabel = "Sound: on";
-inline constexpr const char* kSoundOffLabel = "Sound: off";
+// The switches' labels in the player's language ("Sound: on").
+std::string SoundSwitchLabel(bool on);
+std::string MusicSwitchLabel(bool on);
 
-// Under the level banner at the screen's top left.
+// Under the level banner at the screen's top left, music under sound.
 void BuildSoundSwitch(Scene& scene, GameObject* startScreen);
 
 }  // namespace ff::app

@@ -147,6 +147,12 @@ Vector2 TipAnchor(int quarter) {
     return tips[quarter];
 }
 
+// A hint's words in the player's language, by the hint's name; the content file's text is the
+// English one.
+std::string HintText(const TutorialHintDescription& h) {
+    return Tr("tutorial_" + h.name, h.text);
+}
+
 GameObject* ScreenHint(Scene& scene, GameObject* parent, const TutorialHintDescription& h) {
     const Vector2 at{h.position.x, h.position.y};
     if (h.kind == TutorialHintKind::Blocker) {
@@ -162,7 +168,7 @@ GameObject* ScreenHint(Scene& scene, GameObject* parent, const TutorialHintDescr
         auto* image = plate->AddComponent<Image>();
         image->SetColor(Color(0.05f, 0.06f, 0.1f, 0.88f));
         image->SetRaycastTarget(false);
-        Text* text = MakeLabel(scene, h.name + " Text", plate, h.text, {0.5f, 0.5f}, {},
+        Text* text = MakeLabel(scene, h.name + " Text", plate, HintText(h), {0.5f, 0.5f}, {},
                                {h.size.x - 30, h.size.y}, std::min(54.0f, h.size.y * 0.42f));
         text->SetColor(h.color);
         return plate;
@@ -180,7 +186,7 @@ GameObject* ScreenHint(Scene& scene, GameObject* parent, const TutorialHintDescr
     glyph->SetOutlineColor(Color::FromHex(0x1B1B1B));
     glyph->SetOutlineWidth(0.06f);
     if (!h.text.empty()) {
-        Text* caption = MakeLabel(scene, h.name + " Text", root, h.text, {0.5f, 0.5f},
+        Text* caption = MakeLabel(scene, h.name + " Text", root, HintText(h), {0.5f, 0.5f},
                                   {h.textAt.x, h.textAt.y}, {760, 150}, 50);
         caption->SetColor(h.color);
         caption->SetOutlineColor(Color::FromHex(0x1B1B1B));

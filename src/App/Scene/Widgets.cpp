@@ -45,6 +45,7 @@ Text* MakeLabel(Scene& scene, const std::string& name, GameObject* parent, const
     auto* label = object->AddComponent<Text>();
     label->SetText(text);
     label->SetFontSize(fontSize);
+    label->SetShrinkToFit(true);
     return label;
 }
 

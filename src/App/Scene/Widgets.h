@@ -4,12 +4,25 @@
 // screen; `anchor` is the point of the parent the position is measured from (0..1 per axis).
 
 #include <functional>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
+#include "Game/Meta/GameText.h"
 #include "Platform/Engine/Engine.h"
 #include "Platform/UI/UI.h"
 
 namespace ff::app {
+
+// The player's text for `key`, English when no language file has it; "{0}" in it takes the
+// first argument, and so on.
+inline std::string Tr(std::string_view key, std::string_view english) {
+    return GameText::Get(key, english);
+}
+inline std::string Tr(std::string_view key, std::string_view english,
+                      std::initializer_list<std::string_view> arguments) {
+    return GameText::Get(key, english, arguments);
+}
 
 // A full-screen canvas at the root of the scene.
 GameObject* MakeCanvas(Scene& scene, const std::string& name = "Canvas");
@@ -23,6 +36,7 @@ void CoverBannerStrip(RectTransform& rect);
 RectTransform* MakeRect(Scene& scene, const std::string& name, GameObject* parent, Vector2 anchor,
                         Vector2 position, Vector2 size);
 
+// Its font shrinks where the words would not fit the box.
 Text* MakeLabel(Scene& scene, const std::string& name, GameObject* parent, const std::string& text,
                 Vector2 anchor, Vector2 position, Vector2 size, float fontSize);
 

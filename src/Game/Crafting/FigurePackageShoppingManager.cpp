@@ -16,6 +16,7 @@
 #include "Game/Meta/HapticManager.h"
 #include "Game/Meta/SoundManager.h"
 #include "Game/Meta/TutorialManager.h"
+#include "Game/Meta/GameText.h"
 #include "Platform/Engine/Application.h"
 #include "Platform/Physics/Physics.h"
 #include "Platform/Render/Camera.h"
@@ -92,7 +93,8 @@ void CardHolder::Initialize() {
 }
 
 std::string CardHolder::PriceLabel() const {
-    return IsOnlyRewarded() ? kVideoPriceText : Utility::ToPriceText(Price());
+    return IsOnlyRewarded() ? GameText::Get("shop_price_video", kVideoPriceText)
+                            : Utility::ToPriceText(Price());
 }
 
 void CardHolder::Selected() {

@@ -84,6 +84,12 @@ bool DataManager::Sound() {
 void DataManager::SetSound(bool value) {
     SetFlag(K::Sound, value);
 }
+bool DataManager::Music() {
+    return GetFlag(K::Music, true);
+}
+void DataManager::SetMusic(bool value) {
+    SetFlag(K::Music, value);
+}
 
 std::string DataManager::PlayerName() {
     return Settings::GetString(K::PlayerName, "YOU");

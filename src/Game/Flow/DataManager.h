@@ -57,6 +57,8 @@ class DataManager {
     static void SetVibration(bool value);
     static bool Sound();  // the sound switch; kept by ResetPlayerData, as a device setting
     static void SetSound(bool value);
+    static bool Music();  // the music switch, under the sound switch; kept like it
+    static void SetMusic(bool value);
     static std::string PlayerName();
     static void SetPlayerName(std::string_view value);
     static int WorldWideRank();

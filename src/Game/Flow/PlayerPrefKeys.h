@@ -14,6 +14,7 @@ inline constexpr const char* IsSomePlayerSideFiguresDiedInLastFight =
 inline constexpr const char* Version = "Version";
 inline constexpr const char* Vibration = "Vibration";
 inline constexpr const char* Sound = "Sound";
+inline constexpr const char* Music = "Music";
 inline constexpr const char* PlayerName = "PlayerName";
 inline constexpr const char* Currency = "Currency";
 inline constexpr const char* UnlockCost = "UnlockCost";

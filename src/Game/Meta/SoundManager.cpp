@@ -74,11 +74,21 @@ void SoundManager::SetSoundOn(bool on) {
     ff::AudioMixer::Main().SetMuted(!on);
 }
 
+bool SoundManager::IsMusicOn() {
+    return DataManager::Music();
+}
+
+void SoundManager::SetMusicOn(bool on) {
+    DataManager::SetMusic(on);
+    ff::AudioMixer::Main().SetGroupVolume(ff::SoundGroup::Music, on ? 1.0f : 0.0f);
+}
+
 void SoundManager::Awake() {
     if (!RegisterInstance(this)) return;
     LoadClips();
     lastPlayed_.fill(-kRepeatGap);
     ff::AudioMixer::Main().SetMuted(!IsSoundOn());
+    ff::AudioMixer::Main().SetGroupVolume(ff::SoundGroup::Music, IsMusicOn() ? 1.0f : 0.0f);
 }
 
 void SoundManager::LoadClips() {

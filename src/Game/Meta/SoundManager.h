@@ -53,6 +53,10 @@ class SoundManager : public ff::Component, public SceneSingleton<SoundManager> {
     // The player's sound switch, stored beside the vibration flag (DataManager::Sound).
     static bool IsSoundOn();
     static void SetSoundOn(bool on);
+    // The music switch: the loops fall silent while the effects play on. Under the sound
+    // switch, which silences both.
+    static bool IsMusicOn();
+    static void SetMusicOn(bool on);
 
     // The phase in play, set by the scene (the phase controller sits above this folder); the
     // fight's loop plays in the fight phase, the shop's in every other.

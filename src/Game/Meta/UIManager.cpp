@@ -4,6 +4,7 @@
 #include "Game/Flow/GamePlayManager.h"
 #include "Game/Flow/TouchManager.h"
 #include "Game/Meta/UIGameEnd.h"
+#include "Game/Meta/GameText.h"
 
 void UIGameStart::Start() {
     SetUI();
@@ -17,7 +18,8 @@ void UIGameStart::Start() {
 
 void UIGameStart::SetUI() {
     if (levelNoText)
-        levelNoText->SetText("Level " + std::to_string(DataManager::CurrentLevel() + 1));
+        levelNoText->SetText(GameText::Get("level_banner", "Level {0}",
+                                           {std::to_string(DataManager::CurrentLevel() + 1)}));
 }
 
 // The controller has started the level with the scene; the tap only clears this screen, so

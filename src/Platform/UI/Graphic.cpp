@@ -88,6 +88,41 @@ float Text::PreferredHeight(float width) const {
     return static_cast<float>(layout.lines.size()) * font()->LineHeight(fontSize_);
 }
 
+Vector2 Text::Extent(float size, float boxWidth) const {
+    const LineLayout& layout = Lines(fitLines_, size, wrap_ ? boxWidth : 0);
+    float width = 0;
+    for (float w : layout.widths) width = std::max(width, w);
+    return {width, static_cast<float>(layout.lines.size()) * font()->LineHeight(size)};
+}
+
+float Text::FittedFontSize(Vector2 box) const {
+    if (!shrinkToFit_ || text_.empty() || !font()->IsValid()) return fontSize_;
+    const Font* f = font().get();
+    if (fit_.font == f && fit_.fontSize == fontSize_ && fit_.box.x == box.x &&
+        fit_.box.y == box.y && fit_.wrap == wrap_ && fit_.text == text_)
+        return fit_.size;
+    auto fits = [&](float size) {
+        const Vector2 e = Extent(size, box.x);
+        return e.x <= box.x && e.y <= box.y;
+    };
+    float size = fontSize_;
+    if (!fits(size)) {
+        // Wrapping makes the fit a step function of the size: search for the largest that fits.
+        float low = fontSize_ * kLeastShrink, high = fontSize_;
+        for (int step = 0; step < 10; ++step) {
+            const float mid = (low + high) * 0.5f;
+            (fits(mid) ? low : high) = mid;
+        }
+        size = low;
+    }
+    fit_ = {text_, f, fontSize_, box, wrap_, size};
+    return size;
+}
+
+Vector2 Text::FittedExtent(Vector2 box) const {
+    return Extent(FittedFontSize(box), box.x);
+}
+
 Material& Text::fontMaterial() {
     if (!fontMaterial_)
         fontMaterial_ = Material::CreateUnlit(Color::White(), "Font Material (Instance)");
@@ -110,7 +145,11 @@ float SpreadPixels(float width, float fontPixels) {
 void Text::Draw(DrawList2D& list, const Rect& r, float scale) const {
     const Font& f = *font();
     if (text_.empty() || !f.IsValid()) return;
-    float px = fontSize_ * scale;
+    // Fitted in canvas units and drawn a hair smaller, so that rounding in window pixels never
+    // pushes a fitted line over its box.
+    float px = shrinkToFit_ && scale > 0
+                   ? FittedFontSize({r.width / scale, r.height / scale}) * scale * 0.995f
+                   : fontSize_ * scale;
     const LineLayout& layout = Lines(drawLines_, px, wrap_ ? r.width : 0);
     float lineHeight = f.LineHeight(px);
     float block = lineHeight * static_cast<float>(layout.lines.size());

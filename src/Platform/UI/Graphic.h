@@ -104,6 +104,17 @@ class Text : public Graphic {
     Material& fontMaterial();
     const Material* fontMaterialIfAny() const { return fontMaterial_.get(); }
 
+    // Shrinks the font, down to kLeastShrink of its size, until the wrapped text fits its
+    // rectangle (off by default), so that a longer translation stays inside its box.
+    static constexpr float kLeastShrink = 0.5f;
+    bool shrinkToFit() const { return shrinkToFit_; }
+    void SetShrinkToFit(bool shrink) { shrinkToFit_ = shrink; }
+    // The size the text is drawn at in a box of `box` canvas units: the font size, or less
+    // where shrinking makes it fit.
+    float FittedFontSize(Vector2 box) const;
+    // Width of the widest wrapped line and height of all lines, at FittedFontSize(box).
+    Vector2 FittedExtent(Vector2 box) const;
+
     // Width of the longest line without wrapping, canvas units (works headless).
     float PreferredWidth() const;
     float PreferredHeight(float width) const override;
@@ -121,17 +132,31 @@ class Text : public Graphic {
         std::vector<float> widths;  // of each line at `pixelSize`
     };
     const LineLayout& Lines(LineLayout& layout, float pixelSize, float wrapWidth) const;
+    Vector2 Extent(float size, float boxWidth) const;
+
+    // The last fitted size, kept while the text, font and box stay the same.
+    struct Fit {
+        std::string text;
+        const Font* font = nullptr;
+        float fontSize = -1;
+        Vector2 box{-1, -1};
+        bool wrap = true;
+        float size = 0;
+    };
 
     std::string text_;
     float fontSize_ = 48.0f;
     TextAnchor alignment_ = TextAnchor::MiddleCenter;
     bool wrap_ = true;
+    bool shrinkToFit_ = false;
     mutable std::shared_ptr<Font> font_;
     Color outlineColor_ = Color::Black();
     float outlineWidth_ = 0;
     std::shared_ptr<Material> fontMaterial_;
     mutable LineLayout drawLines_;     // window pixels, for drawing
     mutable LineLayout measureLines_;  // canvas units, for layouts
+    mutable LineLayout fitLines_;      // canvas units, at the size being tried
+    mutable Fit fit_;
 };
 
 }  // namespace ff
