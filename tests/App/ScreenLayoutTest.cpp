@@ -1,9 +1,11 @@
 // The game's screens leave the bottom banner strip free: every button of the game scene, on
 // every screen (hidden ones included), lies wholly above the strip and inside the screen. And
-// nothing covers what the player must read: through the tutorial's first level, no two shown
-// texts (hint glyphs included) overlap, no dark plate is left with nothing on it, each screen
-// of the level names it, coins fly clear of the fight's tour banner and "Your turn" is gone
-// once the last enemy has fallen; in the gallery no figure covers a label.
+// nothing covers what the player must read: through the tutorial's first level, in each shipped
+// language, no two shown texts (hint glyphs included) overlap, no dark plate is left with
+// nothing on it, each screen of the level names it, coins fly clear of the fight's tour banner
+// and "Your turn" is gone once the last enemy has fallen; in the gallery no figure covers a
+// label. Every text of every screen, hidden ones included, fits its box in every language: no
+// line runs past its box, the plate or button it sits on, or the screen.
 
 #include <gtest/gtest.h>
 
@@ -20,6 +22,7 @@
 #include "Game/Battle/Figure.h"
 #include "Game/Crafting/PaintingFigure.h"
 #include "Game/Meta/CurrencyManager.h"
+#include "Languages.h"
 #include "Platform/Render/MeshRenderer.h"
 #include "Platform/Render/TextMesh.h"
 #include "Platform/Sdk/TestAdOverlay.h"
@@ -40,18 +43,57 @@ std::string Describe(const ff::Rect& r) {
            std::to_string(static_cast<int>(r.height)) + ")";
 }
 
-// The screen box a text's letters fill: its rectangle narrowed to the words' width and one
-// line's height per line, placed as its alignment places them.
+// The screen box a text's letters fill, and whose it is.
 struct Ink {
     std::string name;
     ff::Rect rect;
 };
 
-ff::Rect InkOf(const ff::Text& text, float scale) {
+bool Inside(const ff::Rect& inner, const ff::Rect& outer) {
+    constexpr float kSlack = 0.5f;  // pixels of rounding
+    return inner.x >= outer.x - kSlack && inner.y >= outer.y - kSlack &&
+           inner.xMax() <= outer.xMax() + kSlack && inner.yMax() <= outer.yMax() + kSlack;
+}
+
+// The screen box the drawn lines fill, at the size the label draws them (shrunk to fit where it
+// shrinks), placed in the label's rectangle as its alignment places them.
+ff::Rect DrawnInk(const ff::Text& text) {
+    const auto* rect = text.GetComponent<ff::RectTransform>();
+    const ff::Rect box = rect->ScreenRect();
+    const ff::Rect local = rect->rect();
+    if (local.width <= 0 || local.height <= 0) return {box.x, box.y, 0, 0};
+    // As the canvas draws it: a label that grows in is drawn at its grown share.
+    const float scale = box.height / local.height;
+    const ff::Vector2 extent = text.FittedExtent({local.width, local.height}) * scale;
+    const int column = static_cast<int>(text.alignment()) % 3;
+    const int row = static_cast<int>(text.alignment()) / 3;
+    const float x = column == 0   ? box.x
+                    : column == 1 ? box.center().x - extent.x * 0.5f
+                                  : box.xMax() - extent.x;
+    const float top = row == 0   ? box.yMax()
+                      : row == 1 ? box.center().y + extent.y * 0.5f
+                                 : box.y + extent.y;
+    return {x, top - extent.y, extent.x, extent.y};
+}
+
+// The label's lines stay in its box, on the plate or button it sits on, and on the screen.
+void ExpectFits(const ff::Text& text, const ff::Rect& screen) {
     const ff::Rect box = text.GetComponent<ff::RectTransform>()->ScreenRect();
-    const float width = std::min(box.width, text.PreferredWidth() * scale);
-    const float height = std::min(box.height, text.PreferredHeight(box.width / scale) * scale);
-    return {box.center().x - width * 0.5f, box.center().y - height * 0.5f, width, height};
+    if (box.width <= 0 || box.height <= 0) return;  // grows in when shown
+    const std::string& name = text.gameObject()->name();
+    const ff::Rect ink = DrawnInk(text);
+    EXPECT_TRUE(Inside(ink, box)) << name << " \"" << text.text() << "\" " << Describe(ink)
+                                  << " runs out of its box " << Describe(box);
+    EXPECT_TRUE(Inside(ink, screen))
+        << name << " \"" << text.text() << "\" " << Describe(ink) << " runs off the screen";
+    ff::GameObject* parent = text.gameObject()->parent();
+    const ff::Image* plate = parent ? parent->GetComponent<ff::Image>() : nullptr;
+    if (plate && plate->color().a > 0.05f) {
+        const ff::Rect under = parent->GetComponent<ff::RectTransform>()->ScreenRect();
+        EXPECT_TRUE(Inside(ink, under))
+            << name << " \"" << text.text() << "\" " << Describe(ink) << " runs past "
+            << parent->name() << " " << Describe(under);
+    }
 }
 
 // The painting hand carries across the screen, over whatever lies on its way.
@@ -63,8 +105,7 @@ class ScreenCheck {
   public:
     explicit ScreenCheck(ProgramRun& run) : run_(run) {
         canvas_ = run.engine().scene().Find("Canvas");
-        const ff::Rect screen = canvas_->GetComponent<ff::RectTransform>()->ScreenRect();
-        scale_ = screen.height / 1920.0f;
+        screen_ = canvas_->GetComponent<ff::RectTransform>()->ScreenRect();
     }
 
     std::vector<Ink> ShownTexts() const {
@@ -72,7 +113,7 @@ class ScreenCheck {
         for (ff::Text* text : canvas_->GetComponentsInChildren<ff::Text>(false))
             if (!text->text().empty() && text->color().a > 0.05f &&
                 !IsCarried(text->gameObject()->name()))
-                out.push_back({text->gameObject()->name(), InkOf(*text, scale_)});
+                out.push_back({text->gameObject()->name(), DrawnInk(*text)});
         return out;
     }
 
@@ -80,6 +121,9 @@ class ScreenCheck {
     // over a second, since the hints swing to catch the eye.
     void Moment(const std::string& moment, bool inLevel = true) {
         SCOPED_TRACE(moment);
+        for (ff::Text* text : canvas_->GetComponentsInChildren<ff::Text>(false))
+            if (!text->text().empty() && !IsCarried(text->gameObject()->name()))
+                ExpectFits(*text, screen_);
         bool covered = false;
         for (int frame = 0; frame < 60 && !covered; ++frame) {
             const std::vector<Ink> texts = ShownTexts();
@@ -129,8 +173,14 @@ class ScreenCheck {
   private:
     ProgramRun& run_;
     ff::GameObject* canvas_ = nullptr;
-    float scale_ = 1;
+    ff::Rect screen_;
 };
+
+class LanguageLayoutTest : public ::testing::TestWithParam<const char*> {};
+
+std::string LanguageName(const ::testing::TestParamInfo<const char*>& info) {
+    return info.param;
+}
 
 TEST(ScreenLayoutTest, NoButtonOfTheGameSitsUnderTheBannerStrip) {
     ff::Directories::SetStreamingAssets(FF_TEST_CONTENT_DIR);
@@ -159,13 +209,43 @@ TEST(ScreenLayoutTest, NoButtonOfTheGameSitsUnderTheBannerStrip) {
     fs::remove_all(dataDir);
 }
 
-// The first level as the tutorial leads it, looked at after each thing the player does.
-TEST(ScreenLayoutTest, NothingCoversWhatTheFirstLevelAsksThePlayerToRead) {
+// Every screen's texts, hidden ones included, as the scene is built for a new player (the
+// tutorial's hints among them) and for one past the tutorial.
+TEST_P(LanguageLayoutTest, EveryTextOfEveryScreenFitsItsBox) {
     ff::Directories::SetStreamingAssets(FF_TEST_CONTENT_DIR);
     const std::string dataDir =
-        (fs::temp_directory_path() / ("figforge-reading-" + std::to_string(::getpid()))).string();
+        (fs::temp_directory_path() /
+         ("figforge-texts-" + std::string(GetParam()) + "-" + std::to_string(::getpid())))
+            .string();
+    for (const bool inTutorial : {true, false}) {
+        SCOPED_TRACE(inTutorial ? "a new player" : "past the tutorial");
+        fs::remove_all(dataDir);
+        test_support::ScopedLanguage language(GetParam());
+        ProgramRun run(dataDir, false, inTutorial);
+        ff::GameObject* canvas = run.engine().scene().Find("Canvas");
+        ASSERT_NE(canvas, nullptr);
+        const ff::Rect screen = canvas->GetComponent<ff::RectTransform>()->ScreenRect();
+        int checked = 0;
+        for (ff::Text* text : canvas->GetComponentsInChildren<ff::Text>(true)) {
+            if (text->text().empty()) continue;
+            ExpectFits(*text, screen);
+            ++checked;
+        }
+        EXPECT_GT(checked, 40);  // the shop, crafting, fight, inventory, end and rank screens
+    }
+    fs::remove_all(dataDir);
+}
+
+// The first level as the tutorial leads it, looked at after each thing the player does.
+TEST_P(LanguageLayoutTest, NothingCoversWhatTheFirstLevelAsksThePlayerToRead) {
+    ff::Directories::SetStreamingAssets(FF_TEST_CONTENT_DIR);
+    const std::string dataDir =
+        (fs::temp_directory_path() /
+         ("figforge-reading-" + std::string(GetParam()) + "-" + std::to_string(::getpid())))
+            .string();
     fs::remove_all(dataDir);
     {
+        test_support::ScopedLanguage language(GetParam());
         ProgramRun run(dataDir, false, true);
         ScreenCheck check(run);
         check.Moment("the shop");
@@ -264,6 +344,9 @@ TEST(ScreenLayoutTest, NothingCoversWhatTheFirstLevelAsksThePlayerToRead) {
     }
     fs::remove_all(dataDir);
 }
+
+INSTANTIATE_TEST_SUITE_P(ShippedLanguages, LanguageLayoutTest,
+                         ::testing::ValuesIn(test_support::kShippedLanguages), LanguageName);
 
 // Each figure's name and power are read over the stands, and no figure reaches into them.
 TEST(ScreenLayoutTest, NoFigureOfTheGalleryCoversALabel) {

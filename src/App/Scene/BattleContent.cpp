@@ -14,8 +14,8 @@
 #include "Game/Flow/TouchManager.h"
 #include "Game/Meta/BezierPath.h"
 #include "Game/Meta/CurrencyManager.h"
-#include "Game/Meta/TargetPointerArrow.h"
 #include "Game/Meta/GameText.h"
+#include "Game/Meta/TargetPointerArrow.h"
 #include "Platform/Physics/Physics.h"
 #include "Platform/Render/Render.h"
 #include "Platform/Storage/Directories.h"
@@ -251,12 +251,15 @@ GameObject* BuildScreens(Scene& scene, GameObject& canvas, FightGameplayManager&
 
     GameObject* placement =
         Panel(scene, "PlacementTourUIPanel", root, {0.5f, 0.0f}, {0, 200}, {1040, 300});
-    Label(scene, "PlacementHint", placement, GameText::Get("fight_placement_hint", "Drag your figures onto the lit tiles"), {0.5f, 1.0f},
-          {0, -60}, {1000, 90}, 52);
-    GameObject* complete =
-        MakeButton(scene, "CompletePlacementButton", placement, GameText::Get("fight_start", "Fight!"), {0, -50}, [f] {
-            if (f) f->CompletePlacementTour();
-        })->gameObject();
+    Label(scene, "PlacementHint", placement,
+          GameText::Get("fight_placement_hint", "Drag your figures onto the lit tiles"),
+          {0.5f, 1.0f}, {0, -60}, {1000, 90}, 52);
+    GameObject* complete = MakeButton(scene, "CompletePlacementButton", placement,
+                                      GameText::Get("fight_start", "Fight!"), {0, -50},
+                                      [f] {
+                                          if (f) f->CompletePlacementTour();
+                                      })
+                               ->gameObject();
     complete->SetActive(false);
     placement->SetActive(false);
 
@@ -265,11 +268,13 @@ GameObject* BuildScreens(Scene& scene, GameObject& canvas, FightGameplayManager&
     GameObject* tours =
         Rect(scene, "FightTourUIPanel", root, {0.5f, 0.0f}, {0, 230}, {900, 140})->gameObject();
     GameObject* player =
-        Label(scene, "PlayerTourInfoText", tours, GameText::Get("fight_your_turn", "Your turn: drag from your figure to an enemy"),
+        Label(scene, "PlayerTourInfoText", tours,
+              GameText::Get("fight_your_turn", "Your turn: drag from your figure to an enemy"),
               {0.5f, 0.5f}, {}, {1000, 120}, 52)
             ->gameObject();
     Text* enemy =
-        Label(scene, "EnemyTourInfoText", tours, GameText::Get("fight_enemy_turn", "Enemy's turn"), {0.5f, 0.5f}, {}, {900, 120}, 60);
+        Label(scene, "EnemyTourInfoText", tours, GameText::Get("fight_enemy_turn", "Enemy's turn"),
+              {0.5f, 0.5f}, {}, {900, 120}, 60);
     enemy->SetColor(Color::FromHex(0xFF8A6B));
     player->SetActive(false);
     enemy->gameObject()->SetActive(false);

@@ -14,8 +14,8 @@
 #include "Game/Fenmoor/InGameAdsManager.h"
 #include "Game/Flow/GamePlayManager.h"
 #include "Game/Flow/TouchManager.h"
-#include "Game/Meta/TutorialManager.h"
 #include "Game/Meta/GameText.h"
+#include "Game/Meta/TutorialManager.h"
 #include "Platform/Animation/Animation.h"
 #include "Platform/Physics/Physics.h"
 #include "Platform/Render/Render.h"
@@ -168,10 +168,11 @@ struct Builder {
     // A line of guidance on a plate of its own, so that hiding the line hides its plate: a
     // plate left behind would cover the stage with nothing on it.
     GameObject* Hint(const std::string& name, GameObject* parent, const std::string& text) {
+        constexpr float kMargin = 40;  // on each side of the words
         RectTransform* plate = MakeRect(scene, name, parent, {0.5f, 0.5f}, {}, {1000, 100});
         Text* label = MakeLabel(scene, name + " Text", plate->gameObject(), text, {0.5f, 0.5f}, {},
-                                {1000, 100}, 50);
-        plate->SetSizeDelta({std::min(1000.0f, label->PreferredWidth() + 80), 100});
+                                {1000 - 2 * kMargin, 100}, 50);
+        plate->SetSizeDelta({std::min(1000.0f, label->PreferredWidth() + 2 * kMargin), 100});
         plate->gameObject()->AddComponent<Image>()->SetColor(kHintPlateColor);
         return plate->gameObject();
     }
@@ -264,10 +265,11 @@ void BuildShop(Builder& b, const CraftingDescription& crafting, const FigureKind
     ButtonDef fightLook = At({0.5f, 0.5f}, {-170, -50}, {320, 150}, Color::FromHex(0xE4572E));
     fightLook.labelColor = Color::White();
     fightLook.fontSize = 64;
-    GameObject* fight = b.GatedButton("FightButton", bar, Tr("shop_fight", "Fight!"), fightLook, [] {
-                             if (GamePlayManager* g = GamePlayManager::Instance())
-                                 g->GoToFightScene(GamePhaseNo::Fight);
-                         })->gameObject();
+    GameObject* fight =
+        b.GatedButton("FightButton", bar, Tr("shop_fight", "Fight!"), fightLook, [] {
+             if (GamePlayManager* g = GamePlayManager::Instance())
+                 g->GoToFightScene(GamePhaseNo::Fight);
+         })->gameObject();
     GameObject* collection =
         b.GatedButton("InventoryButton", bar, Tr("shop_inventory", "Inventory"),
                       At({0.5f, 0.5f}, {170, -50}, {320, 150}, Color::FromHex(0x7ec8e3)),
@@ -288,10 +290,10 @@ void BuildShop(Builder& b, const CraftingDescription& crafting, const FigureKind
     Text* price = MakeLabel(b.scene, "SelectedCardHolderPriceText", chosen, "", {0.5f, 1.0f},
                             {0, -45}, {900, 80}, 56);
     Handle<FigurePackageShoppingManager> handle = &shop;
-    Button* gold =
-        b.GatedButton("BuyWithGoldButton", chosen, Tr("shop_buy", "Buy"), At({0.5f, 0.0f}, {-220, 75}), [handle] {
-            if (handle) handle->BuyPackageFromSelectedCardHolder(false);
-        });
+    Button* gold = b.GatedButton("BuyWithGoldButton", chosen, Tr("shop_buy", "Buy"),
+                                 At({0.5f, 0.0f}, {-220, 75}), [handle] {
+                                     if (handle) handle->BuyPackageFromSelectedCardHolder(false);
+                                 });
     Button* video =
         b.GatedButton("BuyWithVideoButton", chosen, Tr("shop_watch_video", "Watch video"),
                       At({0.5f, 0.0f}, {220, 75}, {380, 130}, Color::FromHex(0x7ec8e3)), [handle] {
@@ -307,8 +309,8 @@ void BuildShop(Builder& b, const CraftingDescription& crafting, const FigureKind
     b.Hint("PackageSelectingHint", flip, Tr("shop_flip_hint", "Swipe to flip through"))
         ->GetComponent<RectTransform>()
         ->SetAnchoredPosition({110, 150});  // over the take button's arrow, clear of the picture
-    b.GatedButton("PickPackageButton", flip, Tr("shop_take", "Take it"), At({0.5f, 0.0f}, {110, 80}, {360, 130}),
-                  [handle] {
+    b.GatedButton("PickPackageButton", flip, Tr("shop_take", "Take it"),
+                  At({0.5f, 0.0f}, {110, 80}, {360, 130}), [handle] {
                       if (handle) handle->SelectFigurePackage();
                   });
     flip->SetActive(false);
@@ -342,10 +344,12 @@ void BuildOpeningAndMerging(Builder& b, FigurePackageOpeningGameplayManager& ope
     opening.CameraDroppingPos = b.Anchor("MergingCamera");
     opening.Camera = b.MainCamera();
     GameObject* panel = b.Panel("Phase1Panel", {0.5f, 1.0f}, {0, -330}, {1000, 130}, kClear);
-    GameObject* swipe = b.Hint("OpeningHint", panel, Tr("opening_hint", "Swipe sideways to tear it open"));
+    GameObject* swipe =
+        b.Hint("OpeningHint", panel, Tr("opening_hint", "Swipe sideways to tear it open"));
     opening.UIPanel = swipe;
     swipe->SetActive(false);
-    GameObject* info = b.Hint("MergingInfoText", panel, Tr("merging_hint", "Drag the parts onto the stand"));
+    GameObject* info =
+        b.Hint("MergingInfoText", panel, Tr("merging_hint", "Drag the parts onto the stand"));
     info->SetActive(false);
     GameObject* backdrop = b.scene.CreateObject("PackageOpeningBackground", b.world);
     if (GameObject* at = opening.PackageOpeningPos.Get())
@@ -458,8 +462,7 @@ void BuildPainting(Builder& b, const CraftingDescription& crafting,
     zoom->CameraZPlaneValues = {3.0f, 1.8f};
     Handle<FigurePaintingZoomManager> z = zoom;
     const char* labels[] = {"All", "Close", "Head"};  // the buttons' names
-    const std::string words[] = {Tr("painting_zoom_all", "All"),
-                                 Tr("painting_zoom_close", "Close"),
+    const std::string words[] = {Tr("painting_zoom_all", "All"), Tr("painting_zoom_close", "Close"),
                                  Tr("painting_zoom_head", "Head")};
     for (int i = 0; i < 3; ++i) {
         Button* button = b.GatedButton(
@@ -490,7 +493,8 @@ void BuildPainting(Builder& b, const CraftingDescription& crafting,
     GameObject* turn =
         MakeRect(b.scene, "RotateArea", panel, {0.5f, 1.0f}, {0, 1190}, {1040, 110})->gameObject();
     turn->AddComponent<Image>()->SetColor(Color(1, 1, 1, 0.18f));
-    MakeLabel(b.scene, "RotateAreaLabel", turn, Tr("painting_turn_hint", "Hold here and swipe to turn"), {0.5f, 0.5f}, {},
+    MakeLabel(b.scene, "RotateAreaLabel", turn,
+              Tr("painting_turn_hint", "Hold here and swipe to turn"), {0.5f, 0.5f}, {},
               {1000, 100}, 40);
     auto* turnButton = turn->AddComponent<Button>();
     turnButton->onPointerDown().AddListener([handle] {
@@ -524,8 +528,8 @@ void BuildTestVideo(Builder& b) {
             ->gameObject();
     CoverBannerStrip(*overlay->GetComponent<RectTransform>());
     overlay->AddComponent<Image>()->SetColor(Color(0.02f, 0.02f, 0.05f, 0.94f));
-    MakeLabel(b.scene, "TestVideoTitle", overlay, Tr("video_title", "Test video"), {0.5f, 0.5f}, {0, 240}, {900, 140},
-              90);
+    MakeLabel(b.scene, "TestVideoTitle", overlay, Tr("video_title", "Test video"), {0.5f, 0.5f},
+              {0, 240}, {900, 140}, 90);
     Text* countdown = MakeLabel(b.scene, "TestVideoCountdown", overlay, "", {0.5f, 0.5f}, {0, 60},
                                 {900, 120}, 60);
     auto* video = overlay->AddComponent<sdk::TestRewardedVideo>();
@@ -538,8 +542,9 @@ void BuildTestVideo(Builder& b) {
     video->CountdownText = countdown;
     overlay->SetActive(false);
     ads->TestVideo = video;
-    Text* failed = MakeLabel(b.scene, "FailedAdInfo", b.canvas, Tr("notice_no_video", "No video available right now"),
-                             {0.5f, 0.5f}, {0, 420}, {1000, 120}, 54);
+    Text* failed = MakeLabel(b.scene, "FailedAdInfo", b.canvas,
+                             Tr("notice_no_video", "No video available right now"), {0.5f, 0.5f},
+                             {0, 420}, {1000, 120}, 54);
     failed->SetColor(Color::FromHex(0xFF6B6B));
     failed->gameObject()->SetActive(false);
     ads->FailedAdInfo = failed->gameObject();

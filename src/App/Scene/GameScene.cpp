@@ -19,10 +19,10 @@
 #include "Game/Flow/GamePlayManager.h"
 #include "Game/Flow/TouchManager.h"
 #include "Game/Meta/CurrencyManager.h"
+#include "Game/Meta/GameText.h"
 #include "Game/Meta/HapticManager.h"
 #include "Game/Meta/SoundManager.h"
 #include "Game/Meta/TutorialManager.h"
-#include "Game/Meta/GameText.h"
 #include "Platform/Render/Render.h"
 
 namespace ff::app {
@@ -85,7 +85,8 @@ Managers BuildManagers(Scene& scene, GameObject* canvas, SceneNames& names) {
     BuildCurrencyEffects(*canvas, *currency);
 
     Text* notice = MakeLabel(scene, "NoAvailableFigureNotice", canvas,
-                             Tr("notice_no_fighter", "No figure is ready to fight"), {0.5f, 0.5f}, {0, 200}, {900, 120}, 56);
+                             Tr("notice_no_fighter", "No figure is ready to fight"), {0.5f, 0.5f},
+                             {0, 200}, {900, 120}, 56);
     notice->SetColor(Color::FromHex(0xFF6B6B));
     notice->gameObject()->SetActive(false);
     names["NoAvailableFigureNotice"] = notice->gameObject();

@@ -10,8 +10,8 @@
 #include "Game/Crafting/FigureSO.h"
 #include "Game/Flow/GamePlayManager.h"
 #include "Game/Flow/TouchManager.h"
-#include "Game/Meta/TutorialManager.h"
 #include "Game/Meta/GameText.h"
+#include "Game/Meta/TutorialManager.h"
 #include "Platform/Physics/Physics.h"
 #include "Platform/Render/Render.h"
 #include "Platform/UI/UI.h"
@@ -173,13 +173,15 @@ GameObject* BuildScreens(Scene& scene, GameObject& canvas, InventorySceneManager
     GameObject* walls =
         MakeRect(scene, "FigureWallsPanel", root, {0.5f, 0.0f}, {0, 160}, {1080, 320})
             ->gameObject();
-    MakeLabel(scene, "FigureWallsHint", walls, Tr("inventory_hint", "Tap a figure to look at it"), {0.5f, 1.0f}, {0, -40},
-              {1000, 70}, 50);
-    GameObject* exit =
-        ScreenButton(scene, "ExitInventoryButton", walls, Tr("common_back", "Back"), {0.5f, 0.5f}, {0, -40}, [] {
-            if (GamePlayManager* g = GamePlayManager::Instance())
-                g->ChangeGamePhase(GamePhaseNo::Shop);
-        })->gameObject();
+    MakeLabel(scene, "FigureWallsHint", walls, Tr("inventory_hint", "Tap a figure to look at it"),
+              {0.5f, 1.0f}, {0, -40}, {1000, 70}, 50);
+    GameObject* exit = ScreenButton(scene, "ExitInventoryButton", walls, Tr("common_back", "Back"),
+                                    {0.5f, 0.5f}, {0, -40},
+                                    [] {
+                                        if (GamePlayManager* g = GamePlayManager::Instance())
+                                            g->ChangeGamePhase(GamePhaseNo::Shop);
+                                    })
+                           ->gameObject();
     GameObject* arrows =
         MakeRect(scene, "ArrowsPanel", root, {0.5f, 0.5f}, {}, {1080, 200})->gameObject();
     mover.LeftArrowButton =
@@ -208,20 +210,21 @@ GameObject* BuildScreens(Scene& scene, GameObject& canvas, InventorySceneManager
         MakeRect(scene, "InViewRepairButtonsGroup", view, {0.5f, 0.5f}, {0, 10}, {1080, 200})
             ->gameObject();
     Handle<Text> repairPrice, powerUpPrice;
-    inventory.InViewRepairPurchaseButton = PriceButton(scene, "InViewRepairPurchaseButton", repair,
-                                                       Tr("inventory_repair", "Repair"), {-190, 0}, repairPrice, [inv] {
-                                                           if (inv)
-                                                               inv->RepairSelectedFigure(false);
-                                                       });
-    inventory.InViewRepairRewardedButton = ScreenButton(scene, "InViewRepairRewardedButton", repair,
-                                                        Tr("inventory_repair_video", "Repair (video)"), {0.5f, 0.5f}, {190, 0},
-                                                        [inv] {
-                                                            if (inv)
-                                                                inv->RepairSelectedFigure(true);
-                                                        },
-                                                        Color::FromHex(0x6BCB77), {340, 150});
+    inventory.InViewRepairPurchaseButton =
+        PriceButton(scene, "InViewRepairPurchaseButton", repair, Tr("inventory_repair", "Repair"),
+                    {-190, 0}, repairPrice, [inv] {
+                        if (inv) inv->RepairSelectedFigure(false);
+                    });
+    inventory.InViewRepairRewardedButton =
+        ScreenButton(scene, "InViewRepairRewardedButton", repair,
+                     Tr("inventory_repair_video", "Repair (video)"), {0.5f, 0.5f}, {190, 0},
+                     [inv] {
+                         if (inv) inv->RepairSelectedFigure(true);
+                     },
+                     Color::FromHex(0x6BCB77), {340, 150});
     GameObject* free =
-        ScreenButton(scene, "RepairForFreeButton", repair, Tr("inventory_repair_free", "Repair for free"), {0.5f, 0.5f}, {0, 0},
+        ScreenButton(scene, "RepairForFreeButton", repair,
+                     Tr("inventory_repair_free", "Repair for free"), {0.5f, 0.5f}, {0, 0},
                      [inv] {
                          if (inv) inv->RepairForFree();
                      },
@@ -231,29 +234,33 @@ GameObject* BuildScreens(Scene& scene, GameObject& canvas, InventorySceneManager
     GameObject* powerUp =
         MakeRect(scene, "InViewPowerUpButtonsGroup", view, {0.5f, 0.5f}, {0, 10}, {1080, 200})
             ->gameObject();
-    inventory.InViewPowerUpPurchaseButton = PriceButton(
-        scene, "InViewPowerUpPurchaseButton", powerUp, Tr("inventory_power_up", "Power up"), {-190, 0}, powerUpPrice, [inv] {
-            if (inv) inv->PowerUpSelectedFigure(false);
-        });
-    inventory.InViewPowerUpRewardButton = ScreenButton(scene, "InViewPowerUpRewardButton", powerUp,
-                                                       Tr("inventory_power_up_video", "Power up (video)"), {0.5f, 0.5f}, {190, 0},
-                                                       [inv] {
-                                                           if (inv)
-                                                               inv->PowerUpSelectedFigure(true);
-                                                       },
-                                                       Color::FromHex(0x6BCB77), {340, 150});
+    inventory.InViewPowerUpPurchaseButton =
+        PriceButton(scene, "InViewPowerUpPurchaseButton", powerUp,
+                    Tr("inventory_power_up", "Power up"), {-190, 0}, powerUpPrice, [inv] {
+                        if (inv) inv->PowerUpSelectedFigure(false);
+                    });
+    inventory.InViewPowerUpRewardButton =
+        ScreenButton(scene, "InViewPowerUpRewardButton", powerUp,
+                     Tr("inventory_power_up_video", "Power up (video)"), {0.5f, 0.5f}, {190, 0},
+                     [inv] {
+                         if (inv) inv->PowerUpSelectedFigure(true);
+                     },
+                     Color::FromHex(0x6BCB77), {340, 150});
     GameObject* freePowerUp =
-        ScreenButton(scene, "FreePowerUpButton", powerUp, Tr("inventory_power_up_free", "Free power up"), {0.5f, 0.5f}, {0, 0},
+        ScreenButton(scene, "FreePowerUpButton", powerUp,
+                     Tr("inventory_power_up_free", "Free power up"), {0.5f, 0.5f}, {0, 0},
                      [inv] {
                          if (inv) inv->FreePowerUp();
                      },
                      Color::FromHex(0x6BCB77), {460, 150})
             ->gameObject();
     freePowerUp->SetActive(false);  // the power-up tutorial shows it
-    GameObject* exitView =
-        ScreenButton(scene, "ExitFigureViewButton", view, Tr("common_back", "Back"), {0.5f, 0.0f}, {0, 90}, [inv] {
-            if (inv) inv->ExitFromFigureView();
-        })->gameObject();
+    GameObject* exitView = ScreenButton(scene, "ExitFigureViewButton", view,
+                                        Tr("common_back", "Back"), {0.5f, 0.0f}, {0, 90},
+                                        [inv] {
+                                            if (inv) inv->ExitFromFigureView();
+                                        })
+                               ->gameObject();
     view->SetActive(false);
     inventory.RepairPriceText = repairPrice;
     inventory.PowerUpPriceText = powerUpPrice;

@@ -8,10 +8,10 @@
 #include "Game/Flow/DataManager.h"
 #include "Game/Flow/TouchManager.h"
 #include "Game/Meta/ChangeUITextOutlineColor.h"
+#include "Game/Meta/GameText.h"
 #include "Game/Meta/UIGameEnd.h"
 #include "Game/Meta/UIManager.h"
 #include "Game/Meta/WorldWideUI.h"
-#include "Game/Meta/GameText.h"
 
 namespace ff::app {
 namespace {
@@ -81,7 +81,8 @@ class PlayLevelLabel : public Component {
   protected:
     void OnEnable() override {
         if (Text* t = label.Get())
-            t->SetText(Tr("level_banner", "Level {0}", {std::to_string(DataManager::CurrentLevel() + 1)}));
+            t->SetText(
+                Tr("level_banner", "Level {0}", {std::to_string(DataManager::CurrentLevel() + 1)}));
     }
 };
 
@@ -109,29 +110,32 @@ void BuildWinLayout(Scene& scene, GameObject* screen, UIGameEnd& end) {
     GameObject* ui = Screen(scene, "SuccessUI", screen);
     GameObject* panel = Panel(scene, "SuccessPanel", ui, {0, 100}, {940, 900});
     Title(scene, "SuccessTitle", panel, Tr("end_victory", "Victory!"), {0, -90}, 110);
-    MakeLabel(scene, "SuccessPrizeLabel", panel, Tr("end_prize", "Prize"), {0.5f, 1.0f}, {0, -240}, {800, 80}, 60);
+    MakeLabel(scene, "SuccessPrizeLabel", panel, Tr("end_prize", "Prize"), {0.5f, 1.0f}, {0, -240},
+              {800, 80}, 60);
     end.SuccessPrizeText =
         MakeLabel(scene, "SuccessPrizeText", panel, "0", {0.5f, 1.0f}, {0, -350}, {800, 120}, 110);
     end.SuccessPrizeText->SetColor(Color::FromHex(0xF2C14E));
     Handle<UIGameEnd> h = &end;
     const std::string times = std::to_string(kPrizeMultiplier);
     end.SuccessRewardedButton = ScreenButton(
-        scene, "SuccessRewardedButton", panel, Tr("end_prize_video", "x{0} Prize (video)", {times}), {0, -40},
+        scene, "SuccessRewardedButton", panel, Tr("end_prize_video", "x{0} Prize (video)", {times}),
+        {0, -40},
         [h] {
             if (h) h->GetCurrencyMultiplierRewardedButton(kPrizeMultiplier);
         },
         Color::FromHex(0x6BCB77));
     end.FreeGetCurrencyMultiplierButton = ScreenButton(
-        scene, "FreeGetCurrencyMultiplierButton", panel, Tr("end_claim", "Claim x{0}", {times}), {0, -250},
+        scene, "FreeGetCurrencyMultiplierButton", panel, Tr("end_claim", "Claim x{0}", {times}),
+        {0, -250},
         [h] {
             if (h) h->GetFreeCurrencyMultiplierButton(kPrizeMultiplier);
         },
         Color::FromHex(0x6BCB77));
     end.FreeGetCurrencyMultiplierButton->gameObject()->SetActive(false);  // the tutorial's
-    end.SuccessNoThanksButton =
-        ScreenButton(scene, "SuccessNoThanksButton", panel, Tr("end_no_thanks", "No, thanks"), {0, -330}, [h] {
-            if (h) h->GetCurrencyMultiplierNoThanksButton();
-        });
+    end.SuccessNoThanksButton = ScreenButton(scene, "SuccessNoThanksButton", panel,
+                                             Tr("end_no_thanks", "No, thanks"), {0, -330}, [h] {
+                                                 if (h) h->GetCurrencyMultiplierNoThanksButton();
+                                             });
     end.SuccessUI = ui;
     end.SuccessPanel = panel;
 }
@@ -139,8 +143,10 @@ void BuildWinLayout(Scene& scene, GameObject* screen, UIGameEnd& end) {
 void BuildLossLayout(Scene& scene, GameObject* screen, UIGameEnd& end) {
     GameObject* ui = Screen(scene, "FailUI", screen);
     GameObject* panel = Panel(scene, "FailPanel", ui, {0, 100}, {940, 900});
-    Title(scene, "FailTitle", panel, Tr("end_defeat", "Defeated"), {0, -90}, 110)->SetColor(Color::FromHex(0xFF8A6B));
-    MakeLabel(scene, "FailPrizeLabel", panel, Tr("end_collected", "Collected"), {0.5f, 1.0f}, {0, -240}, {800, 80}, 60);
+    Title(scene, "FailTitle", panel, Tr("end_defeat", "Defeated"), {0, -90}, 110)
+        ->SetColor(Color::FromHex(0xFF8A6B));
+    MakeLabel(scene, "FailPrizeLabel", panel, Tr("end_collected", "Collected"), {0.5f, 1.0f},
+              {0, -240}, {800, 80}, 60);
     end.FailPrizeText =
         MakeLabel(scene, "FailPrizeText", panel, "0", {0.5f, 1.0f}, {0, -350}, {800, 120}, 110);
     end.FailPrizeText->SetColor(Color::FromHex(0xF2C14E));
@@ -151,10 +157,10 @@ void BuildLossLayout(Scene& scene, GameObject* screen, UIGameEnd& end) {
             if (h) h->RetryRewardedButton();
         },
         Color::FromHex(0x6BCB77));
-    end.FailNoThanksButton =
-        ScreenButton(scene, "FailNoThanksButton", panel, Tr("end_no_thanks", "No, thanks"), {0, -250}, [h] {
-            if (h) h->RetryNoThanksButton();
-        });
+    end.FailNoThanksButton = ScreenButton(scene, "FailNoThanksButton", panel,
+                                          Tr("end_no_thanks", "No, thanks"), {0, -250}, [h] {
+                                              if (h) h->RetryNoThanksButton();
+                                          });
     end.FailUI = ui;
     end.FailPanel = panel;
 }
@@ -192,8 +198,9 @@ PrefabRef RowTemplate() {
         auto* input = field->AddComponent<InputField>();
         Text* typed = MakeLabel(scene, "NameText", field, "", {0.5f, 0.5f}, {}, {440, 90}, 46);
         typed->SetWrap(false);
-        Text* hint = MakeLabel(scene, "NamePlaceholder", field, Tr("rank_name_placeholder", "Your name"), {0.5f, 0.5f}, {},
-                               {440, 90}, 46);
+        Text* hint =
+            MakeLabel(scene, "NamePlaceholder", field, Tr("rank_name_placeholder", "Your name"),
+                      {0.5f, 0.5f}, {}, {440, 90}, 46);
         hint->SetColor(Color(1, 1, 1, 0.5f));
         input->SetTextComponent(typed);
         input->SetPlaceholder(hint);
@@ -218,10 +225,10 @@ WorldWideUI* BuildRankView(Scene& scene, GameObject* screen) {
     ui->RowHeight = kRowHeight;
     ui->contentParent = content;
     Handle<WorldWideUI> h = ui;
-    ui->Continuebutton =
-        ScreenButton(scene, "WorldWideContinueButton", view, Tr("rank_continue", "Continue"), {0, -760}, [h] {
-            if (h) h->OnContinueButton();
-        });
+    ui->Continuebutton = ScreenButton(scene, "WorldWideContinueButton", view,
+                                      Tr("rank_continue", "Continue"), {0, -760}, [h] {
+                                          if (h) h->OnContinueButton();
+                                      });
     view->SetActive(false);
     return ui;
 }

@@ -8,11 +8,11 @@ namespace ff::app {
 namespace {
 
 // One switch: `read` and `write` the stored choice, `label` words it.
-void BuildSwitch(Scene& scene, GameObject* startScreen, const std::string& name, float y,
+void BuildSwitch(Scene& scene, GameObject* startScreen, const std::string& name, float x,
                  bool (*read)(), void (*write)(bool), std::string (*label)(bool)) {
     ButtonDef def;
     def.anchor = {0.0f, 1.0f};
-    def.position = {200, y};
+    def.position = {x, -205};
     def.size = {340, 80};
     def.color = Color(0.1f, 0.12f, 0.18f, 0.85f);
     def.labelColor = Color::FromHex(0xF5F5F5);
@@ -23,8 +23,8 @@ void BuildSwitch(Scene& scene, GameObject* startScreen, const std::string& name,
     button->gameObject()->AddComponent<TovinTools::UIButtonTouchDisabler>();
     Handle<Text> text = button->gameObject()->GetComponentInChildren<Text>();
     // Both labels, worded once, so that a press makes no new text.
-    auto words = std::make_shared<const std::pair<std::string, std::string>>(label(false),
-                                                                               label(true));
+    auto words =
+        std::make_shared<const std::pair<std::string, std::string>>(label(false), label(true));
     button->onClick().AddListener([text, read, write, words] {
         const bool on = !read();
         write(on);
@@ -43,9 +43,9 @@ std::string MusicSwitchLabel(bool on) {
 }
 
 void BuildSoundSwitch(Scene& scene, GameObject* startScreen) {
-    BuildSwitch(scene, startScreen, "SoundSwitch", -205, &SoundManager::IsSoundOn,
+    BuildSwitch(scene, startScreen, "SoundSwitch", 200, &SoundManager::IsSoundOn,
                 &SoundManager::SetSoundOn, &SoundSwitchLabel);
-    BuildSwitch(scene, startScreen, "MusicSwitch", -295, &SoundManager::IsMusicOn,
+    BuildSwitch(scene, startScreen, "MusicSwitch", 560, &SoundManager::IsMusicOn,
                 &SoundManager::SetMusicOn, &MusicSwitchLabel);
 }
 

@@ -13,7 +13,8 @@ namespace ff::app {
 std::string SoundSwitchLabel(bool on);
 std::string MusicSwitchLabel(bool on);
 
-// Under the level banner at the screen's top left, music under sound.
+// Under the level banner at the screen's top left, music beside sound: below them the shop's
+// hint takes the width of the screen.
 void BuildSoundSwitch(Scene& scene, GameObject* startScreen);
 
 }  // namespace ff::app

@@ -147,6 +147,35 @@ Vector2 TipAnchor(int quarter) {
     return tips[quarter];
 }
 
+// Keeps a caption's words off its glyph (drawn `ink` big around `centre`, bobbing as far as
+// `bob`), however long they run in the player's language: a caption beside the glyph narrows
+// and wraps, one above or below it moves away as its lines grow.
+void KeepClearOfGlyph(Text& caption, Vector2 centre, Vector2 ink, Vector2 bob) {
+    constexpr float kGap = 12;
+    auto* rect = caption.GetComponent<RectTransform>();
+    const Vector2 low{centre.x - ink.x * 0.5f + std::min(0.0f, bob.x) - kGap,
+                      centre.y - ink.y * 0.5f + std::min(0.0f, bob.y) - kGap};
+    const Vector2 high{centre.x + ink.x * 0.5f + std::max(0.0f, bob.x) + kGap,
+                       centre.y + ink.y * 0.5f + std::max(0.0f, bob.y) + kGap};
+    Vector2 at = rect->anchoredPosition();
+    const Vector2 box = rect->sizeDelta();
+    const Vector2 words = caption.FittedExtent(box);
+    const bool clear = at.x + words.x * 0.5f <= low.x || at.x - words.x * 0.5f >= high.x ||
+                       at.y + words.y * 0.5f <= low.y || at.y - words.y * 0.5f >= high.y;
+    if (clear) return;
+    const float dx = std::abs(at.x - centre.x) / std::max(1.0f, ink.x);
+    const float dy = std::abs(at.y - centre.y) / std::max(1.0f, ink.y);
+    if (dx >= dy) {
+        const float half = at.x > centre.x ? at.x - high.x : low.x - at.x;
+        constexpr float kNarrowest = 240;
+        if (half * 2 >= kNarrowest) rect->SetSizeDelta({half * 2, box.y});
+        return;
+    }
+    at.y = at.y > centre.y ? std::max(at.y, high.y + words.y * 0.5f)
+                           : std::min(at.y, low.y - words.y * 0.5f);
+    rect->SetAnchoredPosition(at);
+}
+
 // A hint's words in the player's language, by the hint's name; the content file's text is the
 // English one.
 std::string HintText(const TutorialHintDescription& h) {
@@ -191,6 +220,8 @@ GameObject* ScreenHint(Scene& scene, GameObject* parent, const TutorialHintDescr
         caption->SetColor(h.color);
         caption->SetOutlineColor(Color::FromHex(0x1B1B1B));
         caption->SetOutlineWidth(0.1f);
+        const Vector2 glyphInk = glyph->FittedExtent({size * 1.2f, size * 1.2f});
+        KeepClearOfGlyph(*caption, centre, glyphInk, way * -(kScreenBob * h.scale));
     }
     auto* bob = root->AddComponent<TutorialHintBob>();
     bob->screen = glyph->GetComponent<RectTransform>();

@@ -14,10 +14,10 @@
 #include "Game/Flow/TouchManager.h"
 #include "Game/Flow/Utility.h"
 #include "Game/Meta/CurrencyManager.h"
+#include "Game/Meta/GameText.h"
 #include "Game/Meta/HapticManager.h"
 #include "Game/Meta/SoundManager.h"
 #include "Game/Meta/TutorialManager.h"
-#include "Game/Meta/GameText.h"
 #include "Platform/Physics/Physics.h"
 #include "Platform/Tween/Tween.h"
 
@@ -297,7 +297,9 @@ void InventorySceneManager::AFigureHolderSelected(InventoryFigureHolder& figureH
     SelectedFigureHolder = &figureHolder;
     SetShown(figureHolder.GeneralCanvas, false);
     const int power = StoredPowerOfSelected();
-    if (InViewPowerText) InViewPowerText->SetText(GameText::Get("inventory_power", "Power: {0}", {std::to_string(power)}));
+    if (InViewPowerText)
+        InViewPowerText->SetText(
+            GameText::Get("inventory_power", "Power: {0}", {std::to_string(power)}));
     RefreshPrices(power);
     ff::GameObject* anchor =
         figureHolder.CamPos ? figureHolder.CamPos.Get() : figureHolder.gameObject();
@@ -530,7 +532,9 @@ void InventorySceneManager::PowerUp(std::optional<int> powerLimit) {
     // A limit caps the raise; it never takes power away.
     if (powerLimit && *powerLimit < power) power = std::max(stored, *powerLimit);
     inventory->SaveFigurePower(selected->ID, power);
-    if (InViewPowerText) InViewPowerText->SetText(GameText::Get("inventory_power", "Power: {0}", {std::to_string(power)}));
+    if (InViewPowerText)
+        InViewPowerText->SetText(
+            GameText::Get("inventory_power", "Power: {0}", {std::to_string(power)}));
     PlayEffect(PowerUpParticleTemplate);
     SoundManager::Play(SoundEffect::PowerUp);
     RefreshPrices(power);

@@ -3,8 +3,8 @@
 #include "Game/Flow/DataManager.h"
 #include "Game/Flow/GamePlayManager.h"
 #include "Game/Flow/TouchManager.h"
-#include "Game/Meta/UIGameEnd.h"
 #include "Game/Meta/GameText.h"
+#include "Game/Meta/UIGameEnd.h"
 
 void UIGameStart::Start() {
     SetUI();
