@@ -15,9 +15,12 @@ constexpr int kStripColumns = 5;
 constexpr int kStripFrameWidth = 270;  // pixels of one frame in the strip
 constexpr int kStripGap = 8;           // pixels between frames and around them
 constexpr uint8_t kStripBackground[4] = {0x1B, 0x22, 0x33, 0xFF};
+constexpr int kBannerPopFrames = 20;  // longer than the fight's banners take to pop in
 // The screens kept as pictures of their own, the first time each comes up; the inventory the
-// last time, when the walls hold the most figures.
-const std::set<std::string> kScreens = {"start", "win", "loss", "rank", "inventory"};
+// last time, when the walls hold the most figures. Merging shows a tutorial hint and battle the
+// player's turn, which a run with --locale pictures in its language.
+const std::set<std::string> kScreens = {"start", "merging", "battle",   "win",
+                                        "loss",  "rank",    "inventory"};
 const std::set<std::string> kScreensTakenAgain = {"inventory"};
 
 struct Picture {
@@ -81,6 +84,8 @@ void AutoplayPictures::Take(int level, const std::string& moment) {
     if (!forScreen && !forStrip) return;
     const std::string path =
         forScreen ? ScreenPath(moment) : ScreenPath("frame" + std::to_string(stripFrames_.size()));
+    // The player's turn is announced by a banner that pops in: picture it grown.
+    if (moment == "battle") engine_.RunFrames(kBannerPopFrames);
     if (std::string error = Capture(path); !error.empty()) {
         if (firstError_.empty()) firstError_ = error;
         return;

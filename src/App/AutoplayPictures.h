@@ -1,7 +1,7 @@
 #pragma once
 // Pictures of an autoplay run in a window (`figforge --autoplay --screenshot FILE.png`): an
-// image strip of the first level's screens in FILE.png, and the run's first start, win, loss
-// and rank screen and its last inventory each in FILE-<screen>.png beside it.
+// image strip of the first level's screens in FILE.png, and the run's first start, merging,
+// battle, win, loss and rank screen and its last inventory each in FILE-<screen>.png beside it.
 
 #include <set>
 #include <string>

@@ -18,6 +18,7 @@
 #include "App/Autoplay.h"
 #include "Languages.h"
 #include "Platform/Engine/Engine.h"
+#include "Platform/Window/Window.h"
 #include "ProgramRun.h"
 
 namespace {
@@ -98,14 +99,15 @@ TEST(LanguageE2ETest, AKeyALanguageLacksAndABuildWithoutTheServiceShowEnglish) {
         const char* what;
         std::optional<std::string> directory;  // none: no localization service
         std::string inventory, fight;          // the two shop buttons' words
+        std::string unsaved;                   // the band's while progress cannot be saved
     };
     for (const Case& c : {
              Case{"the shipped German", std::string(), german.at("shop_inventory"),
-                  german.at("shop_fight")},
+                  german.at("shop_fight"), german.at("unsaved_progress")},
              Case{"German lacking a key", lacking.string(), english.at("shop_inventory"),
-                  german.at("shop_fight")},
+                  german.at("shop_fight"), german.at("unsaved_progress")},
              Case{"no service", std::nullopt, english.at("shop_inventory"),
-                  english.at("shop_fight")},
+                  english.at("shop_fight"), english.at("unsaved_progress")},
          }) {
         SCOPED_TRACE(c.what);
         const std::string dataDir = DataDir("fallback");
@@ -116,6 +118,7 @@ TEST(LanguageE2ETest, AKeyALanguageLacksAndABuildWithoutTheServiceShowEnglish) {
             ProgramRun run(dataDir);
             EXPECT_EQ(LabelText(run.engine(), "InventoryButton Label"), c.inventory);
             EXPECT_EQ(LabelText(run.engine(), "FightButton Label"), c.fight);
+            EXPECT_EQ(ff::UnsavedProgressText(), c.unsaved);
         }
         fs::remove_all(dataDir);
     }

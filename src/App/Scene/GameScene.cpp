@@ -24,6 +24,7 @@
 #include "Game/Meta/SoundManager.h"
 #include "Game/Meta/TutorialManager.h"
 #include "Platform/Render/Render.h"
+#include "Platform/Window/Window.h"
 
 namespace ff::app {
 namespace {
@@ -90,6 +91,8 @@ Managers BuildManagers(Scene& scene, GameObject* canvas, SceneNames& names) {
     notice->SetColor(Color::FromHex(0xFF6B6B));
     notice->gameObject()->SetActive(false);
     names["NoAvailableFigureNotice"] = notice->gameObject();
+    // The band over the screen while progress cannot be saved speaks the player's language too.
+    SetUnsavedProgressText(Tr("unsaved_progress", kUnsavedProgressText));
     return built;
 }
 

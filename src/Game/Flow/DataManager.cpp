@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Game/Flow/PlayerPrefKeys.h"
+#include "Game/Meta/GameText.h"
 #include "Platform/Storage/Settings.h"
 
 namespace K = PlayerPrefKeys;
@@ -92,7 +93,8 @@ void DataManager::SetMusic(bool value) {
 }
 
 std::string DataManager::PlayerName() {
-    return Settings::GetString(K::PlayerName, "YOU");
+    // Until the player types a name, the board calls them "you" in their language.
+    return Settings::GetString(K::PlayerName, GameText::Get("rank_default_name", "YOU"));
 }
 void DataManager::SetPlayerName(std::string_view value) {
     Settings::SetString(K::PlayerName, value);

@@ -71,6 +71,17 @@ const Text::LineLayout& Text::Lines(LineLayout& layout, float pixelSize, float w
     layout.pixelSize = pixelSize;
     layout.wrapWidth = wrapWidth;
     layout.lines = f.WrapLines(text_, pixelSize, wrapWidth);
+    if (wrapWidth > 0 && layout.lines.size() > 1) {
+        // Even lines: the narrowest width that keeps the count of lines, so that no word is
+        // left alone on the last one.
+        const size_t count = layout.lines.size();
+        float low = 0, high = wrapWidth;
+        for (int step = 0; step < 10; ++step) {
+            const float mid = (low + high) * 0.5f;
+            (f.WrapLines(text_, pixelSize, mid).size() <= count ? high : low) = mid;
+        }
+        if (high < wrapWidth) layout.lines = f.WrapLines(text_, pixelSize, high);
+    }
     layout.widths.clear();
     for (const auto& line : layout.lines) layout.widths.push_back(f.MeasureWidth(line, pixelSize));
     return layout;

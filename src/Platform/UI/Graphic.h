@@ -85,7 +85,7 @@ class Text : public Graphic {
     void SetFontSize(float size) { fontSize_ = size; }
     TextAnchor alignment() const { return alignment_; }
     void SetAlignment(TextAnchor anchor) { alignment_ = anchor; }
-    // Wraps at spaces to the rectangle's width (on by default).
+    // Wraps at spaces to the rectangle's width (on by default), into lines of even length.
     bool wrap() const { return wrap_; }
     void SetWrap(bool wrap) { wrap_ = wrap; }
     const std::shared_ptr<Font>& font() const;  // the default font unless set

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <string>
 
 #include "Platform/Engine/Application.h"
 #include "Platform/Engine/Engine.h"
@@ -21,6 +22,23 @@ Connection ShowHapticPulsesAsBorderFlash() {
     });
 }
 
+namespace {
+
+std::string& UnsavedProgressWords() {
+    static std::string words = kUnsavedProgressText;
+    return words;
+}
+
+}  // namespace
+
+void SetUnsavedProgressText(std::string text) {
+    UnsavedProgressWords() = std::move(text);
+}
+
+const std::string& UnsavedProgressText() {
+    return UnsavedProgressWords();
+}
+
 Connection ShowUnsavedProgressNotice() {
     return Renderer::OnDrawTopOverlay().Subscribe([](DrawList2D& list) {
         if (!Settings::HasUnsavedChanges()) return;
@@ -30,9 +48,13 @@ Connection ShowUnsavedProgressNotice() {
         const float h = static_cast<float>(Screen::Height());
         const float line = std::max(12.0f, h * 0.022f);
         const float band = line * 1.8f;
+        const std::string& words = UnsavedProgressWords();
+        // Smaller letters where the words would run past the screen's edge.
+        const float width = font->MeasureWidth(words, line);
+        const float room = w - line * 1.2f;
+        const float size = width > room && width > 0 ? line * room / width : line;
         list.AddRect({0, h - band, w, band}, Color{0.55f, 0.08f, 0.08f, 0.92f});
-        list.AddText(*font, kUnsavedProgressText, {line * 0.6f, h - band + line * 0.55f}, line,
-                     Color{1, 1, 1, 1});
+        list.AddText(*font, words, {line * 0.6f, h - band + line * 0.55f}, size, Color{1, 1, 1, 1});
     });
 }
 

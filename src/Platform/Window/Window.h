@@ -61,6 +61,9 @@ class Window {
 [[nodiscard]] Connection ShowUnsavedProgressNotice();
 inline constexpr const char* kUnsavedProgressText =
     "Progress is not being saved: the device storage is full";
+// The band's words in the player's language (the game sets them; English until then).
+void SetUnsavedProgressText(std::string text);
+const std::string& UnsavedProgressText();
 
 struct DesktopOptions {
     bool headless = false;      // no window even when a display exists

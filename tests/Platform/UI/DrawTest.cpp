@@ -67,6 +67,59 @@ TEST_F(TextDrawTest, WrappedLinesStayInsideTheWidthAndStackDownwards) {
     EXPECT_GT(ink.height, 2 * text->font()->LineHeight(40));
 }
 
+// A label that shrinks draws inside its box down to half its size and no smaller; one that
+// fits, or does not shrink, keeps its size.
+TEST_F(TextDrawTest, AShrinkingLabelFitsItsBoxDownToHalfItsSize) {
+    struct Case {
+        const char* what;
+        const char* words;
+        Vector2 box;
+        bool shrink;
+        float least, most;  // of the fitted size, in fractions of the font size
+        bool fits;          // drawn inside the box
+    };
+    const Case cases[] = {
+        {"fits as it is", "Ready", {300, 60}, true, 1.0f, 1.0f, true},
+        {"too wide", "A rather long line of words", {200, 60}, true, 0.5f, 0.99f, true},
+        {"too many lines", "one two three four five six", {150, 80}, true, 0.5f, 0.99f, true},
+        {"beyond half", "Averyveryverylongsingleword", {60, 60}, true, 0.5f, 0.5f, false},
+        {"not shrinking", "A rather long line of words", {200, 60}, false, 1.0f, 1.0f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameObject* o = GameObject::Create("Text", canvas->gameObject());
+        auto* text = o->AddComponent<Text>();
+        text->SetText(c.words);
+        text->SetFontSize(40);
+        text->SetShrinkToFit(c.shrink);
+        const float size = text->FittedFontSize(c.box);
+        EXPECT_GE(size, 40 * c.least - 0.01f);
+        EXPECT_LE(size, 40 * c.most + 0.01f);
+        const Vector2 extent = text->FittedExtent(c.box);
+        EXPECT_EQ(extent.x <= c.box.x && extent.y <= c.box.y, c.fits);
+        // Drawn at twice the canvas size, into a box twice as big, it fits the same.
+        DrawList2D list;
+        const Rect box{0, 0, c.box.x * 2, c.box.y * 2};
+        text->Draw(list, box, 2.0f);
+        const Rect ink = BoundsOf(list);
+        EXPECT_EQ(box.Contains({ink.x, ink.y}) && box.Contains({ink.xMax(), ink.yMax()}), c.fits);
+    }
+}
+
+// Wrapped lines come out even: the last line takes its share of the words, not one alone.
+TEST_F(TextDrawTest, WrappedLinesAreOfEvenLength) {
+    GameObject* o = GameObject::Create("Text", canvas->gameObject());
+    auto* text = o->AddComponent<Text>();
+    const std::string words = "aaa bbb ccc ddd eee fff ggg hhh iii jjj";
+    text->SetText(words + " kkk");
+    text->SetFontSize(40);
+    const float greedy = text->font()->MeasureWidth(words, 40) + 4;  // ten words, then one
+    EXPECT_NEAR(text->PreferredHeight(greedy), 2 * text->font()->LineHeight(40), 0.01f);
+    const Vector2 extent = text->FittedExtent({greedy, 200});
+    EXPECT_LT(extent.x, greedy * 0.65f);
+    EXPECT_NEAR(extent.y, 2 * text->font()->LineHeight(40), 0.01f);
+}
+
 TEST(DrawListTest, BatchesByTextureAndClipAndSkipsInvisibleQuads) {
     auto texture = std::make_shared<Texture>(2, 2, Color::White());
     DrawList2D list;
