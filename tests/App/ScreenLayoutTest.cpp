@@ -345,16 +345,16 @@ TEST_P(LanguageLayoutTest, NothingCoversWhatTheFirstLevelAsksThePlayerToRead) {
     fs::remove_all(dataDir);
 }
 
-INSTANTIATE_TEST_SUITE_P(ShippedLanguages, LanguageLayoutTest,
-                         ::testing::ValuesIn(test_support::kShippedLanguages), LanguageName);
-
 // Each figure's name and power are read over the stands, and no figure reaches into them.
-TEST(ScreenLayoutTest, NoFigureOfTheGalleryCoversALabel) {
+TEST_P(LanguageLayoutTest, NoFigureOfTheGalleryCoversALabel) {
     ff::Directories::SetStreamingAssets(FF_TEST_CONTENT_DIR);
     const std::string dataDir =
-        (fs::temp_directory_path() / ("figforge-gallery-" + std::to_string(::getpid()))).string();
+        (fs::temp_directory_path() /
+         ("figforge-gallery-" + std::string(GetParam()) + "-" + std::to_string(::getpid())))
+            .string();
     fs::remove_all(dataDir);
     {
+        test_support::ScopedLanguage language(GetParam());
         ProgramRun run(dataDir);
         ff::app::RegisterGalleryScene();
         ASSERT_TRUE(ff::SceneManager::LoadSceneNow(ff::app::kGallerySceneName));
@@ -409,5 +409,8 @@ TEST(ScreenLayoutTest, NoFigureOfTheGalleryCoversALabel) {
     }
     fs::remove_all(dataDir);
 }
+
+INSTANTIATE_TEST_SUITE_P(ShippedLanguages, LanguageLayoutTest,
+                         ::testing::ValuesIn(test_support::kShippedLanguages), LanguageName);
 
 }  // namespace

@@ -77,9 +77,12 @@ void ShowKind(Scene& scene, const FigureSO& kind, Vector3 at) {
     if (Figure* figure = fighter->GetComponent<Figure>())
         if (GameObject* label = figure->CanvasObject.Get()) label->SetActive(false);
     const int power = BasePowerOf(kind);
-    AddLabel(*stand, "Name " + kind.ID, kind.Name, {0, -0.7f, -1.3f}, 0.42f, kNameColor);
-    AddLabel(*stand, "Power " + kind.ID, "power " + std::to_string(power), {0, -1.1f, -1.3f}, 0.3f,
-             kPowerColor);
+    // A kind's name in the player's language, by its ID; the kind file's name is the English.
+    AddLabel(*stand, "Name " + kind.ID, GameText::Get("figure_" + kind.ID, kind.Name),
+             {0, -0.7f, -1.3f}, 0.42f, kNameColor);
+    AddLabel(*stand, "Power " + kind.ID,
+             GameText::Get("gallery_power", "power {0}", {std::to_string(power)}),
+             {0, -1.1f, -1.3f}, 0.3f, kPowerColor);
     Debug::Log("gallery: " + kind.ID + " \"" + kind.Name + "\" power " + std::to_string(power));
 }
 
