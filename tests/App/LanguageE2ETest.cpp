@@ -1,6 +1,7 @@
 // The game in the player's language end to end: a German run shows German on the shop, the
 // tutorial's hint, the fight and the win screen; a key that one language lacks comes from
-// English, and so does every text of a build without the localization service.
+// English, and so does every text of a build without the localization service. Each shipped
+// language holds every text, with the same placeholders as the English.
 
 #include <gtest/gtest.h>
 
@@ -123,6 +124,33 @@ TEST(LanguageE2ETest, AKeyALanguageLacksAndABuildWithoutTheServiceShowEnglish) {
         fs::remove_all(dataDir);
     }
     fs::remove_all(lacking);
+}
+
+// A text a language forgot, or one that lost its number, would show English or no number.
+TEST(LanguageE2ETest, EveryLanguageHasEveryTextWithItsPlaceholders) {
+    const std::map<std::string, std::string> english = test_support::ShippedTexts("en");
+    ASSERT_FALSE(english.empty());
+    auto placeholders = [](const std::string& text) {
+        std::multiset<std::string> found;
+        for (size_t at = text.find('{'); at != std::string::npos; at = text.find('{', at + 1))
+            found.insert(text.substr(at, 3));
+        return found;
+    };
+    for (const char* code : test_support::kShippedLanguages) {
+        SCOPED_TRACE(code);
+        const std::map<std::string, std::string> texts = test_support::ShippedTexts(code);
+        for (const auto& [key, words] : english) {
+            auto it = texts.find(key);
+            if (it == texts.end()) {
+                ADD_FAILURE() << key << " is missing";
+                continue;
+            }
+            EXPECT_FALSE(it->second.empty()) << key;
+            EXPECT_EQ(placeholders(it->second), placeholders(words)) << key << ": " << it->second;
+        }
+        for (const auto& [key, words] : texts)
+            EXPECT_TRUE(english.count(key)) << key << " has no English text";
+    }
 }
 
 }  // namespace
