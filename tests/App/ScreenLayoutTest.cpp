@@ -1,8 +1,9 @@
 // The game's screens leave the bottom banner strip free: every button of the game scene, on
 // every screen (hidden ones included), lies wholly above the strip and inside the screen. And
-// nothing covers what the player must read: through the tutorial's first level, in each shipped
-// language, no two shown texts (hint glyphs included) overlap, no dark plate is left with
-// nothing on it, each screen of the level names it, coins fly clear of the fight's tour banner
+// nothing covers what the player must read: through the tutorial's first level, the rank board
+// and the second level's power-up in the inventory, in each shipped language, no two shown
+// texts (hint glyphs included) overlap, none runs out of its box, no dark plate is left with
+// nothing on it, each screen of a level names it, coins fly clear of the fight's tour banner
 // and "Your turn" is gone once the last enemy has fallen; in the gallery no figure covers a
 // label. Every text of every screen, hidden ones included, fits its box in every language: no
 // line runs past its box, the plate or button it sits on, or the screen.
@@ -76,7 +77,22 @@ ff::Rect DrawnInk(const ff::Text& text) {
     return {x, top - extent.y, extent.x, extent.y};
 }
 
-// The label's lines stay in its box, on the plate or button it sits on, and on the screen.
+// The viewport a label scrolls in (the rank board's rows), if any: it clips what lies past it.
+const ff::RectTransform* ViewportOf(const ff::Text& text) {
+    for (ff::GameObject* o = text.gameObject()->parent(); o; o = o->parent())
+        if (const auto* mask = o->GetComponent<ff::RectMask>(); mask && mask->enabled())
+            return o->GetComponent<ff::RectTransform>();
+    return nullptr;
+}
+
+ff::Rect Intersection(const ff::Rect& a, const ff::Rect& b) {
+    const float x = std::max(a.x, b.x), y = std::max(a.y, b.y);
+    return {x, y, std::max(0.0f, std::min(a.xMax(), b.xMax()) - x),
+            std::max(0.0f, std::min(a.yMax(), b.yMax()) - y)};
+}
+
+// The label's lines stay in its box, on the plate or button it sits on, and on the screen (or
+// in the viewport that clips them).
 void ExpectFits(const ff::Text& text, const ff::Rect& screen) {
     const ff::Rect box = text.GetComponent<ff::RectTransform>()->ScreenRect();
     if (box.width <= 0 || box.height <= 0) return;  // grows in when shown
@@ -84,8 +100,9 @@ void ExpectFits(const ff::Text& text, const ff::Rect& screen) {
     const ff::Rect ink = DrawnInk(text);
     EXPECT_TRUE(Inside(ink, box)) << name << " \"" << text.text() << "\" " << Describe(ink)
                                   << " runs out of its box " << Describe(box);
-    EXPECT_TRUE(Inside(ink, screen))
-        << name << " \"" << text.text() << "\" " << Describe(ink) << " runs off the screen";
+    if (!ViewportOf(text))
+        EXPECT_TRUE(Inside(ink, screen))
+            << name << " \"" << text.text() << "\" " << Describe(ink) << " runs off the screen";
     ff::GameObject* parent = text.gameObject()->parent();
     const ff::Image* plate = parent ? parent->GetComponent<ff::Image>() : nullptr;
     if (plate && plate->color().a > 0.05f) {
@@ -112,8 +129,13 @@ class ScreenCheck {
         std::vector<Ink> out;
         for (ff::Text* text : canvas_->GetComponentsInChildren<ff::Text>(false))
             if (!text->text().empty() && text->color().a > 0.05f &&
-                !IsCarried(text->gameObject()->name()))
-                out.push_back({text->gameObject()->name(), DrawnInk(*text)});
+                !IsCarried(text->gameObject()->name())) {
+                ff::Rect ink = DrawnInk(*text);
+                if (const ff::RectTransform* viewport = ViewportOf(*text))
+                    ink = Intersection(ink, viewport->ScreenRect());
+                if (ink.width > 0 && ink.height > 0)
+                    out.push_back({text->gameObject()->name(), ink});
+            }
         return out;
     }
 
@@ -341,6 +363,29 @@ TEST_P(LanguageLayoutTest, NothingCoversWhatTheFirstLevelAsksThePlayerToRead) {
         EXPECT_TRUE(attacked);
         run.Seconds(2.0f);
         check.Moment("the win", false);
+
+        // On past the prize to the rank board, then to the second level's power-up in the
+        // inventory, where the figure's view shows its power and buttons.
+        const std::string figure = run.game().CurrentFigureID;
+        run.Tap("FreeGetCurrencyMultiplierButton");
+        for (int i = 0; i < 60 * 12 && !run.Shows("WorldWideUI"); ++i) run.Frames(1);
+        ASSERT_TRUE(run.Shows("WorldWideUI"));
+        run.Frames(100);
+        check.Moment("the rank board", false);
+        run.Tap("WorldWideContinueButton");
+        run.Frames(2);
+        ScreenCheck next(run);  // the next level's scene
+        next.Moment("the second level's start");
+        run.Tap("InventoryButton");
+        run.Frames(60);
+        next.Moment("the inventory");
+        run.TapWorld("FigureHolder " + figure);
+        run.Frames(40);
+        ASSERT_TRUE(run.Shows("FreePowerUpButton"));
+        next.Moment("a figure looked at");
+        run.Tap("FreePowerUpButton");
+        run.Frames(40);
+        next.Moment("a figure powered up");
     }
     fs::remove_all(dataDir);
 }
