@@ -3,6 +3,9 @@
 // localization service when the build has one; without it, or for a key no language file
 // holds, the English text given at the call is shown. Look texts up when a screen is built or
 // changes, not every frame: each lookup makes a new string.
+// The scene builder and the game's own components (the level banner, a figure's power) both
+// word texts, the latter as play goes on, so the lookup lives here, below both, and reaches the
+// service through the core's service registry downwards.
 
 #include <initializer_list>
 #include <string>
