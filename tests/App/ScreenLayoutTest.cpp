@@ -100,9 +100,10 @@ void ExpectFits(const ff::Text& text, const ff::Rect& screen) {
     const ff::Rect ink = DrawnInk(text);
     EXPECT_TRUE(Inside(ink, box)) << name << " \"" << text.text() << "\" " << Describe(ink)
                                   << " runs out of its box " << Describe(box);
-    if (!ViewportOf(text))
+    if (!ViewportOf(text)) {
         EXPECT_TRUE(Inside(ink, screen))
             << name << " \"" << text.text() << "\" " << Describe(ink) << " runs off the screen";
+    }
     ff::GameObject* parent = text.gameObject()->parent();
     const ff::Image* plate = parent ? parent->GetComponent<ff::Image>() : nullptr;
     if (plate && plate->color().a > 0.05f) {

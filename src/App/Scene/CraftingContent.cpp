@@ -533,6 +533,7 @@ void BuildTestVideo(Builder& b) {
     Text* countdown = MakeLabel(b.scene, "TestVideoCountdown", overlay, "", {0.5f, 0.5f}, {0, 60},
                                 {900, 120}, 60);
     auto* video = overlay->AddComponent<sdk::TestRewardedVideo>();
+    video->CountdownFormat = Tr("video_countdown", "Reward in {0}");
     Handle<sdk::TestRewardedVideo> v = video;
     b.GatedButton("TestVideoCloseButton", overlay, Tr("video_close", "Close"),
                   At({1.0f, 1.0f}, {-170, -120}, {260, 120}), [v] {

@@ -23,9 +23,13 @@ void TestRewardedVideo::Close() {
 void TestRewardedVideo::Update() {
     if (!playing_) return;
     remaining_ -= Time::UnscaledDeltaTime();
-    if (Text* text = CountdownText.Get())
-        text->SetText("Reward in " +
-                      std::to_string(static_cast<int>(std::ceil(std::max(remaining_, 0.0f)))));
+    if (Text* text = CountdownText.Get()) {
+        std::string words = CountdownFormat;
+        const std::string seconds =
+            std::to_string(static_cast<int>(std::ceil(std::max(remaining_, 0.0f))));
+        if (size_t at = words.find("{0}"); at != std::string::npos) words.replace(at, 3, seconds);
+        text->SetText(std::move(words));
+    }
     if (remaining_ <= 0) Finish(true);
 }
 

@@ -4,6 +4,7 @@
 // overlay (TestAdOverlay.h). Main thread only.
 
 #include <functional>
+#include <string>
 
 #include "Platform/Engine/Engine.h"
 #include "Platform/UI/UI.h"
@@ -17,6 +18,8 @@ class TestRewardedVideo : public Component {
     float Duration = 1.0f;  // seconds of the engine's real clock
     Handle<GameObject> Overlay;
     Handle<Text> CountdownText;
+    // The countdown's words, "{0}" standing for the seconds left; the scene sets its language's.
+    std::string CountdownFormat = "Reward in {0}";
 
     // False (nothing runs) while a video already plays.
     bool Play(Callback watched, Callback closed);
