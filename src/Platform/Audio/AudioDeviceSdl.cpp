@@ -3,6 +3,8 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "Platform/Audio/AudioDevice.h"
@@ -19,10 +21,37 @@ constexpr float kMostQueuedSeconds = 0.12f;
 // so that the next uneven frame does not click again.
 constexpr float kPrimeSeconds = 0.04f;
 
+// ALSA's library writes a page of its own complaints to standard error when it is asked for a
+// device on a machine with no sound card (a server, a container, a virtual display). The
+// kernel's card list tells such a machine apart.
+bool KernelListsSoundCards() {
+    std::ifstream cards("/proc/asound/cards");
+    std::string first;
+    return cards && std::getline(cards, first) && first.find("no soundcards") == std::string::npos;
+}
+
+// SDL's drivers in its own order, ALSA (and sndio, which opens ALSA here) left out where they
+// can only fail. A driver named in SDL_AUDIODRIVER is the player's choice and is taken as it is.
+bool StartAudioDriver() {
+    if (std::getenv("SDL_AUDIODRIVER") != nullptr) return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    const bool alsaCanOpen = KernelListsSoundCards();
+    for (int i = 0; i < SDL_GetNumAudioDrivers(); ++i) {
+        const std::string name = SDL_GetAudioDriver(i);
+        if (name == "dummy" || name == "disk" ||
+            ((name == "alsa" || name == "sndio") && !alsaCanOpen))
+            continue;
+        SDL_SetHint(SDL_HINT_AUDIODRIVER, name.c_str());
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) return true;
+    }
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, nullptr);
+    SDL_SetError("no audio driver could start");
+    return false;
+}
+
 }  // namespace
 
 std::unique_ptr<AudioDevice> AudioDevice::Open(int sampleRate) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    if (!StartAudioDriver()) {
         Debug::LogWarning(std::string("Audio: no sound device, playing silently (") +
                           SDL_GetError() + ")");
         return nullptr;
