@@ -28,6 +28,11 @@ const char* LayerToName(int layer);
 
 class GameObject : public Object {
   public:
+    // Kept in the object pool with the objects, so that a teardown frees no scattered lists.
+    using ChildList = std::vector<GameObject*, internal::PoolAllocator<GameObject*>>;
+    using ComponentList = std::vector<std::unique_ptr<Component>,
+                                      internal::PoolAllocator<std::unique_ptr<Component>>>;
+
     ~GameObject() override;
 
     // Creates an active object in the current engine's scene, under `parent` when given.
@@ -54,7 +59,7 @@ class GameObject : public Object {
     // Keeps the world placement by default, as moving an object under another should.
     // Deferred to the end of the walk when called during an activation walk (see Scene).
     void SetParent(GameObject* newParent, bool worldPositionStays = true);
-    const std::vector<GameObject*>& children() const { return children_; }
+    const ChildList& children() const { return children_; }
     size_t childCount() const { return children_.size(); }
     GameObject* GetChild(size_t index) const {
         return index < children_.size() ? children_[index] : nullptr;
@@ -109,7 +114,7 @@ class GameObject : public Object {
         return all.empty() ? nullptr : all.front();
     }
 
-    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    const ComponentList& components() const { return components_; }
 
     // Keeps the object (it must be a root) and its subtree through scene loads.
     void DontDestroyOnLoad();
@@ -146,8 +151,8 @@ class GameObject : public Object {
     mutable uint64_t activeInHierarchyVersion_ = 0;  // 0: never computed
     Transform transform_{this};
     GameObject* parent_ = nullptr;
-    std::vector<GameObject*> children_;
-    std::vector<std::unique_ptr<Component>> components_;
+    ChildList children_;
+    ComponentList components_;
 };
 
 // Destroys an object (with its subtree) or a component at the end of this frame.

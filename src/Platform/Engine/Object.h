@@ -7,9 +7,12 @@
 // as empty from then on, even when the slot is reused. Main thread only.
 
 #include <cstdint>
+#include <new>
 #include <string>
 #include <type_traits>
 #include <vector>
+
+#include "Platform/Engine/ObjectPool.h"
 
 namespace ff {
 
@@ -88,6 +91,23 @@ class Object {
     virtual ~Object();
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
+
+    // Objects live in the pool's slabs, so that a scene's teardown frees few blocks.
+    static void* operator new(std::size_t size) { return internal::ObjectPool::Allocate(size); }
+    static void operator delete(void* block, std::size_t size) noexcept {
+        internal::ObjectPool::Free(block, size);
+    }
+    static void* operator new(std::size_t size, std::align_val_t align) {
+        if (static_cast<size_t>(align) <= internal::ObjectPool::kGrain)
+            return internal::ObjectPool::Allocate(size);
+        return ::operator new(size, align);
+    }
+    static void operator delete(void* block, std::size_t size, std::align_val_t align) noexcept {
+        if (static_cast<size_t>(align) <= internal::ObjectPool::kGrain)
+            internal::ObjectPool::Free(block, size);
+        else
+            ::operator delete(block, size, align);
+    }
 
     [[nodiscard]] ObjectId Id() const { return id_; }
     // True until the end of the frame in which `Destroy` was called.

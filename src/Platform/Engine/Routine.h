@@ -18,6 +18,8 @@
 #include <functional>
 #include <utility>
 
+#include "Platform/Engine/ObjectPool.h"
+
 namespace ff {
 
 enum class RoutineState {
@@ -55,6 +57,11 @@ class Routine {
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception();
+        // Frames live beside their objects and go with them at a teardown.
+        static void* operator new(std::size_t size) { return internal::ObjectPool::Allocate(size); }
+        static void operator delete(void* frame, std::size_t size) noexcept {
+            internal::ObjectPool::Free(frame, size);
+        }
     };
     using Handle = std::coroutine_handle<promise_type>;
 

@@ -7,6 +7,18 @@
 #include "Platform/Engine/Engine.h"
 
 namespace ff {
+namespace {
+// The walks of a teardown touch each object once, and a large scene's objects lie far
+// beyond the caches: each step asks for the object some steps ahead.
+constexpr size_t kAhead = 32;
+inline void Prefetch(const void* p) {
+    __builtin_prefetch(p);
+}
+// Every line of a block that is about to be destroyed whole.
+inline void PrefetchBlock(const void* p, size_t bytes) {
+    for (size_t at = 0; at < bytes; at += 64) __builtin_prefetch(static_cast<const char*>(p) + at);
+}
+}  // namespace
 
 Scene::Scene() = default;
 
@@ -42,8 +54,12 @@ void Scene::Destroy(Object* object) {
 
 std::vector<GameObject*> Scene::Roots() const {
     std::vector<GameObject*> roots;
-    for (auto& o : objects_)
-        if (o && !o->parent_ && o.get() != prototypeRoot_) roots.push_back(o.get());
+    const size_t n = objects_.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (i + kAhead < n && objects_[i + kAhead]) Prefetch(&objects_[i + kAhead]->parent_);
+        const GameObject* o = objects_[i].get();
+        if (o && !o->parent_ && o != prototypeRoot_) roots.push_back(objects_[i].get());
+    }
     return roots;
 }
 
@@ -193,7 +209,12 @@ void Scene::DestroySubtreesNow(const std::vector<GameObject*>& roots) {
     // Collect every subtree, parent before children; an object already dying (a descendant
     // of an earlier root) is not collected twice.
     size_t first = dyingObjects_.size();
-    for (GameObject* root : roots) {
+    for (size_t r = 0; r < roots.size(); ++r) {
+        if (r + kAhead < roots.size()) Prefetch(&roots[r + kAhead]->children_);
+        if (r + kAhead / 2 < roots.size())
+            for (const GameObject* child : roots[r + kAhead / 2]->children_)
+                Prefetch(&child->dying_);
+        GameObject* root = roots[r];
         if (root->dying_) continue;
         root->dying_ = true;
         dyingRoots_.push_back(root);
@@ -208,6 +229,9 @@ void Scene::DestroySubtreesNow(const std::vector<GameObject*>& roots) {
     }
     // By index: a callback may add a component to a dying object, which then goes too.
     for (size_t i = first; i < dyingObjects_.size(); ++i) {
+        if (i + kAhead < dyingObjects_.size()) Prefetch(&dyingObjects_[i + kAhead]->components_);
+        if (i + kAhead / 2 < dyingObjects_.size())
+            for (auto& c : dyingObjects_[i + kAhead / 2]->components_) Prefetch(c.get());
         GameObject* o = dyingObjects_[i];
         for (size_t k = 0; k < o->components_.size(); ++k) o->components_[k]->CallDestroy();
     }
@@ -246,8 +270,12 @@ void Scene::DestroySubtreesNow(const std::vector<GameObject*>& roots) {
     if (prototypeRoot_ && prototypeRoot_->dying_) prototypeRoot_ = nullptr;
     // Freed in creation order.
     if (wide) {
-        for (auto& o : objects_)
-            if (o && o->dying_) o.reset();
+        const size_t n = objects_.size();
+        for (size_t i = 0; i < n; ++i) {
+            if (i + kAhead < n && objects_[i + kAhead])
+                PrefetchBlock(objects_[i + kAhead].get(), sizeof(GameObject));
+            if (objects_[i] && objects_[i]->dying_) objects_[i].reset();
+        }
     } else {
         std::vector<uint32_t> places;
         places.reserve(count);
@@ -292,11 +320,15 @@ void Scene::CancelRoutinesOfDestroyed(size_t firstDying, bool wide) {
 
 void Scene::DropDestroyedComponents(size_t firstDying, bool wide) {
     if (wide) {
-        for (Component*& c : components_)
+        const size_t n = components_.size();
+        for (size_t i = 0; i < n; ++i) {
+            if (i + kAhead < n && components_[i + kAhead]) Prefetch(components_[i + kAhead]);
+            Component*& c = components_[i];
             if (c && c->destroyed_) {
                 c = nullptr;
                 ++droppedComponents_;
             }
+        }
     } else {
         auto drop = [this](const Component* c) {
             Component*& entry = components_[c->updateIndex_];
