@@ -16,7 +16,7 @@ ObjectId ObjectRegistry::Register(Object* object) {
         slots_.push_back({});
     }
     slots_[index].object = object;
-    slots_[index].destroyRequested = false;
+    slots_[index].liveGeneration = slots_[index].generation;
     return {index, slots_[index].generation};
 }
 
@@ -25,8 +25,8 @@ void ObjectRegistry::Unregister(ObjectId id) {
     Slot& slot = slots_[id.index];
     if (slot.generation != id.generation) return;
     slot.object = nullptr;
-    slot.destroyRequested = false;
-    ++slot.generation;
+    slot.liveGeneration = 0;
+    if (++slot.generation == 0) slot.generation = 1;  // 0 would read as live after a wrap
     freeSlots_.push_back(id.index);
 }
 

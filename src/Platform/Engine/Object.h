@@ -42,7 +42,7 @@ class ObjectRegistry {
     static Object* FindLive(ObjectId id) {
         if (id.index == 0 || id.index >= slots_.size()) return nullptr;
         const Slot& slot = slots_[id.index];
-        return slot.generation == id.generation && !slot.destroyRequested ? slot.object : nullptr;
+        return slot.liveGeneration == id.generation ? slot.object : nullptr;
     }
     // FindLive over the slots as they are now, for a loop that creates no object between two
     // look-ups (a new object can move the slots): the loop keeps the view in registers.
@@ -51,9 +51,11 @@ class ObjectRegistry {
         Object* Find(ObjectId id) const {
             if (id.index == 0 || id.index >= size_) return nullptr;
             const Slot& slot = slots_[id.index];
-            return slot.generation == id.generation && !slot.destroyRequested ? slot.object
-                                                                              : nullptr;
+            return slot.liveGeneration == id.generation ? slot.object : nullptr;
         }
+        // Find(id) != null for an id that a registration handed out (the slots never
+        // shrink, so its index is in range): one compare, for the tween loop.
+        bool IsLive(ObjectId id) const { return slots_[id.index].liveGeneration == id.generation; }
 
       private:
         friend class ObjectRegistry;
@@ -69,14 +71,16 @@ class ObjectRegistry {
     static void MarkDestroyRequested(ObjectId id) {
         if (id.index != 0 && id.index < slots_.size() &&
             slots_[id.index].generation == id.generation)
-            slots_[id.index].destroyRequested = true;
+            slots_[id.index].liveGeneration = 0;
     }
 
   private:
     struct Slot {
         Object* object = nullptr;
-        uint32_t generation = 1;
-        bool destroyRequested = false;  // a copy of the object's flag, beside the generation
+        uint32_t generation = 1;  // never 0
+        // The generation while the object lives and its destroy was not asked for, else 0: a
+        // liveness check is one compare with a handle's generation.
+        uint32_t liveGeneration = 0;
     };
     // Constant-initialised (empty) so that no start-up order can find it unbuilt; slot 0
     // is added by the first registration and stays empty: index 0 means none.

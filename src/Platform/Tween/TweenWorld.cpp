@@ -4,7 +4,10 @@
 #include "Platform/Tween/TweenWorld.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <string>
 
 #include "Platform/Engine/Debug.h"
@@ -304,6 +307,41 @@ void World::KillAll(bool complete) {
 // Frame
 // ---------------------------------------------------------------------------------------------
 
+// The bulk of a frame: started plain float tweens inside their first loop, without an update
+// callback, whose target (if any) lives. Steps them from `i` on, skipping ended entries, and
+// returns the first entry that needs the full step (or `n`). It calls nothing, so that the
+// lists and clocks stay in registers.
+size_t World::StepPlainRun(const ActiveRef* refs, TweenHot* hot, ObjectRegistry::LiveView targets,
+                           const float steps[2], size_t i, size_t n) {
+    static_assert(kUnscaled == 4);
+    // The ease and the flags in one load and one compare: the default ease is the common case.
+    static_assert(offsetof(TweenHot, flags) == offsetof(TweenHot, ease) + 1);
+    static_assert(std::endian::native == std::endian::little);
+    constexpr uint16_t kMask = (kAlive | kInSequence | kStarted | kHasUpdate | kPlainFloat) << 8;
+    constexpr uint16_t kOutQuadPlain =
+        ((kAlive | kStarted | kPlainFloat) << 8) | static_cast<uint8_t>(Ease::OutQuad);
+    for (; i < n; ++i) {
+        const ActiveRef ref = refs[i];
+        TweenHot& h = hot[ref.slot];
+        if (h.generation != ref.generation) continue;
+        uint16_t word;
+        std::memcpy(&word, &h.ease, sizeof word);
+        const uint8_t flags = static_cast<uint8_t>(word >> 8);
+        const bool outQuad = (word & (kMask | 0xff)) == kOutQuadPlain;
+        if (!outQuad && (word & kMask) != (kOutQuadPlain & kMask)) return i;
+        const float t = h.elapsed + steps[(flags >> 2) & 1];
+        // Neither is negative in the common case, and then their bits order as their values;
+        // a negative (or NaN) time reads as past the end and takes the full step.
+        if (std::bit_cast<uint32_t>(t) >= std::bit_cast<uint32_t>(h.duration)) return i;
+        if ((flags & kBound) && !targets.IsLive(h.target)) return i;
+        h.elapsed = t;
+        const float p = t * h.rate;
+        const float e = outQuad ? p * (2.0f - p) : EvaluateEase(h.ease, p);
+        *h.field = h.from + (h.to - h.from) * e;
+    }
+    return n;
+}
+
 void World::Advance(float deltaTime, float unscaledDeltaTime) {
     ++walkDepth_;
     // Tweens and sequences made during this walk are beyond `n` and start next frame.
@@ -313,28 +351,15 @@ void World::Advance(float deltaTime, float unscaledDeltaTime) {
     const ActiveRef* refs = activeList_.data();
     TweenHot* hot = hot_.data();
     ObjectRegistry::LiveView targets = ObjectRegistry::View();
-    for (size_t i = 0; i < n; ++i) {
-        const ActiveRef ref = refs[i];
-        TweenHot& h = hot[ref.slot];
-        if (h.generation != ref.generation) continue;
-        const uint8_t flags = h.flags;
-        const float step = (flags & kUnscaled) ? unscaledDeltaTime : deltaTime;
-        // Fast path, the bulk of a frame: a started plain float tween inside its first loop
-        // and without an update callback needs no call but the target check.
-        constexpr uint8_t kFastMask = kAlive | kInSequence | kStarted | kHasUpdate | kPlainFloat;
-        if ((flags & kFastMask) == (kAlive | kStarted | kPlainFloat)) {
-            const float t = h.elapsed + step;
-            if (t >= 0 && t < h.duration && (!(flags & kBound) || targets.Find(h.target))) {
-                h.elapsed = t;
-                const float p = t * h.rate;
-                // The default ease inline; the rest through the switch.
-                const float e = h.ease == Ease::OutQuad ? p * (2.0f - p) : EvaluateEase(h.ease, p);
-                *h.field = h.from + (h.to - h.from) * e;
-                continue;
-            }
-        }
-        if ((flags & (kAlive | kInSequence)) != kAlive) continue;
-        StepTween(ref.slot, step);
+    const float steps[2] = {deltaTime, unscaledDeltaTime};
+    for (size_t i = 0; i < n;) {
+        i = StepPlainRun(refs, hot, targets, steps, i, n);
+        if (i >= n) break;
+        const ActiveRef ref = refs[i++];
+        const TweenHot& h = hot[ref.slot];
+        if (h.generation != ref.generation || (h.flags & (kAlive | kInSequence)) != kAlive)
+            continue;
+        StepTween(ref.slot, steps[(h.flags >> 2) & 1]);
         refs = activeList_.data();
         hot = hot_.data();
         targets = ObjectRegistry::View();

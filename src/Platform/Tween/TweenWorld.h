@@ -58,21 +58,24 @@ enum TweenFlag : uint8_t {
     kPlainFloat = 128,  // a FloatField tween: the kind the frame loop handles inline
 };
 
-struct TweenHot {
+// One cache line a tween, what the frame loop reads first: a slot's place is a shift, and a
+// tween never straddles two lines.
+struct alignas(64) TweenHot {
     uint32_t generation = 1;  // of the slot: survives the slot's reuse
     float elapsed = 0;        // seconds since the delay ended; negative during it (free tweens)
-    float delay = 0;
     float duration = 0;
-    float rate = 0;     // 1 / duration, or 0 for an instant tween
-    int32_t loops = 1;  // -1 = endless
-    TweenKind kind = TweenKind::FloatField;
-    Ease ease = Ease::OutQuad;
-    LoopType loopType = LoopType::Restart;
-    uint8_t flags = 0;
-    ObjectId target;
-    float* field = nullptr;  // FloatField only
+    float rate = 0;          // 1 / duration, or 0 for an instant tween
     float from = 0, to = 0;  // FloatField only
+    float* field = nullptr;  // FloatField only
+    ObjectId target;
+    TweenKind kind = TweenKind::FloatField;
+    LoopType loopType = LoopType::Restart;
+    Ease ease = Ease::OutQuad;
+    uint8_t flags = 0;  // right after the ease: the frame loop reads the two together
+    float delay = 0;
+    int32_t loops = 1;  // -1 = endless
 };
+static_assert(sizeof(TweenHot) == 64);
 
 // Values of every kind but FloatField: up to four components (quaternions).
 struct TweenValues {
@@ -213,6 +216,9 @@ class World {
     World();
 
     // Tween stepping (TweenWorld.cpp) and values (TweenValues.cpp).
+    static size_t StepPlainRun(const ActiveRef* refs, TweenHot* hot,
+                               ObjectRegistry::LiveView targets, const float steps[2], size_t i,
+                               size_t n);
     void StepTween(uint32_t slot, float step);
     void StepStarted(uint32_t slot, float t, Object* target);
     void CaptureStart(uint32_t slot, Object* target);

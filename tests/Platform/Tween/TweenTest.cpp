@@ -36,6 +36,22 @@ TEST_F(TweenTest, StartValueIsReadWhenTheDelayEnds) {
     EXPECT_FLOAT_EQ(o->transform().localPosition().x, 4.0f);
 }
 
+// A delay set on a running tween moves its clock back by the delay: the value stays as it
+// is while the clock is below zero, then plays from the start again.
+TEST_F(TweenTest, DelaySetWhileRunningMovesTheClockBack) {
+    auto* g = Make()->AddComponent<Gauge>();
+    TweenHandle h = Tween::Float(g, &g->value, 8, 1.0f).SetEase(Ease::Linear);
+    Frames(2);  // 0.25 s
+    EXPECT_FLOAT_EQ(g->value, 2.0f);
+    h.SetDelay(0.5f);  // the clock goes to -0.25 s
+    Frames(1);
+    EXPECT_FLOAT_EQ(g->value, 2.0f);
+    Frames(1);
+    EXPECT_FLOAT_EQ(g->value, 0.0f);
+    Frames(3);
+    EXPECT_FLOAT_EQ(g->value, 3.0f);
+}
+
 TEST_F(TweenTest, ChainedTweensContinueFromWhereTheLastEnded) {
     GameObject* o = Make();
     Transform* t = &o->transform();
