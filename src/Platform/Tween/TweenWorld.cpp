@@ -307,37 +307,50 @@ void World::KillAll(bool complete) {
 // Frame
 // ---------------------------------------------------------------------------------------------
 
-// The bulk of a frame: started plain float tweens inside their first loop, without an update
-// callback, whose target (if any) lives. Steps them from `i` on, skipping ended entries, and
-// returns the first entry that needs the full step (or `n`). It calls nothing, so that the
-// lists and clocks stay in registers.
-size_t World::StepPlainRun(const ActiveRef* refs, TweenHot* hot, ObjectRegistry::LiveView targets,
-                           const float steps[2], size_t i, size_t n) {
+namespace {
+
+// Steps a started plain float tween inside its first loop, without an update callback, whose
+// target (if any) lives, and with the default ease unless `anyEase`; false when the tween needs
+// the full step.
+template <bool anyEase>
+inline bool StepPlain(TweenHot& h, ObjectRegistry::LiveView targets, const float steps[2]) {
     static_assert(kUnscaled == 4);
-    // The ease and the flags in one load and one compare: the default ease is the common case.
+    // The ease and the flags in one load and one compare.
     static_assert(offsetof(TweenHot, flags) == offsetof(TweenHot, ease) + 1);
     static_assert(std::endian::native == std::endian::little);
-    constexpr uint16_t kMask = (kAlive | kInSequence | kStarted | kHasUpdate | kPlainFloat) << 8;
-    constexpr uint16_t kOutQuadPlain =
-        ((kAlive | kStarted | kPlainFloat) << 8) | static_cast<uint8_t>(Ease::OutQuad);
+    constexpr uint16_t kFlagMask = (kAlive | kInSequence | kStarted | kHasUpdate | kPlainFloat)
+                                   << 8;
+    constexpr uint16_t kPlain = (kAlive | kStarted | kPlainFloat) << 8;
+    constexpr uint16_t kMask = anyEase ? kFlagMask : kFlagMask | 0xff;
+    constexpr uint16_t kWanted = anyEase ? kPlain : kPlain | static_cast<uint8_t>(Ease::OutQuad);
+    uint16_t word;
+    std::memcpy(&word, &h.ease, sizeof word);
+    if ((word & kMask) != kWanted) return false;
+    const uint8_t flags = static_cast<uint8_t>(word >> 8);
+    const float t = h.elapsed + steps[(flags >> 2) & 1];
+    // Neither is negative in the common case, and then their bits order as their values; a
+    // negative (or NaN) time reads as past the end and takes the full step.
+    if (std::bit_cast<uint32_t>(t) >= std::bit_cast<uint32_t>(h.duration)) return false;
+    if ((flags & kBound) && !targets.IsLive(h.target)) return false;
+    h.elapsed = t;
+    const float p = t * h.rate;
+    const float e = anyEase ? EvaluateEase(h.ease, p) : p * (2.0f - p);
+    *h.field = h.from + (h.to - h.from) * e;
+    return true;
+}
+
+}  // namespace
+
+// The bulk of a frame: plain tweens with the default ease. Steps them from `i` on, skipping
+// ended entries, up to the first entry that needs more (returned; `n` at the end). It calls
+// nothing, so that the lists and clocks stay in registers.
+size_t World::StepPlainRun(const ActiveRef* refs, TweenHot* hot, ObjectRegistry::LiveView targets,
+                           const float steps[2], size_t i, size_t n) {
     for (; i < n; ++i) {
         const ActiveRef ref = refs[i];
         TweenHot& h = hot[ref.slot];
         if (h.generation != ref.generation) continue;
-        uint16_t word;
-        std::memcpy(&word, &h.ease, sizeof word);
-        const uint8_t flags = static_cast<uint8_t>(word >> 8);
-        const bool outQuad = (word & (kMask | 0xff)) == kOutQuadPlain;
-        if (!outQuad && (word & kMask) != (kOutQuadPlain & kMask)) return i;
-        const float t = h.elapsed + steps[(flags >> 2) & 1];
-        // Neither is negative in the common case, and then their bits order as their values;
-        // a negative (or NaN) time reads as past the end and takes the full step.
-        if (std::bit_cast<uint32_t>(t) >= std::bit_cast<uint32_t>(h.duration)) return i;
-        if ((flags & kBound) && !targets.IsLive(h.target)) return i;
-        h.elapsed = t;
-        const float p = t * h.rate;
-        const float e = outQuad ? p * (2.0f - p) : EvaluateEase(h.ease, p);
-        *h.field = h.from + (h.to - h.from) * e;
+        if (!StepPlain<false>(h, targets, steps)) return i;
     }
     return n;
 }
@@ -356,9 +369,9 @@ void World::Advance(float deltaTime, float unscaledDeltaTime) {
         i = StepPlainRun(refs, hot, targets, steps, i, n);
         if (i >= n) break;
         const ActiveRef ref = refs[i++];
-        const TweenHot& h = hot[ref.slot];
-        if (h.generation != ref.generation || (h.flags & (kAlive | kInSequence)) != kAlive)
-            continue;
+        TweenHot& h = hot[ref.slot];
+        if (StepPlain<true>(h, targets, steps)) continue;  // another ease: no game code runs
+        if ((h.flags & (kAlive | kInSequence)) != kAlive) continue;
         StepTween(ref.slot, steps[(h.flags >> 2) & 1]);
         refs = activeList_.data();
         hot = hot_.data();
