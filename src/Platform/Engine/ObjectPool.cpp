@@ -36,9 +36,9 @@ constexpr size_t kHeaderBytes = 64;
 static_assert(sizeof(Slab) <= kHeaderBytes);
 
 constexpr size_t kClasses = ObjectPool::kMaxBlock / ObjectPool::kGrain + 1;
-// Empty slabs kept for the next build instead of going back to the C library: a scene load
-// builds about what it tore down, and an object made and destroyed every frame stays cheap.
-constexpr size_t kMaxSpare = 16;
+// A scene load builds about what it tore down, and an object made and destroyed every frame
+// stays cheap.
+constexpr size_t kMaxSpare = ObjectPool::kMaxSpareSlabs;
 
 // Constant-initialised and trivially destructible: blocks may be freed during static
 // destruction, and the first may be asked for during static initialisation.

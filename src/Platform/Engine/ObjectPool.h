@@ -19,6 +19,8 @@ class ObjectPool {
     static constexpr size_t kSlabBytes = 64 * 1024;
     static constexpr size_t kGrain = 16;
     static constexpr size_t kMaxBlock = 1024;
+    // Empty slabs kept for the next build instead of going back to the C library.
+    static constexpr size_t kMaxSpareSlabs = 16;
 
     static void* Allocate(size_t size) {
         if (size > kMaxBlock) return ::operator new(size);
