@@ -110,7 +110,7 @@ class Object {
         if (static_cast<size_t>(align) <= internal::ObjectPool::kGrain)
             internal::ObjectPool::Free(block, size);
         else
-            ::operator delete(block, size, align);
+            ::operator delete(block, align);
     }
 
     [[nodiscard]] ObjectId Id() const { return id_; }

@@ -21,35 +21,49 @@
 
 namespace ff::internal {
 namespace {
+constexpr size_t kSlab = 16 * 1024;
+// Slabs are cut from blocks of this many, so that aligning them wastes nothing between them
+// and the pages of a block are touched only as its slabs are used.
+constexpr size_t kSlabsPerBlock = 64;
+}  // namespace
+
+const size_t ObjectPool::kSlabBytes = kSlab;
+
+namespace {
 
 // Aligned to its own size, so that a block finds its slab by masking its address.
 struct Slab {
     Slab* prev;
-    Slab* next;      // in its class's list of slabs with room
+    Slab* next;      // in its class's list of slabs with room, or in the list of empty ones
     void* freeList;  // freed slots, each holding the next
     uint32_t live;
     uint32_t bump;  // offset of the first slot never handed out
     uint32_t slotBytes;
     bool listed;
+    // In the first slab of a block only: the block made before it. The chain from
+    // `g_newestBlock` keeps every block's start in reach, as a leak checker wants.
+    void* olderBlock;
 };
 constexpr size_t kHeaderBytes = 64;
 static_assert(sizeof(Slab) <= kHeaderBytes);
 
 constexpr size_t kClasses = ObjectPool::kMaxBlock / ObjectPool::kGrain + 1;
-// A scene load builds about what it tore down, and an object made and destroyed every frame
-// stays cheap.
-constexpr size_t kMaxSpare = ObjectPool::kMaxSpareSlabs;
 
 // Constant-initialised and trivially destructible: blocks may be freed during static
 // destruction, and the first may be asked for during static initialisation.
 Slab* g_withRoom[kClasses];
-Slab* g_spare[kMaxSpare];
-size_t g_spareCount = 0;
+// Empty slabs, of any size of slot until one is taken again: a scene load builds about what
+// it tore down, and an object made and destroyed every frame stays cheap.
+Slab* g_empty = nullptr;
+void* g_newestBlock = nullptr;
+char* g_blockNext = nullptr;  // the rest of the newest block
+char* g_blockEnd = nullptr;
 size_t g_slabCount = 0;
+size_t g_emptyCount = 0;
 size_t g_liveBlocks = 0;
 
 bool IsFull(const Slab* s) {
-    return !s->freeList && s->bump + s->slotBytes > ObjectPool::kSlabBytes;
+    return !s->freeList && s->bump + s->slotBytes > kSlab;
 }
 
 void Link(Slab* s, size_t sizeClass) {
@@ -72,14 +86,25 @@ void Unlink(Slab* s, size_t sizeClass) {
 
 Slab* NewSlab(size_t sizeClass) {
     void* memory;
-    if (g_spareCount > 0) {
-        memory = g_spare[--g_spareCount];
-        FF_UNPOISON(memory, kHeaderBytes);
+    if (g_empty) {
+        memory = g_empty;
+        g_empty = g_empty->next;
+        --g_emptyCount;
     } else {
-        memory = std::aligned_alloc(ObjectPool::kSlabBytes, ObjectPool::kSlabBytes);
-        if (!memory) throw std::bad_alloc();
+        if (g_blockNext == g_blockEnd) {
+            void* block = std::aligned_alloc(kSlab, kSlab * kSlabsPerBlock);
+            if (!block) throw std::bad_alloc();
+            FF_POISON(block, kSlab * kSlabsPerBlock);
+            FF_UNPOISON(block, kHeaderBytes);
+            static_cast<Slab*>(block)->olderBlock = g_newestBlock;
+            g_newestBlock = block;
+            g_blockNext = static_cast<char*>(block);
+            g_blockEnd = g_blockNext + kSlab * kSlabsPerBlock;
+        }
+        memory = g_blockNext;
+        g_blockNext += kSlab;
         ++g_slabCount;
-        FF_POISON(static_cast<char*>(memory) + kHeaderBytes, ObjectPool::kSlabBytes - kHeaderBytes);
+        FF_UNPOISON(memory, kHeaderBytes);
     }
     auto* s = static_cast<Slab*>(memory);
     s->freeList = nullptr;
@@ -91,15 +116,11 @@ Slab* NewSlab(size_t sizeClass) {
 }
 
 void ReleaseSlab(Slab* s) {
-    // Its slots are poisoned already; the header goes too while it waits.
-    if (g_spareCount < kMaxSpare) {
-        FF_POISON(s, kHeaderBytes);
-        g_spare[g_spareCount++] = s;
-        return;
-    }
-    FF_UNPOISON(s, ObjectPool::kSlabBytes);
-    --g_slabCount;
-    std::free(s);
+    // Its slots are poisoned already. The header stays readable: a leak checker does not look
+    // for pointers in poisoned memory, and the chain of blocks runs through headers.
+    s->next = g_empty;
+    g_empty = s;
+    ++g_emptyCount;
 }
 
 }  // namespace
@@ -126,7 +147,7 @@ void* ObjectPool::AllocateSmall(size_t sizeClass) {
 
 void ObjectPool::FreeSmall(void* block, size_t sizeClass) noexcept {
     if (sizeClass == 0) sizeClass = 1;
-    auto* s = reinterpret_cast<Slab*>(reinterpret_cast<uintptr_t>(block) & ~(kSlabBytes - 1));
+    auto* s = reinterpret_cast<Slab*>(reinterpret_cast<uintptr_t>(block) & ~(kSlab - 1));
     *static_cast<void**>(block) = s->freeList;
     s->freeList = block;
     FF_POISON(block, s->slotBytes);
@@ -141,6 +162,10 @@ void ObjectPool::FreeSmall(void* block, size_t sizeClass) noexcept {
 
 size_t ObjectPool::SlabCount() {
     return g_slabCount;
+}
+
+size_t ObjectPool::EmptySlabCount() {
+    return g_emptyCount;
 }
 
 size_t ObjectPool::LiveBlocks() {

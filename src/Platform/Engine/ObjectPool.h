@@ -1,8 +1,9 @@
 #pragma once
 // Slabs of equal slots for the scene's small blocks: objects, components, their child and
-// component lists, and routine frames. A scene's blocks sit together in creation order, and
-// a slab whose last block is freed goes back whole, so that tearing a large scene down frees
-// few, neighbouring blocks instead of handing the allocator a scattered chunk per object.
+// component lists, and routine frames. A scene's blocks sit together in creation order, and a
+// slab whose last block is freed waits, empty, for blocks of any size, so that tearing a large
+// scene down hands the C library nothing instead of a scattered chunk per object. The pool
+// keeps what the largest scene needed, as the C library's heap would.
 //
 // Blocks never move while they live. Sizes above `kMaxBlock` go to the global allocator.
 // Main thread only, as the objects are. Under AddressSanitizer a free slot is poisoned, so a
@@ -16,11 +17,9 @@ namespace ff::internal {
 
 class ObjectPool {
   public:
-    static constexpr size_t kSlabBytes = 64 * 1024;
+    static const size_t kSlabBytes;
     static constexpr size_t kGrain = 16;
     static constexpr size_t kMaxBlock = 1024;
-    // Empty slabs kept for the next build instead of going back to the C library.
-    static constexpr size_t kMaxSpareSlabs = 16;
 
     static void* Allocate(size_t size) {
         if (size > kMaxBlock) return ::operator new(size);
@@ -29,14 +28,15 @@ class ObjectPool {
     static void Free(void* block, size_t size) noexcept {
         if (!block) return;
         if (size > kMaxBlock) {
-            ::operator delete(block, size);
+            ::operator delete(block);  // not the sized form: not every compiler declares it
             return;
         }
         FreeSmall(block, ClassOf(size));
     }
 
-    // For tests and measurements.
+    // For tests and measurements: slabs made (empty ones included), and empty ones.
     static size_t SlabCount();
+    static size_t EmptySlabCount();
     static size_t LiveBlocks();
     // Whether `block`'s memory is poisoned for the address sanitizer (false without it).
     static bool IsPoisoned(const void* block);

@@ -22,10 +22,11 @@ namespace {
 using internal::ObjectPool;
 
 // Blocks of several sizes, enough of each for several slabs: none overlaps another, each keeps
-// what was written to it while the others come and go, and all of them go back.
+// what was written to it while the others come and go, all of them go back, and their slabs
+// serve the next round, of other sizes too.
 TEST(ObjectPoolTest, BlocksOverManySlabsStayApartAndAllGoBack) {
     const size_t liveBefore = ObjectPool::LiveBlocks();
-    const size_t slabsBefore = ObjectPool::SlabCount();
+    const size_t slabsBefore = ObjectPool::SlabCount() - ObjectPool::EmptySlabCount();
     struct Block {
         unsigned char* at;
         size_t size;
@@ -37,7 +38,7 @@ TEST(ObjectPoolTest, BlocksOverManySlabsStayApartAndAllGoBack) {
             std::memset(at, static_cast<int>(blocks.size() & 0xff), size);
             blocks.push_back({at, size});
         }
-    EXPECT_GE(ObjectPool::SlabCount(), slabsBefore + 32);
+    EXPECT_GE(ObjectPool::SlabCount() - ObjectPool::EmptySlabCount(), slabsBefore + 32);
     // Every other block freed and taken again, as a scene's churn does.
     for (size_t i = 0; i < blocks.size(); i += 2) ObjectPool::Free(blocks[i].at, blocks[i].size);
     for (size_t i = 0; i < blocks.size(); i += 2) {
@@ -55,7 +56,15 @@ TEST(ObjectPoolTest, BlocksOverManySlabsStayApartAndAllGoBack) {
         ASSERT_LE(sorted[i - 1].at + sorted[i - 1].size, sorted[i].at) << "blocks overlap";
     for (const Block& b : blocks) ObjectPool::Free(b.at, b.size);
     EXPECT_EQ(ObjectPool::LiveBlocks(), liveBefore);
-    EXPECT_LE(ObjectPool::SlabCount(), slabsBefore + ObjectPool::kMaxSpareSlabs);
+    const size_t made = ObjectPool::SlabCount();
+    EXPECT_GE(ObjectPool::EmptySlabCount(), made - slabsBefore);
+    // As many bytes again in one other size take no new slab.
+    std::vector<void*> again;
+    for (size_t i = 0; i < 24 * ObjectPool::kSlabBytes / 512; ++i)
+        again.push_back(ObjectPool::Allocate(500));
+    EXPECT_EQ(ObjectPool::SlabCount(), made);
+    for (void* b : again) ObjectPool::Free(b, 500);
+    EXPECT_EQ(ObjectPool::LiveBlocks(), liveBefore);
 }
 
 struct Counted : Component {
@@ -122,8 +131,9 @@ TEST_F(ObjectPoolSceneTest, ReusedSlotDoesNotReviveAStaleHandle) {
 }
 
 #ifdef FF_TEST_ASAN
-int ReadName(const GameObject* o) {
-    return static_cast<int>(o->name().size());
+// A read of the freed object's bytes, as a stale pointer's use would make.
+int ReadByte(const void* freed) {
+    return static_cast<const volatile unsigned char*>(freed)[8];
 }
 
 // A destroyed object's slot is poisoned until it is handed out again, so that reading it
@@ -136,7 +146,7 @@ TEST_F(ObjectPoolSceneTest, FreedObjectIsPoisonedForTheAddressSanitizer) {
     engine().Step();
     EXPECT_TRUE(ObjectPool::IsPoisoned(o));
     EXPECT_TRUE(ObjectPool::IsPoisoned(c));
-    EXPECT_DEATH(ReadName(o), "use-after-poison");
+    EXPECT_DEATH(ReadByte(o), "use-after-poison");
 }
 #endif
 
