@@ -13,6 +13,7 @@
 
 #include "App/Runtime.h"
 #include "App/Scene/GameScene.h"
+#include "Platform/Engine/Application.h"
 #include "Platform/Engine/Engine.h"
 #include "Platform/Storage/Directories.h"
 #include "Platform/Storage/Settings.h"
@@ -39,8 +40,10 @@ class FrameAllocationFixture : public ::testing::Test {
         runtime_ = ff::app::Runtime::Start(*engine_, {.headless = headless_});
         ff::app::RegisterGameScene();
         ASSERT_TRUE(ff::SceneManager::LoadSceneNow(ff::app::kGameSceneName));
+        pauseWatch_ = ff::Application::PauseChanged().Subscribe([this](bool) { ++pauseChanges_; });
     }
     void TearDown() override {
+        pauseWatch_ = {};
         runtime_.reset();
         engine_.reset();
         ff::SceneManager::Reset();
@@ -49,10 +52,19 @@ class FrameAllocationFixture : public ::testing::Test {
         std::filesystem::remove_all(data_, ignored);
         ff::Debug::SetStandardErrorEnabled(true);
     }
+    // Heap allocations over `frames` steady frames. A window that lost or took back the focus
+    // meanwhile (another program's window opening on the same display) paused and resumed the
+    // game, which no steady frame does: such a stretch is measured again, a few times at most.
     long AllocationsOver(int frames) {
-        const long before = ff::testing::AllocationCount();
-        engine_->RunFrames(frames);
-        return ff::testing::AllocationCount() - before;
+        long counted = 0;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            const int pausesBefore = pauseChanges_;
+            const long before = ff::testing::AllocationCount();
+            engine_->RunFrames(frames);
+            counted = ff::testing::AllocationCount() - before;
+            if (pauseChanges_ == pausesBefore) break;
+        }
+        return counted;
     }
 
     std::unique_ptr<ff::Engine> engine_;
@@ -60,6 +72,8 @@ class FrameAllocationFixture : public ::testing::Test {
     std::filesystem::path data_;
 
   private:
+    ff::Connection pauseWatch_;
+    int pauseChanges_ = 0;
     bool headless_;
     std::string folder_;  // the temporary data folder's name, before the process ID
 };

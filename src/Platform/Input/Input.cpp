@@ -8,6 +8,7 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <utility>
 
 #include "Platform/Engine/Debug.h"
 #include "Platform/Engine/Engine.h"
@@ -44,6 +45,10 @@ struct InputState {
     std::vector<RawEvent> queue;
     std::vector<Pointer> pointers;  // in the order they went down
     std::vector<Touch> touches;     // this frame's view of `pointers`
+    // A frame's scratch lists, kept so that a frame with touches touches no heap: events that
+    // wait for the next frame, and the pointers that began or ended in this one.
+    std::vector<RawEvent> deferred;
+    std::vector<int64_t> edged;
     Vector2 mousePosition;
     uint64_t sampledFrames = 0;
 
@@ -68,6 +73,16 @@ struct InputState {
     bool replaying = false;
     Event<> replayFinished;
 
+    InputState() {
+        // Room for a busy frame of several fingers from the start, so that even the first
+        // touch of a run needs no allocation.
+        constexpr size_t kEvents = 64, kFingers = 10;
+        queue.reserve(kEvents);
+        deferred.reserve(kEvents);
+        edged.reserve(kFingers);
+        pointers.reserve(kFingers);
+        touches.reserve(kFingers);
+    }
     ~InputState() { CloseRecording(); }
 
     bool OpenRecording() {
@@ -188,11 +203,11 @@ void SampleLive(InputState& s) {
     }
     InjectScriptSteps(s);
 
-    std::vector<RawEvent> deferred;
-    std::vector<int64_t> edged;
+    s.deferred.clear();
+    s.edged.clear();
     for (const RawEvent& e : s.queue)
-        if (!ApplyEvent(s, e, edged)) deferred.push_back(e);
-    s.queue = std::move(deferred);
+        if (!ApplyEvent(s, e, s.edged)) s.deferred.push_back(e);
+    std::swap(s.queue, s.deferred);
 
     s.touches.clear();
     for (Pointer& p : s.pointers) {
