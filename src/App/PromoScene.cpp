@@ -1,13 +1,18 @@
 #include "App/PromoScene.h"
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include "App/PromoServerProcess.h"
 
 #include "Core/Core.h"
 #include "CrossPromotion/CrossPromoService.h"
 #include "Platform/Android/WebViewAdStandIn.h"
+#include "Platform/Engine/Application.h"
 #include "Platform/Engine/Engine.h"
+#include "Platform/Engine/Time.h"
 #include "Platform/Storage/Directories.h"
 #include "Platform/UI/UI.h"
 
@@ -31,6 +36,8 @@ class PromoShowcase final : public Component {
             url = server_->Url();
         }
         Debug::Log("promo: server " + url);
+        startedAt_ = std::chrono::steady_clock::now();
+        startedAtEngine_ = Time::RealtimeSinceStartup();
         auto service = Orvane::Core::GetService<CP::CrossPromoService>();
         if (!server_ && service) return;  // the program pointed it at the named server
         PointHouseAdsAt(url);
@@ -44,6 +51,7 @@ class PromoShowcase final : public Component {
     }
 
     void Update() override {
+        WaitForTheServerWhileHeadless();
         auto service = Orvane::Core::GetService<CP::CrossPromoService>();
         if (!service || !service->IsInitialized()) return;
         if (!interstitial_ && service->IsAdAvailable(CP::AdUnit::Interstitial))
@@ -65,6 +73,23 @@ class PromoShowcase final : public Component {
     }
 
   private:
+    // Headless frames run far ahead of the real clock, and the server answers on the real
+    // one: a short run would end before the queue and the creatives came back. Until both ads
+    // are up, a headless frame waits for the real clock to catch up with the engine's, as a
+    // window's frames would; a server that never answers is not waited for past a while.
+    void WaitForTheServerWhileHeadless() const {
+        using namespace std::chrono;
+        constexpr auto kLongestWait = seconds(5);
+        if (!Application::IsHeadless() || (interstitial_ && banner_)) return;
+        const auto now = steady_clock::now();
+        if (now - startedAt_ > kLongestWait) return;
+        const duration<double> ahead =
+            duration<double>(Time::RealtimeSinceStartup() - startedAtEngine_) - (now - startedAt_);
+        if (ahead > duration<double>::zero())
+            std::this_thread::sleep_for(std::min(duration_cast<microseconds>(ahead),
+                                                 duration_cast<microseconds>(milliseconds(50))));
+    }
+
     template <class Ad>
     void Show(const std::shared_ptr<Ad>& ad, const char* format) {
         if (!ad) return;
@@ -76,6 +101,8 @@ class PromoShowcase final : public Component {
 
     static constexpr int kInterstitialFrames = 240;  // four seconds at 60 frames a second
     int framesShown_ = 0;
+    std::chrono::steady_clock::time_point startedAt_ = std::chrono::steady_clock::now();
+    double startedAtEngine_ = 0;
     std::unique_ptr<PromoServerProcess> server_;
     std::shared_ptr<CP::Interstitial> interstitial_;
     std::shared_ptr<CP::Banner> banner_;
