@@ -4,6 +4,7 @@
 // frame's Present.
 //
 //   ?autoplay=N   the bot plays N levels (0: until it gets stuck); its lines go to the console
+//   ?touches=page the bot's touches come from the page's driver, through the browser
 //   ?seed=S       seed of the random source
 //   ?scene=NAME   another scene (showcase, gallery, promo, empty)
 //   ?promo=URL    the cross-promotion server
@@ -20,6 +21,7 @@
 #include "App/Autoplay.h"
 #include "App/HouseAds.h"
 #include "App/Program.h"
+#include "App/Scene/ScriptedPlayer.h"
 #include "Game/Flow/GamePlayManager.h"
 #include "Game/Flow/PlayerPrefKeys.h"
 #include "Platform/Android/DesktopDevice.h"
@@ -27,6 +29,7 @@
 #include "Platform/Engine/Debug.h"
 #include "Platform/Engine/Resources.h"
 #include "Platform/Haptics/DeviceVibration.h"
+#include "Platform/Input/Input.h"
 #include "Platform/Render/Camera.h"
 #include "Platform/Storage/Directories.h"
 #include "Platform/Storage/Persistence.h"
@@ -112,14 +115,107 @@ EM_JS(char*, DataFolder, (), { return stringToNewUTF8(Module.figforgeDataDir); }
 // The bot steps the game clock by whole frames itself: its frames need no pacing.
 EM_JS(void, UnpaceFrames, (), { Module.figforgeUnpaced = true; });
 
-int RunAutoplay(ff::Engine& engine, long long levels) {
+// The bot's touches through the page (?touches=page). Each touch is shown to the page's driver
+// (Module.figforgeNextTouch, and Module.onFigforgeTouch when set) as a press, move, release or
+// cancel of a finger at a point of the page in CSS pixels, whole ones as a touch screen gives
+// them; the driver sends it through the browser's touch input. Returns 0 for a move that stays
+// on the point already shown: the browser has nothing to send for it.
+// clang-format off
+EM_JS(int, ShowNextTouch, (int sequence, const char* action, int finger, float x, float y), {
+    var canvas = Module.canvas;
+    var box = canvas.getBoundingClientRect();
+    var touch = {
+        sequence : sequence, action : UTF8ToString(action), finger : finger,
+        x : Math.round(box.left + x * box.width / canvas.width),
+        y : Math.round(box.top + (canvas.height - y) * box.height / canvas.height)
+    };
+    var last = Module.figforgeNextTouch;
+    if (touch.action == "move" && last && last.finger == finger && last.x == touch.x &&
+        last.y == touch.y)
+        return 0;
+    Module.figforgeNextTouch = touch;
+    if (Module.onFigforgeTouch) Module.onFigforgeTouch(touch);
+    return 1;
+});
+
+// Gives the page back to the browser until a touch event has reached the canvas (1), or for
+// `seconds` (0). It resolves only once the event's dispatch is over, so SDL's own handler of
+// it has queued it for the next frame.
+EM_ASYNC_JS(int, WaitForCanvasTouch, (int seconds), {
+    var canvas = Module.canvas;
+    var kinds = [ "touchstart", "touchmove", "touchend", "touchcancel" ];
+    return await new Promise(function(resolve) {
+        var timer;
+        function done(result) {
+            clearTimeout(timer);
+            kinds.forEach(function(kind) { canvas.removeEventListener(kind, heard, true); });
+            resolve(result);
+        }
+        function heard() { setTimeout(function() { done(1); }, 0); }
+        timer = setTimeout(function() { done(0); }, seconds * 1000);
+        kinds.forEach(function(kind) { canvas.addEventListener(kind, heard, true); });
+    });
+});
+// clang-format on
+
+const char* ActionName(ff::PointerAction action) {
+    switch (action) {
+        case ff::PointerAction::Down:
+            return "press";
+        case ff::PointerAction::Move:
+            return "move";
+        case ff::PointerAction::Up:
+            return "release";
+        case ff::PointerAction::Cancel:
+            return "cancel";
+    }
+    return "move";
+}
+
+// Plays a gesture of the bot through the page. The game's clock waits while a touch is on its
+// way: each touch reaches the game on the frame of the gesture it belongs to, as the bot's own
+// touches do.
+void PlayThroughPage(ff::Engine& engine, const ff::TouchScript& gesture) {
+    constexpr int kMostWaitSeconds = 30;  // real time, on a loaded test machine
+    static int sequence = 0;
+    int frame = 0;  // frames of the gesture run so far
+    // No finger presses outside the screen: such a gesture passes untouched.
+    for (const ff::TouchScript::Step& step : gesture.steps()) {
+        const ff::Vector2 at = step.position;
+        if (step.action == ff::PointerAction::Down &&
+            (at.x < 0 || at.y < 0 || at.x >= ff::Screen::Width() || at.y >= ff::Screen::Height())) {
+            ff::Debug::LogWarning("autoplay: a press off the screen at " + std::to_string(at.x) +
+                                  " " + std::to_string(at.y) + " cannot be made in the page");
+            for (; frame < gesture.LastFrame(); ++frame) engine.Step();
+            return;
+        }
+    }
+    for (const ff::TouchScript::Step& step : gesture.steps()) {
+        for (; frame < step.frame && !ff::Application::IsQuitRequested(); ++frame) engine.Step();
+        if (!ShowNextTouch(++sequence, ActionName(step.action), step.finger, step.position.x,
+                           step.position.y))
+            continue;
+        if (!WaitForCanvasTouch(kMostWaitSeconds)) {
+            ff::Debug::LogError(std::string("the page sent no ") + ActionName(step.action) +
+                                " within " + std::to_string(kMostWaitSeconds) + " s");
+            return;
+        }
+    }
+    // The last touches are heard by the caller's next frame, the gesture's last.
+}
+
+int RunAutoplay(ff::Engine& engine, long long levels, bool pageTouches) {
     UnpaceFrames();
+    if (pageTouches)
+        ff::app::ScriptedPlayer::RelayGestures(
+            [&engine](const ff::TouchScript& gesture) { PlayThroughPage(engine, gesture); });
     ff::app::AutoplayRun run{
         .levels = levels > 0 ? static_cast<int>(levels) : -1,
         .line = [](const std::string& line) { std::printf("%s\n", line.c_str()); },
         .moment = [](int level,
                      const std::string& moment) { AnnounceMoment(level, moment.c_str()); }};
     const std::string stuck = ff::app::RunAutoplay(engine, run);
+    ff::app::ScriptedPlayer::RelayGestures(nullptr);
     ff::Persistence::Flush();
     if (!stuck.empty()) {
         std::printf("autoplay: stopped at %s\n", stuck.c_str());
@@ -225,7 +321,7 @@ int main() {
 
     int status = 0;
     if (auto levels = NumberParameter("autoplay"))
-        status = RunAutoplay(program->engine(), *levels);
+        status = RunAutoplay(program->engine(), *levels, Parameter("touches") == "page");
     else
         RunFrames(program->engine(), program->runtime());
     ff::Persistence::Flush();

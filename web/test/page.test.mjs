@@ -1,9 +1,10 @@
 // The browser build in Debian's headless Chromium, as a phone: a 390 x 844 portrait viewport
-// at pixel ratio 3 with touch. A fresh player answers the privacy popup with a touch sent
-// through the browser's own touch handling, the bot then plays the first level in the page
-// (?autoplay=1), and after a reload the level, the gold and the figures are still there.
-// Pictures of the shop, a fight and the win screen, and the page's measurements, go to the
-// output folder (FF_WEB_TEST_OUT, default build/web/test-output).
+// at pixel ratio 3 with touch. A fresh player answers the privacy popup with a touch, then the
+// bot plays the first level in the page (?autoplay=1&touches=page): the page shows each touch
+// the bot would make and this test sends it, so that every touch goes through the browser's
+// own touch handling, SDL and the game's input. After a reload the level, the gold and the
+// figures are still there. Pictures of the shop, a fight and the win screen, and the page's
+// measurements, go to the output folder (FF_WEB_TEST_OUT, default build/web/test-output).
 //
 //   node --test web/test/        (after scripts/web.sh; Chromium from PATH)
 
@@ -87,6 +88,36 @@ async function touchTap(session, point) {
   await session.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
 }
 
+// Sends the bot's touches as the page shows them (Module.onFigforgeTouch), each once and in
+// order, through the browser's touch input; counts them by kind.
+async function sendTouchesOf(page, session) {
+  const kinds = { press: 'touchStart', move: 'touchMove', release: 'touchEnd', cancel: 'touchCancel' };
+  const sent = { press: 0, move: 0, release: 0, cancel: 0 };
+  const fingers = new Map();
+  let last = 0, queue = Promise.resolve();
+  const send = async (touch) => {
+    if (touch.sequence <= last) return;
+    last = touch.sequence;
+    if (touch.action === 'press' || touch.action === 'move') {
+      fingers.set(touch.finger, { x: touch.x, y: touch.y, id: touch.finger, radiusX: 4, radiusY: 4, force: 1 });
+    } else {
+      fingers.delete(touch.finger);
+    }
+    const type = kinds[touch.action];
+    const touchPoints = type === 'touchEnd' || type === 'touchCancel' ? [] : [...fingers.values()];
+    await session.send('Input.dispatchTouchEvent', { type, touchPoints });
+    sent[touch.action] += 1;
+  };
+  await page.exposeFunction('figforgeSendTouch', (touch) => (queue = queue.then(() => send(touch))));
+  return sent;
+}
+
+// Hands the page's touches to the sender from now on, the one shown already first.
+const takeTouches = (page) => page.evaluate(() => {
+  Module.onFigforgeTouch = (touch) => window.figforgeSendTouch(touch);
+  if (Module.figforgeNextTouch) Module.onFigforgeTouch(Module.figforgeNextTouch);
+});
+
 async function waitFor(check, seconds, what) {
   const until = Date.now() + seconds * 1000;
   for (;;) {
@@ -124,20 +155,27 @@ test('the first level plays to the win in the page and its saves survive a reloa
     await page.screenshot({ path: path.join(out, 'shop.png') });
     const loaded = [...served.entries()];
 
-    // The bot plays the first level in the page; pictures as its screens come up.
+    // The bot plays the first level in the page, every touch through the browser; pictures as
+    // its screens come up.
+    const touches = await sendTouchesOf(page, session);
     const pictures = [];
     await page.exposeFunction('figforgePicture', async (moment) => {
       if (!['fight', 'win'].includes(moment) || pictures.includes(moment)) return;
       pictures.push(moment);
       await page.screenshot({ path: path.join(out, `${moment}.png`) });
     });
-    await open(page, `${origin}/?autoplay=1&seed=1`, lines);
+    await open(page, `${origin}/?autoplay=1&seed=1&touches=page`, lines);
     await page.evaluate(() => { Module.onFigforgeMoment = (level, moment) => window.figforgePicture(moment); });
+    await takeTouches(page);
     await waitFor(() => lines.some((l) => l.startsWith('autoplay: done') || l.startsWith('autoplay: stopped')),
                   kLevelSeconds, 'end of the bot\'s level');
     const levelLine = lines.find((l) => /^autoplay: level 1 /.test(l));
     assert.match(levelLine || '', /^autoplay: level 1 win gold \d+ rank \d+ play 1$/, lines.filter((l) => l.startsWith('autoplay')).join('\n'));
     assert.ok(lines.includes('autoplay: done'), 'the bot stopped: ' + lines.filter((l) => l.startsWith('autoplay')).join('\n'));
+    // The level's taps and drags came through the browser: the shop, the crafting and the
+    // fight take dozens of each.
+    assert.ok(touches.press >= 10 && touches.move >= 100 && touches.release === touches.press,
+              `touches sent: ${JSON.stringify(touches)}`);
     await page.waitForFunction(() => Module.figforgeState === 'stopped', null, { timeout: 30_000 });
     const before = await savedState(page);
     assert.equal(before.level, 2);
@@ -172,6 +210,9 @@ test('the first level plays to the win in the page and its saves survive a reloa
                      gzipTotal: sizes.reduce((sum, s) => sum + s.gzipped, 0),
                      firstStart: { firstFrameMs: timing.firstFrame, shopReadyMs: timing.shopReady },
                      returning: { firstFrameMs: reload.firstFrame, shopReadyMs: reload.shopReady },
+                     touchesSent: touches,
+                     // The bot aimed there; a finger cannot (parts of the scene lie beyond a tall screen's sides).
+                     pressesOffTheScreen: lines.filter((l) => l.includes('a press off the screen')).length,
                      before, after };
     fs.writeFileSync(path.join(out, 'measurements.json'), JSON.stringify(report, null, 2) + '\n');
     console.log(`web: ${(report.gzipTotal / 1e6).toFixed(2)} MB gzipped; first start: first frame ` +

@@ -1,5 +1,6 @@
 #include "App/Scene/ScriptedPlayer.h"
 
+#include <utility>
 #include <vector>
 
 #include "App/Scene/FightAutoplay.h"
@@ -22,6 +23,11 @@ constexpr int kPackageSwipes = 12;        // tears tried before the package coun
 
 GamePlayManager* Game() {
     return GamePlayManager::Instance();
+}
+
+ScriptedPlayer::GestureRelay& Relay() {
+    static ScriptedPlayer::GestureRelay relay;
+    return relay;
 }
 
 }  // namespace
@@ -96,7 +102,16 @@ void ScriptedPlayer::BeforeTouch() {
     if (def_.answerAds) WaitForNoAd();
 }
 
+void ScriptedPlayer::RelayGestures(GestureRelay relay) {
+    Relay() = std::move(relay);
+}
+
 void ScriptedPlayer::Play(const TouchScript& script, int after) {
+    if (Relay()) {
+        Relay()(script);
+        Frames(after);
+        return;
+    }
     Input::PlayScript(script);
     Frames(script.LastFrame() + after);
 }

@@ -54,6 +54,12 @@ class ScriptedPlayer {
 
     // Plays `script` to its end, then `after` frames more.
     void Play(const TouchScript& script, int after = 2);
+    // Where every player's gestures go instead of the scripted touch input: a page hands each
+    // touch to its driver, who sends it through the browser's own touch handling. The relay
+    // runs the gesture's frames up to its last touch, which the next frame hears. Empty (the
+    // default): the script input.
+    using GestureRelay = std::function<void(const TouchScript& gesture)>;
+    static void RelayGestures(GestureRelay relay);
     void TapAt(Vector2 screen);
     // Taps a screen widget where it is (a point of it); false when it is not shown.
     bool TapWidget(GameObject* widget);
