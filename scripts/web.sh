@@ -130,7 +130,12 @@ build_sdl2() {
     local src
     src=$(fetch_source libsdl2 'libsdl2-*')
     log "building SDL2"
-    emcmake cmake -S "$src" -B "$cache/obj/sdl2" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    # The configure checks' answers are known for this pair of versions: no need to ask again.
+    local answers=()
+    if [[ $(basename "$src") == libsdl2-2.26.5* && $(emcc --version) == *' 3.1.6 '* ]]; then
+        answers=(-C "$root/web/sdl2-configure-answers.cmake")
+    fi
+    emcmake cmake "${answers[@]}" -S "$src" -B "$cache/obj/sdl2" -G Ninja -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_INSTALL_PREFIX="$sysroot" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
         -DSDL_THREADS=OFF -DSDL_PTHREADS=OFF >/dev/null
     cmake --build "$cache/obj/sdl2" -j "$jobs" >/dev/null
