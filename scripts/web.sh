@@ -21,7 +21,8 @@ export EM_CACHE=$cache/emcache
 export NODE_PATH=${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs
 sysroot=$EM_CACHE/sysroot
 
-log() { echo "web: $*" >&2; }
+# Each step with the time it starts, to see where a cold build spends it.
+log() { echo "web: $* ($(date -u +%H:%M:%S))" >&2; }
 
 need_packages() {
     local missing=()
