@@ -3,7 +3,11 @@
 // `figforge --headless --frames N --seed S --data-dir DIR` steps it natively, so the two
 // means compare the same frames.
 //
-//   node build/web/cmake/web/figforge_frames.js FRAMES DATA_DIR [SEED]
+//   node build/web/cmake/src/App/figforge_frames.js FRAMES DATA_DIR [SEED]
+//
+// By default V8 runs new code on its baseline compiler first; with
+// --no-wasm-dynamic-tiering --no-wasm-lazy-compilation every function is optimised before the
+// first frame, and the mean is the game logic's alone.
 
 #include <chrono>
 #include <cstdio>
