@@ -44,6 +44,8 @@ Camera* BuildCameras(Scene& scene) {
     frontCamera->SetClearFlags(CameraClearFlags::DepthOnly);
     frontCamera->SetCullingMask(1u << Layers::FrontRender0);
     camera->SetCullingMask(Camera::kEverything & ~(1u << Layers::FrontRender0));
+    // The stages are framed for a 9:16 screen; a taller phone sees their whole width too.
+    for (Camera* each : {camera, frontCamera}) each->SetNarrowestAspect(9.0f / 16.0f);
     return camera;
 }
 

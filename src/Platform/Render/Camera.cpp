@@ -79,14 +79,21 @@ Matrix4x4 Camera::worldToCameraMatrix() const {
     return Matrix4x4::TRS(transform().position(), transform().rotation(), Vector3::One()).Inverse();
 }
 
+float Camera::drawnFieldOfView() const {
+    const float shape = aspect();
+    if (narrowestAspect_ <= 0 || shape >= narrowestAspect_) return fieldOfView_;
+    const float tanHalf = std::tan(fieldOfView_ * kDeg2Rad * 0.5f) * narrowestAspect_ / shape;
+    return std::min(2.0f * std::atan(tanHalf) / kDeg2Rad, 179.0f);
+}
+
 Matrix4x4 Camera::projectionMatrix() const {
-    return Matrix4x4::Perspective(fieldOfView_, aspect(), near_, far_);
+    return Matrix4x4::Perspective(drawnFieldOfView(), aspect(), near_, far_);
 }
 
 Vector3 Camera::WorldToViewportPoint(Vector3 world) const {
     Quaternion inv = transform().rotation().Inverse();
     Vector3 v = inv * (world - transform().position());
-    float tanHalf = std::tan(fieldOfView_ * kDeg2Rad * 0.5f);
+    float tanHalf = std::tan(drawnFieldOfView() * kDeg2Rad * 0.5f);
     // A point on the camera plane has no projection; push it just in front to stay finite.
     float z = std::fabs(v.z) < 1e-6f ? (v.z < 0 ? -1e-6f : 1e-6f) : v.z;
     float ndcX = v.x / (z * tanHalf * aspect());
@@ -95,7 +102,7 @@ Vector3 Camera::WorldToViewportPoint(Vector3 world) const {
 }
 
 Vector3 Camera::ViewportToWorldPoint(Vector3 viewport) const {
-    float tanHalf = std::tan(fieldOfView_ * kDeg2Rad * 0.5f);
+    float tanHalf = std::tan(drawnFieldOfView() * kDeg2Rad * 0.5f);
     float ndcX = viewport.x * 2 - 1;
     float ndcY = viewport.y * 2 - 1;
     Vector3 v{ndcX * tanHalf * aspect() * viewport.z, ndcY * tanHalf * viewport.z, viewport.z};

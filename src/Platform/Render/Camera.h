@@ -8,6 +8,7 @@
 // another (a "child camera", e.g. one that only draws the front layer) usually clears only
 // depth. `Camera::main()` is the first such camera tagged "MainCamera".
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -36,6 +37,13 @@ class Camera : public Component {
 
     float fieldOfView() const { return fieldOfView_; }  // vertical, degrees
     void SetFieldOfView(float degrees);                 // clamped to 1..179
+    // The narrowest screen shape (width / height) the view was framed for; 0 = none. On a
+    // narrower screen (a tall phone) the view widens vertically so that the framed width stays
+    // in sight; on wider ones the field of view is kept as it is.
+    float narrowestAspect() const { return narrowestAspect_; }
+    void SetNarrowestAspect(float aspect) { narrowestAspect_ = std::max(aspect, 0.0f); }
+    // The vertical field of view the camera draws with on this screen, in degrees.
+    float drawnFieldOfView() const;
     float nearClipPlane() const { return near_; }
     float farClipPlane() const { return far_; }
     void SetClipPlanes(float nearPlane, float farPlane);  // world units, 0 < near < far
@@ -76,6 +84,7 @@ class Camera : public Component {
 
   private:
     float fieldOfView_ = 60.0f;
+    float narrowestAspect_ = 0.0f;
     float near_ = 0.3f;
     float far_ = 1000.0f;
     float depth_ = 0.0f;

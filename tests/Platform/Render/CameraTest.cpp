@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+
 #include "Platform/Engine/Engine.h"
 #include "Platform/Render/Camera.h"
 
@@ -15,6 +18,7 @@ struct CameraCase {
     Vector3 euler;
     float fov;
     int width, height;
+    float narrowestAspect = 0;
 };
 
 const CameraCase kCameras[] = {
@@ -22,6 +26,7 @@ const CameraCase kCameras[] = {
     {"tilted down", {0, 4, -8}, {25, 0, 0}, 50, 540, 960},
     {"turned and rolled", {3, -2, 5}, {-10, 135, 20}, 35, 800, 600},
     {"wide", {-1, 1, 1}, {5, -60, 0}, 100, 1920, 1080},
+    {"tall phone framed for 9 by 16", {0, 4, -8}, {25, 0, 0}, 50, 1170, 2532, 9.0f / 16.0f},
 };
 
 class CameraConversion : public ::testing::TestWithParam<CameraCase> {
@@ -34,6 +39,7 @@ class CameraConversion : public ::testing::TestWithParam<CameraCase> {
         o->transform().SetEulerAngles(c.euler);
         camera = o->AddComponent<Camera>();
         camera->SetFieldOfView(c.fov);
+        camera->SetNarrowestAspect(c.narrowestAspect);
     }
     void TearDown() override { Screen::SetSize(1080, 1920); }
 
@@ -143,6 +149,43 @@ TEST(CameraTest, RejectsClipPlanesThatCannotProject) {
     EXPECT_FLOAT_EQ(cam->farClipPlane(), 1000.0f);
     cam->SetFieldOfView(500);
     EXPECT_FLOAT_EQ(cam->fieldOfView(), 179.0f);
+}
+
+// A view framed for 9:16 keeps the framed width on a taller screen, and is left alone on a
+// screen at least as wide.
+TEST(CameraTest, AViewFramedForAShapeKeepsItsWidthOnNarrowerScreens) {
+    struct Case {
+        int width, height;
+        float drawnFov;  // 0 = the set field of view
+    };
+    const float framed = 9.0f / 16.0f;
+    const float fov = 40;
+    const float tanHalf = std::tan(fov * kDeg2Rad * 0.5f);
+    const Case cases[] = {
+        {1080, 1920, 0},
+        {1920, 1080, 0},
+        {1170, 2532, 2 * std::atan(tanHalf * framed / (1170.0f / 2532.0f)) / kDeg2Rad},
+        {720, 1600, 2 * std::atan(tanHalf * framed / (720.0f / 1600.0f)) / kDeg2Rad},
+    };
+    Engine engine;
+    Camera* camera = GameObject::Create("Camera")->AddComponent<Camera>();
+    camera->SetFieldOfView(fov);
+    camera->SetNarrowestAspect(framed);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        Screen::SetSize(c.width, c.height);
+        EXPECT_NEAR(camera->drawnFieldOfView(), c.drawnFov > 0 ? c.drawnFov : fov, 1e-3f);
+        EXPECT_FLOAT_EQ(camera->fieldOfView(), fov);  // what the game set and tweens stays
+        // The edge of the framed width, ten units ahead, lies on the screen's edge or inside.
+        const float halfWidth = 10 * tanHalf * framed;
+        const Vector3 edge = camera->WorldToViewportPoint({halfWidth, 0, 10});
+        if (c.width * 16 <= c.height * 9) {
+            EXPECT_NEAR(edge.x, 1.0f, 1e-4f);
+        } else {
+            EXPECT_LT(edge.x, 1.0f);
+        }
+    }
+    Screen::SetSize(1080, 1920);
 }
 
 }  // namespace
