@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "App/Scene/Hand.h"
 #include "App/Scene/ScriptedPlayer.h"
 #include "Game/Battle/FightGameplayManager.h"
 #include "Game/Battle/FigureInventoryManager.h"
@@ -307,19 +308,28 @@ class Bot {
         return {};
     }
     // Carries drops from the pots onto the parts, one pot after the other, aimed so that each
-    // lands on its part.
+    // lands on its part. Only pots whose middle is on the screen are taken: a finger cannot
+    // start at a pot past the screen's edge (on a narrow screen the row runs past it).
     void PaintUntilDoneShows() {
         auto* painting = Game()->DropPaintingGameplayManager.Get();
         PaintingFigure* figure = painting ? painting->CurrentFigure.Get() : nullptr;
         if (!figure || painting->ColorDropPalettes.empty()) return;
-        const size_t pots = painting->ColorDropPalettes.size();
+        std::vector<size_t> pots;
+        for (size_t p = 0; p < painting->ColorDropPalettes.size(); ++p)
+            if (const auto& pot = painting->ColorDropPalettes[p]; pot && OnScreen(*pot))
+                pots.push_back(p);
+        if (pots.empty()) return;
         for (size_t i = 0; i < figure->PaintableParts.size() && !Shows("DoneButton"); ++i) {
             const auto& part = figure->PaintableParts[i];
-            const auto& pot = painting->ColorDropPalettes[i % pots];
-            if (!part || !pot) continue;
-            player_.PaintPart(i % pots, *part);
+            if (!part) continue;
+            player_.PaintPart(pots[i % pots.size()], *part);
             Seconds(0.5f);
         }
+    }
+    static bool OnScreen(const Component& thing) {
+        const Vector2 at = Hand::ScreenOf(thing.transform().position());
+        return at.x >= 0 && at.y >= 0 && at.x < static_cast<float>(Screen::Width()) &&
+               at.y < static_cast<float>(Screen::Height());
     }
     bool PoseToTheEnd() {
         auto* posing = Game()->FigurePosingGameplayManager.Get();

@@ -211,7 +211,7 @@ test('the first level plays to the win in the page and its saves survive a reloa
                      firstStart: { firstFrameMs: timing.firstFrame, shopReadyMs: timing.shopReady },
                      returning: { firstFrameMs: reload.firstFrame, shopReadyMs: reload.shopReady },
                      touchesSent: touches,
-                     // The bot aimed there; a finger cannot (parts of the scene lie beyond a tall screen's sides).
+                     // Every press the bot makes must be one a finger can make on this screen.
                      pressesOffTheScreen: lines.filter((l) => l.includes('a press off the screen')).length,
                      before, after };
     fs.writeFileSync(path.join(out, 'measurements.json'), JSON.stringify(report, null, 2) + '\n');
@@ -220,6 +220,7 @@ test('the first level plays to the win in the page and its saves survive a reloa
                 `returning: first frame ${Math.round(reload.firstFrame)} ms, shop ready ` +
                 `${Math.round(reload.shopReady)} ms`);
     assert.ok(report.gzipTotal <= 8e6, `the page loads ${report.gzipTotal} bytes gzipped`);
+    assert.equal(report.pressesOffTheScreen, 0, 'presses the bot aimed past the screen\'s edge');
   } finally {
     await context.close();
     server.close();
