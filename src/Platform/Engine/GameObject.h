@@ -137,22 +137,24 @@ class GameObject : public Object {
         for (GameObject* child : children_) child->CollectInChildren<T>(out, includeInactive);
     }
 
-    Scene* scene_;
-    std::string name_;
-    std::string tag_ = "Untagged";
-    int layer_ = Layers::Default;
+    // What a teardown's walks read (roots, subtrees, flags, components) comes first, in the
+    // lines next to the object's header, so that each walk reads one or two lines an object.
+    GameObject* parent_ = nullptr;
     bool activeSelf_ = true;
     bool persistent_ = false;
     bool dying_ = false;       // its subtree is being destroyed now
     uint32_t sceneIndex_ = 0;  // its place in the scene's object list
+    ChildList children_;
+    ComponentList components_;
+    Scene* scene_;
+    std::string name_;
+    std::string tag_ = "Untagged";
+    int layer_ = Layers::Default;
     // activeInHierarchy as of the scene's activity version: every update pass asks it of
     // every component's object, and the tree changes far less often than it is asked.
     mutable bool activeInHierarchyCache_ = false;
     mutable uint64_t activeInHierarchyVersion_ = 0;  // 0: never computed
     Transform transform_{this};
-    GameObject* parent_ = nullptr;
-    ChildList children_;
-    ComponentList components_;
 };
 
 // Destroys an object (with its subtree) or a component at the end of this frame.

@@ -184,7 +184,7 @@ void Scene::ApplyDestroys() {
     // Object destroys cancelled their routines already; a component's go here, once.
     if (componentsDirty_) {
         CancelRoutinesOfDestroyed(dyingObjects_.size(), false);
-        DropDestroyedComponents(dyingObjects_.size(), false);
+        DropDestroyedComponents(dyingObjects_.size());
     }
     CompactLists();
 }
@@ -233,7 +233,13 @@ void Scene::DestroySubtreesNow(const std::vector<GameObject*>& roots) {
         if (i + kAhead / 2 < dyingObjects_.size())
             for (auto& c : dyingObjects_[i + kAhead / 2]->components_) Prefetch(c.get());
         GameObject* o = dyingObjects_[i];
-        for (size_t k = 0; k < o->components_.size(); ++k) o->components_[k]->CallDestroy();
+        for (size_t k = 0; k < o->components_.size(); ++k) {
+            Component* c = o->components_[k].get();
+            c->CallDestroy();
+            // Out of the update list now, while the component is in the cache, rather than
+            // by another walk over every component of the run.
+            DropFromUpdateList(c);
+        }
     }
     // A run of a good part of the scene is worked off by passes over the scene's lists, a
     // small one through its own objects; both cost O(run) at most.
@@ -266,14 +272,21 @@ void Scene::DestroySubtreesNow(const std::vector<GameObject*>& roots) {
     }
     dyingRoots_.clear();
 
-    DropDestroyedComponents(first, wide);
+    // The run's own components left the update list above; the ones destroyed on their own
+    // go now.
+    DropDestroyedComponents(dyingObjects_.size());
     if (prototypeRoot_ && prototypeRoot_->dying_) prototypeRoot_ = nullptr;
     // Freed in creation order.
     if (wide) {
         const size_t n = objects_.size();
         for (size_t i = 0; i < n; ++i) {
-            if (i + kAhead < n && objects_[i + kAhead])
-                PrefetchBlock(objects_[i + kAhead].get(), sizeof(GameObject));
+            // Freeing reads the header, lists, name and tag, not the transform behind them.
+            if (i + kAhead < n && objects_[i + kAhead]) {
+                const GameObject* ahead = objects_[i + kAhead].get();
+                PrefetchBlock(ahead,
+                              static_cast<size_t>(reinterpret_cast<const char*>(&ahead->layer_) -
+                                                  reinterpret_cast<const char*>(ahead)));
+            }
             if (objects_[i] && objects_[i]->dying_) objects_[i].reset();
         }
     } else {
@@ -318,32 +331,21 @@ void Scene::CancelRoutinesOfDestroyed(size_t firstDying, bool wide) {
     if (cancelling_.empty()) cancelling_.swap(slots);  // keep the capacity
 }
 
-void Scene::DropDestroyedComponents(size_t firstDying, bool wide) {
-    if (wide) {
-        const size_t n = components_.size();
-        for (size_t i = 0; i < n; ++i) {
-            if (i + kAhead < n && components_[i + kAhead]) Prefetch(components_[i + kAhead]);
-            Component*& c = components_[i];
-            if (c && c->destroyed_) {
-                c = nullptr;
-                ++droppedComponents_;
-            }
-        }
-    } else {
-        auto drop = [this](const Component* c) {
-            Component*& entry = components_[c->updateIndex_];
-            assert(!entry || entry == c);
-            if (entry) {
-                entry = nullptr;
-                ++droppedComponents_;
-            }
-        };
-        for (size_t i = firstDying; i < dyingObjects_.size(); ++i)
-            for (auto& c : dyingObjects_[i]->components_) drop(c.get());
-        for (auto& c : destroyedComponents_) drop(c.get());
-    }
+void Scene::DropDestroyedComponents(size_t firstDying) {
+    for (size_t i = firstDying; i < dyingObjects_.size(); ++i)
+        for (auto& c : dyingObjects_[i]->components_) DropFromUpdateList(c.get());
+    for (auto& c : destroyedComponents_) DropFromUpdateList(c.get());
     destroyedComponents_.clear();
     componentsDirty_ = false;
+}
+
+void Scene::DropFromUpdateList(const Component* component) {
+    Component*& entry = components_[component->updateIndex_];
+    assert(!entry || entry == component);
+    if (entry) {
+        entry = nullptr;
+        ++droppedComponents_;
+    }
 }
 
 // Closes the gaps the frame's destroys left, keeping creation order; what stands before the
@@ -377,7 +379,7 @@ void Scene::ClearAll() {
     if (prototypeRoot_) roots.push_back(prototypeRoot_);
     DestroySubtreesNow(roots);
     pendingIds_.clear();
-    DropDestroyedComponents(dyingObjects_.size(), false);
+    DropDestroyedComponents(dyingObjects_.size());
     CompactLists();
     for (uint32_t i = 1; i < routines_.size(); ++i)
         if (routines_[i].state == RoutineState::Running) FinishRoutine(i, RoutineState::Cancelled);

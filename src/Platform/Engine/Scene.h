@@ -121,9 +121,10 @@ class Scene {
     // Ends the running routines of the objects dying from `firstDying` on and of the
     // components destroyed on their own; `wide`: by a walk over all routines.
     void CancelRoutinesOfDestroyed(size_t firstDying, bool wide);
-    // Takes the same components out of the update list (`wide`: by a walk over all of it),
-    // and frees the ones destroyed on their own.
-    void DropDestroyedComponents(size_t firstDying, bool wide);
+    // Takes the same components out of the update list, and frees the ones destroyed on
+    // their own.
+    void DropDestroyedComponents(size_t firstDying);
+    void DropFromUpdateList(const Component* component);
     void CompactLists();
     void UnlinkRoutine(uint32_t index);
     void Resume(uint32_t index);
