@@ -54,13 +54,18 @@ void Scene::Destroy(Object* object) {
 
 std::vector<GameObject*> Scene::Roots() const {
     std::vector<GameObject*> roots;
+    CollectRoots(roots, true);
+    return roots;
+}
+
+void Scene::CollectRoots(std::vector<GameObject*>& roots, bool withPersistent) const {
     const size_t n = objects_.size();
     for (size_t i = 0; i < n; ++i) {
         if (i + kAhead < n && objects_[i + kAhead]) Prefetch(&objects_[i + kAhead]->parent_);
         const GameObject* o = objects_[i].get();
-        if (o && !o->parent_ && o != prototypeRoot_) roots.push_back(objects_[i].get());
+        if (o && !o->parent_ && o != prototypeRoot_ && (withPersistent || !o->persistent_))
+            roots.push_back(objects_[i].get());
     }
-    return roots;
 }
 
 GameObject* Scene::Find(std::string_view name) const {
@@ -365,11 +370,15 @@ void Scene::CompactLists() {
 }
 
 void Scene::ClearNonPersistent() {
+    // The list keeps its capacity from load to load: a fresh one of a large scene costs new
+    // pages on every growth.
     std::vector<GameObject*> roots;
-    for (GameObject* root : Roots())
-        if (!root->persistent_) roots.push_back(root);
+    roots.swap(clearRoots_);
+    CollectRoots(roots, false);
     if (prototypeRoot_) roots.push_back(prototypeRoot_);
     DestroySubtreesNow(roots);
+    roots.clear();
+    if (clearRoots_.empty()) clearRoots_.swap(roots);
     ApplyDestroys();
 }
 

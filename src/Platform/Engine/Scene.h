@@ -125,6 +125,7 @@ class Scene {
     // their own.
     void DropDestroyedComponents(size_t firstDying);
     void DropFromUpdateList(const Component* component);
+    void CollectRoots(std::vector<GameObject*>& roots, bool withPersistent) const;
     void CompactLists();
     void UnlinkRoutine(uint32_t index);
     void Resume(uint32_t index);
@@ -139,6 +140,7 @@ class Scene {
     std::vector<ObjectId> destroying_;       // the batch being applied (kept for its capacity)
     std::vector<GameObject*> dyingObjects_;  // subtrees being destroyed
     std::vector<GameObject*> dyingRoots_;    // roots of the batch being collected
+    std::vector<GameObject*> clearRoots_;    // ClearNonPersistent's (kept for its capacity)
     std::vector<uint32_t> cancelling_;       // routine slots being cancelled
     std::vector<std::unique_ptr<Component>> destroyedComponents_;  // freed after compaction
     std::vector<DeferredMove> deferredMoves_;
