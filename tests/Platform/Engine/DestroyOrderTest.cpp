@@ -159,6 +159,25 @@ TEST_P(DestroyOrderTest, ObjectsCreatedDuringDestructionKeepTheirPlace) {
     EXPECT_EQ(log_, (L{"before", "newRoot"}));
 }
 
+// A destroyed component must not stay in the update list: the objects made next take the
+// freed blocks, and a stale entry would update one of them twice (or read freed memory).
+TEST_P(DestroyOrderTest, DestroyedComponentsLeaveTheUpdateList) {
+    using L = std::vector<std::string>;
+    Dying* doomed = Make("doomed");
+    doomed->gameObject()->AddComponent<Tick>(&log_);
+    GameObject::Create("child", doomed->gameObject())->AddComponent<Tick>(&log_);
+    // Added while its object dies: it goes too.
+    doomed->onDestroy = [&] { doomed->gameObject()->AddComponent<Tick>(&log_); };
+    engine().Step();
+    Destroy(doomed->gameObject());
+    engine().Step();
+    log_.clear();
+    for (int i = 0; i < 4; ++i)
+        GameObject::Create("new" + std::to_string(i))->AddComponent<Tick>(&log_);
+    engine().Step();
+    EXPECT_EQ(log_, (L{"new0", "new1", "new2", "new3"}));
+}
+
 // Each OnDestroy asks for the next object: one run per object in a single frame.
 TEST_P(DestroyOrderTest, ChainOfDestroysFromOnDestroyEndsInTheSameFrame) {
     constexpr int kCount = 50;
