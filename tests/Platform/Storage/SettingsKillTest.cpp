@@ -82,8 +82,12 @@ constexpr int64_t kCheckpointBegins = -1;
     }
 }
 
-// Reads acknowledgements for `delay`, then kills the child and drains what is left.
-std::vector<int64_t> KillAfter(pid_t child, int ackFd, std::chrono::microseconds delay) {
+// Reads acknowledgements for `delay`, then kills the child and drains what is left. With
+// `inCheckpoint` the kill waits past the delay for the child's next checkpoint mark and comes
+// as soon as the mark is read, while the fold runs: left to timing alone, a kill lands in one
+// rarely on a machine where writes are slow (a sanitizer, a loaded machine).
+std::vector<int64_t> KillAfter(pid_t child, int ackFd, std::chrono::microseconds delay,
+                               bool inCheckpoint = false) {
     std::vector<int64_t> acks;
     std::string pending;
     auto drain = [&](int timeoutMs) {
@@ -95,8 +99,18 @@ std::vector<int64_t> KillAfter(pid_t child, int ackFd, std::chrono::microseconds
         pending.append(buffer, static_cast<size_t>(n));
         return true;
     };
-    auto deadline = std::chrono::steady_clock::now() + delay;
-    while (std::chrono::steady_clock::now() < deadline) drain(1);
+    auto lastIsCheckpointMark = [&] {
+        const size_t whole = pending.size() / sizeof(int64_t) * sizeof(int64_t);
+        int64_t last = 0;
+        if (whole > 0) std::memcpy(&last, pending.data() + whole - sizeof last, sizeof last);
+        return whole > 0 && last == kCheckpointBegins;
+    };
+    const auto start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() < start + delay) drain(1);
+    // A child that stopped writing is not waited for past a while.
+    while (inCheckpoint && !lastIsCheckpointMark() &&
+           std::chrono::steady_clock::now() < start + delay + std::chrono::seconds(10))
+        drain(1);
     kill(child, SIGKILL);
     while (drain(1000)) {
     }
@@ -171,7 +185,9 @@ TEST_P(WriteKillTest, EveryAcknowledgedWriteSurvivesSigkill) {
             ASSERT_EQ(poll(&pfd, 1, 10000), 1);
         }
         auto delay = std::chrono::microseconds(early ? round * 150 : delayUs(random));
-        std::vector<int64_t> acks = KillAfter(child, fds[0], delay);
+        // Every other late round of the checkpoint case kills inside a fold.
+        const bool inCheckpoint = checkpointEvery > 0 && !early && round % 2 == 1;
+        std::vector<int64_t> acks = KillAfter(child, fds[0], delay, inCheckpoint);
         close(fds[0]);
         killedInCheckpoints += !acks.empty() && acks.back() == kCheckpointBegins;
         std::erase(acks, kCheckpointBegins);
