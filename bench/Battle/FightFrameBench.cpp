@@ -22,28 +22,12 @@
 #include "Platform/Input/Input.h"
 #include "Platform/Storage/Directories.h"
 #include "Platform/Storage/Settings.h"
+#include "Support/TempFolder.h"
 
 namespace {
 
 constexpr int kAttackEvery = 30;       // frames between two attacks
 constexpr int kUnbreakable = 1000000;  // power, so that nobody falls during the run
-
-class BenchDataFolder {
-  public:
-    BenchDataFolder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "ff-fight-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data())) path_ = pattern;
-    }
-    ~BenchDataFolder() {
-        std::error_code ignored;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-    }
-    const std::string& path() const { return path_; }
-
-  private:
-    std::string path_;
-};
 
 // A generated level's fight with five figures placed, in the player's tour.
 class PlacedFight {
@@ -119,7 +103,7 @@ class PlacedFight {
         return false;
     }
 
-    BenchDataFolder folder_;
+    bench_support::TempFolder folder_{"ff-fight-bench"};
     std::unique_ptr<ff::app::Program> program_;
     bool ready_ = false;
 };

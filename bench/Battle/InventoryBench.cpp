@@ -19,27 +19,12 @@
 #include "Platform/Engine/Engine.h"
 #include "Platform/Storage/Directories.h"
 #include "Platform/Storage/Settings.h"
+#include "Support/OwnedCollection.h"
+#include "Support/TempFolder.h"
 
 namespace {
 
 constexpr int kInventoryPhase = 5;
-
-class BenchDataFolder {
-  public:
-    BenchDataFolder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "ff-inventory-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data())) path_ = pattern;
-    }
-    ~BenchDataFolder() {
-        std::error_code ignored;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-    }
-    const std::string& path() const { return path_; }
-
-  private:
-    std::string path_;
-};
 
 // The game headless, past the tutorial, owning `figures` figures of the five kinds in turn,
 // with the inventory phase open.
@@ -50,18 +35,7 @@ class OpenInventory {
         ff::Directories::Configure(folder_.path());
         ff::Settings::UseBackend(ff::MakeMemorySettings());
         ff::SceneManager::Reset();
-        const char* kinds[] = {"Knight", "Archer", "Robot", "Wizard", "Dragon"};
-        std::string inventory;
-        for (int i = 0; i < figures; ++i) {
-            const std::string id = std::string(kinds[i % 5]) + "_" + std::to_string(i + 1);
-            inventory += id + "#";
-            ff::Settings::SetInt(id + PlayerPrefKeys::PowerSuffix, 10 + i % 7);
-        }
-        DataManager::SetPlayerFigureInventory(inventory);
-        DataManager::SetCurrentFigureIDNo(figures);
-        DataManager::SetCurrentLevel(40);
-        DataManager::SetIsRepairTutorialCompleted(true);
-        DataManager::SetTutorialStepNo(1000);  // past every step
+        bench_support::OwnFiguresPastTheTutorial(figures);
         std::string error;
         ff::app::ProgramOptions options;
         options.seed = 3;
@@ -86,7 +60,7 @@ class OpenInventory {
     bool windowed() { return program_ && program_->runtime().IsWindowed(); }
 
   private:
-    BenchDataFolder folder_;
+    bench_support::TempFolder folder_{"ff-inventory-bench"};
     std::unique_ptr<ff::app::Program> program_;
 };
 

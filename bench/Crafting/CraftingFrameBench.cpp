@@ -18,25 +18,9 @@
 #include "Platform/Engine/Engine.h"
 #include "Platform/Storage/Directories.h"
 #include "Platform/Storage/Settings.h"
+#include "Support/TempFolder.h"
 
 namespace {
-
-class BenchDataFolder {
-  public:
-    BenchDataFolder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "ff-craft-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data())) path_ = pattern;
-    }
-    ~BenchDataFolder() {
-        std::error_code ignored;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-    }
-    const std::string& path() const { return path_; }
-
-  private:
-    std::string path_;
-};
 
 // The game headless, played by the game's scripted player up to a crafting stage.
 class CraftingGame {
@@ -87,7 +71,7 @@ class CraftingGame {
     }
 
   private:
-    BenchDataFolder folder_;
+    bench_support::TempFolder folder_{"ff-craft-bench"};
     std::unique_ptr<ff::app::Program> program_;
     std::unique_ptr<ff::app::ScriptedPlayer> player_;  // exact touches
 };

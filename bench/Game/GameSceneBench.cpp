@@ -15,30 +15,13 @@
 #include "Platform/Input/Input.h"
 #include "Platform/Storage/Directories.h"
 #include "Platform/Storage/Settings.h"
+#include "Support/TempFolder.h"
 
 namespace {
 
-// The scene writes analytics records and may save files: into a folder of the bench's own,
-// never into the user's data folder.
-class BenchDataFolder {
-  public:
-    BenchDataFolder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "ff-game-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data())) path_ = pattern;
-    }
-    ~BenchDataFolder() {
-        std::error_code ignored;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-    }
-    const std::string& path() const { return path_; }
-
-  private:
-    std::string path_;
-};
-
+// The scene writes analytics records and may save files: into a folder of the bench's own.
 const std::string& BenchDataDir() {
-    static BenchDataFolder folder;
+    static bench_support::TempFolder folder{"ff-game-bench"};
     return folder.path();
 }
 

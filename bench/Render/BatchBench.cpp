@@ -30,28 +30,13 @@
 #include "Platform/Render/Renderer.h"
 #include "Platform/Storage/Directories.h"
 #include "Platform/Storage/Settings.h"
+#include "Support/OwnedCollection.h"
+#include "Support/TempFolder.h"
 
 namespace {
 
 constexpr int kInventoryPhase = 5;
 constexpr int kFightPhase = 4;
-
-class DataFolder {
-  public:
-    DataFolder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "ff-batch-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data())) path_ = pattern;
-    }
-    ~DataFolder() {
-        std::error_code ignored;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-    }
-    const std::string& path() const { return path_; }
-
-  private:
-    std::string path_;
-};
 
 // The game in a window past the tutorial, owning `figures` figures of the five kinds in turn.
 class Game {
@@ -61,18 +46,7 @@ class Game {
         ff::Directories::Configure(folder_.path());
         ff::Settings::UseBackend(ff::MakeMemorySettings());
         ff::SceneManager::Reset();
-        const char* kinds[] = {"Knight", "Archer", "Robot", "Wizard", "Dragon"};
-        std::string inventory;
-        for (int i = 0; i < figures; ++i) {
-            const std::string id = std::string(kinds[i % 5]) + "_" + std::to_string(i + 1);
-            inventory += id + "#";
-            ff::Settings::SetInt(id + PlayerPrefKeys::PowerSuffix, power ? power : 10 + i % 7);
-        }
-        DataManager::SetPlayerFigureInventory(inventory);
-        DataManager::SetCurrentFigureIDNo(figures);
-        DataManager::SetCurrentLevel(40);
-        DataManager::SetIsRepairTutorialCompleted(true);
-        DataManager::SetTutorialStepNo(1000);  // past every step
+        bench_support::OwnFiguresPastTheTutorial(figures, power);
         std::string error;
         ff::app::ProgramOptions options;
         options.seed = seed;
@@ -92,7 +66,7 @@ class Game {
     void Stop() { program_.reset(); }
 
   private:
-    DataFolder folder_;
+    bench_support::TempFolder folder_{"ff-batch-bench"};
     std::unique_ptr<ff::app::Program> program_;
 };
 

@@ -31,30 +31,15 @@
 
 #include "Platform/Storage/MemorySettings.h"
 #include "Platform/Storage/Settings.h"
+#include "Support/TempFolder.h"
 
 namespace {
 
 constexpr int kKeys = 200;
 
 // A scratch folder for one benchmark, removed afterwards.
-class ScratchDir {
-  public:
-    ScratchDir() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "ff-settings-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data())) path_ = pattern;
-    }
-    ~ScratchDir() {
-        std::error_code ignored;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-    }
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-    bool ok() const { return !path_.empty(); }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
-  private:
-    std::string path_;
+struct ScratchDir : bench_support::TempFolder {
+    ScratchDir() : TempFolder("ff-settings-bench") {}
 };
 
 std::vector<std::string> KeyNames() {
