@@ -5,7 +5,7 @@
 #include <memory>
 #include <thread>
 
-#include "App/PromoServerProcess.h"
+#include "App/PromoSceneServer.h"
 
 #include "Core/Core.h"
 #include "CrossPromotion/CrossPromoService.h"
@@ -13,7 +13,6 @@
 #include "Platform/Engine/Application.h"
 #include "Platform/Engine/Engine.h"
 #include "Platform/Engine/Time.h"
-#include "Platform/Storage/Directories.h"
 #include "Platform/UI/UI.h"
 
 namespace ff::app {
@@ -24,17 +23,9 @@ namespace CP = Orvane::CrossPromotion;
 class PromoShowcase final : public Component {
   public:
     void Start() override {
-        std::string url = PromoServerUrl();
-        if (url.empty()) {
-            server_ = std::make_unique<PromoServerProcess>();
-            std::string error;
-            if (!server_->Start(Directories::Data() + "/promo_server", error)) {
-                Debug::LogError("promo: the test server did not start: " + error);
-                server_.reset();
-                return;
-            }
-            url = server_->Url();
-        }
+        std::string url;
+        server_ = StartPromoSceneServer(url);
+        if (url.empty()) return;
         Debug::Log("promo: server " + url);
         startedAt_ = std::chrono::steady_clock::now();
         startedAtEngine_ = Time::RealtimeSinceStartup();
@@ -68,9 +59,7 @@ class PromoShowcase final : public Component {
         }
     }
 
-    void OnDestroy() override {
-        if (server_) server_->Stop();
-    }
+    void OnDestroy() override { server_.reset(); }
 
   private:
     // Headless frames run far ahead of the real clock, and the server answers on the real
@@ -103,7 +92,7 @@ class PromoShowcase final : public Component {
     int framesShown_ = 0;
     std::chrono::steady_clock::time_point startedAt_ = std::chrono::steady_clock::now();
     double startedAtEngine_ = 0;
-    std::unique_ptr<PromoServerProcess> server_;
+    std::shared_ptr<void> server_;  // a test server of the scene's own, stopped with it
     std::shared_ptr<CP::Interstitial> interstitial_;
     std::shared_ptr<CP::Banner> banner_;
     std::vector<Connection> connections_;
